@@ -1,0 +1,80 @@
+// The shared library of the three programs: messages and fatal report, log device, clock-time
+// text and configuration readers; numbered text windows and windowed printf; file pickers,
+// line input and editor, keyword matcher and small console routines.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace snd {
+
+// ---- Messages, log device, configuration readers ----
+
+constexpr int kErrorCodes = 17;
+extern const char* const snderrmsg[kErrorCodes];
+
+// Fatal report to the log device; ends the process with status 1. module nullptr: "sndgio".
+[[noreturn]] void snderror(int16_t code, int16_t line, const char* module);
+
+// printf to the log device chosen afresh (LOGDEVICE); returns characters written, < 0 on error.
+int lprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// As lprintf, preceded by the time stamp (date line when the weekday changed).
+int ltprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The stream for the next log message. The caller closes it when it is not a standard stream
+// or the printer stream (see is_standard_log_stream).
+FILE* getlogdevice();
+bool is_standard_log_stream(FILE* f);
+
+// "%02i:%02i:%02i" of the local time of t; static buffer.
+const char* timestr(int32_t t);
+
+// Configuration lines "KEY value ; comment". Results valid until the next call of the routine.
+const char* cfgword(const char* key, FILE* file);
+const char* cfgrest(const char* key, FILE* file);
+const char* cfgnextline(FILE* file, int16_t* counter);
+bool cfgsignificant(const char* line);
+
+// ---- Text windows ----
+
+struct winspec {
+  int16_t top = 0, left = 0, bottom = 0, right = 0;
+  int16_t frame_colour = 0;
+  int16_t text_colour = 0;
+  int32_t background = 0;
+  const char* title = nullptr;  // must be given, may be empty
+};
+
+int16_t wopen(int16_t id, const winspec* spec);
+int16_t wselect(int16_t id);
+int16_t wcurrent();
+int16_t wclear(int16_t id);
+void wcloseall();
+int wprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int wwprint(int16_t id, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- Pickers, prompts and console routines ----
+
+// The file picker in the current text window. pattern: directory and wildcards.
+// Returns the chosen name (without directory), nullptr when cancelled or nothing matches.
+// Valid until the next call.
+const char* pickfile(const char* pattern);       // keyboard-and-mouse variant (pulsview)
+const char* pickfile_keys(const char* pattern);  // keyboard variant (tracepen)
+
+// One line at the cursor of the current window with a default answer; nullptr on Esc.
+const char* lineinput(const char* default_answer);
+const char* wlineinput(int16_t id, const char* default_answer);
+
+// Abbreviated keyword match: keywords like "Ex[it]", list ending with nullptr; index or -99.
+int matchkw(const char* const* keywords, const char* word);
+// The same, with "_" continuing a word (file-extension lists).
+int matchkw_underscore(const char* const* keywords, const char* word);
+
+void tone(uint16_t freq, uint16_t ms);
+int waitkey(uint16_t seconds);  // next key, or -1 when the time runs out
+int breakflag(int on);          // returns the previous state
+int32_t freespace(const char* path);
+const char* lcommas(int32_t value);  // static buffer
+int setenvvar(const char* name, const char* value);
+
+}  // namespace snd

@@ -1,0 +1,27 @@
+// Start and end of a program on the platform: picks and starts the presenter, installs the
+// signal handling, and runs the program's exit routines at every end of the process.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// Which presenter a program takes when SNDVIDEO is unset.
+enum class Preference {
+  WindowFirst,    // a window when a display opens, else the terminal when on one
+  TerminalFirst,  // the terminal when on one, else a window
+};
+
+// Starts the platform for the named program. SNDVIDEO=window|terminal|headless forces a
+// presenter. When no presenter can start, writes one line to stderr and exits with status 1.
+// A malformed headless input script exits with status 2.
+void init(const char* program_name, Preference preference);
+
+// Registers an exit routine; routines run in reverse order at exit(), at std::exit, after a
+// Ctrl-C/SIGTERM/SIGHUP and when the window is closed. The presenter is restored after them.
+void at_exit(std::function<void()> routine);
+
+// Ends the process with status after running the exit routines.
+[[noreturn]] void exit(int status);
+
+}  // namespace platform

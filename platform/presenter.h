@@ -1,0 +1,64 @@
+// The seam between the screen model and the ways of showing it. A presenter shows the finished
+// screen, delivers input events and keeps time; everything else belongs to the model.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "screen.h"
+
+namespace platform {
+
+struct InputEvent {
+  enum class Kind { Key, MouseMove, MouseButtons, Quit };
+  Kind kind = Kind::Key;
+  // Key: the DOS bytes of the key, one (a character) or two (0 and the scan code).
+  uint8_t bytes[2] = {0, 0};
+  int length = 0;
+  // Mouse: position in display pixels of the shown picture (Screen::display_width/height),
+  // and the buttons (bit 0 left, bit 1 right).
+  int x = 0, y = 0;
+  int buttons = 0;
+};
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // The largest number of text rows it offers (window and headless 50, terminal its rows).
+  virtual int largest_text_rows() const { return 50; }
+  virtual bool shows_graphics() const { return true; }
+  virtual bool has_mouse() const { return true; }
+  // Shows the screen as it is now. Called before every wait and at every poll; a presenter
+  // may skip the work when s.generation has not changed.
+  virtual void present(const Screen& s) = 0;
+  // Waits up to timeout_ms (0: only looks) for input and appends what arrived.
+  // reading: the program blocks for a key (getch), not just polling.
+  virtual void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) = 0;
+  // Milliseconds since the presenter started.
+  virtual uint32_t now_ms() = 0;
+  // Sounds a tone for ms milliseconds (returns at once; the platform waits).
+  virtual void tone(int /*freq*/, int /*ms*/) {}
+  // Moves the host pointer (display pixels) when the mouse driver's position is set.
+  virtual void warp_pointer(int /*x*/, int /*y*/) {}
+  // Whether the driver's pointer is to be drawn, and where (display pixels).
+  virtual void show_pointer(bool /*visible*/, int /*x*/, int /*y*/) {}
+  // Restores the host (terminal, window) before the process ends.
+  virtual void shutdown() {}
+};
+
+struct PresenterInfo {
+  const char* name;
+  bool cells;   // shows text mode
+  bool pixels;  // shows graphics mode
+  bool mouse;
+  // Starts the presenter for the program; nullptr with error set when it cannot start.
+  std::unique_ptr<Presenter> (*start)(const char* program_name, std::string& error);
+};
+
+// The table of presenters: headless, window, terminal.
+std::span<const PresenterInfo> presenters();
+
+}  // namespace platform

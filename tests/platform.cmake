@@ -1,0 +1,1 @@
+# platform end-to-end tests
