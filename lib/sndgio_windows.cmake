@@ -1,1 +1,2 @@
-# (filled in as the library grows)
+# Numbered text windows, windowed printf and the keyboard and mouse poll.
+list(APPEND SNDGIO_SOURCES windows_stubs.cpp)

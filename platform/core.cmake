@@ -1,1 +1,2 @@
-# (filled in as the platform grows)
+# Screen model, DOS services, headless presenter and the console cell fonts.
+list(APPEND PLATFORM_SOURCES core_stubs.cpp)
