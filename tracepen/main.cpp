@@ -1,0 +1,88 @@
+// tracepen: plots the raw samples of one pulse of one pulse set of a sounding file, driven by
+// short typed commands under the plot.
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "commands.h"
+#include "datafile.h"
+#include "fatal.h"
+#include "geometry.h"
+#include "gfx.h"
+#include "platform.h"
+#include "plot.h"
+#include "screens.h"
+#include "settings.h"
+#include "sndgio.h"
+
+namespace {
+
+using namespace tracepen;
+
+// The screen state found at start-up, put back at the end.
+struct StartState {
+  int16_t mode = 0;
+  int16_t rows = 0;
+  int16_t cursor = 0;
+};
+
+// What the command loop ended with.
+enum class LoopEnd { Exit, Load };
+
+LoopEnd command_loop(const DataFile& file, Settings& settings, const Areas& areas, int rows) {
+  const FileLimits limits{file.receivers(), file.pulses(), file.pulse_sets()};
+  bool draw = true;
+  for (;;) {
+    if (draw) plotpulse(file, settings, areas, rows);
+    snd::wprintf("\n ? > ");
+    const char* line = snd::lineinput("");
+    const Action action = run_command(line, limits, settings);
+    draw = true;
+    switch (action) {
+      case Action::Exit:
+        return LoopEnd::Exit;
+      case Action::Load:
+        return LoopEnd::Load;
+      case Action::Que:
+        snd::wprintf("  Que ?");
+        draw = false;
+        break;
+      case Action::Help:
+        show_help();
+        set_graphics_mode();
+        break;
+      case Action::Plot:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  platform::init("tracepen", platform::Preference::WindowFirst);
+  const gfx::VideoConfig start_config = gfx::getvideoconfig();
+  const StartState start{start_config.mode, start_config.numtextrows, gfx::gettextcursor()};
+
+  Settings settings;  // kept across plots and data files
+  DataFile file;
+  std::optional<Areas> areas;
+  int rows = 0;
+  for (;;) {
+    const std::optional<std::string> path = choose_data_file();
+    if (!path) break;
+    file.close();
+    if (!file.open(*path)) fatal(kFatalOpen, path->c_str(), __LINE__);
+    prepare_fonts();
+    set_graphics_mode();
+    if (!areas) {
+      const gfx::VideoConfig vc = gfx::getvideoconfig();
+      areas = compute_areas(vc.numxpixels, vc.numypixels, vc.numtextrows);
+      rows = vc.numtextrows;
+    }
+    if (command_loop(file, settings, *areas, rows) == LoopEnd::Exit) break;
+  }
+  gfx::setvideomoderows(start.mode, start.rows);
+  gfx::settextcursor(start.cursor);
+  platform::exit(2);
+}
