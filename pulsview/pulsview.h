@@ -1,0 +1,151 @@
+// The browser's pass state and the routines of its screens: start-up and file reading, header
+// pages, pulse-set pages and the two reports.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sndgio.h"
+#include "sounding.h"
+
+namespace pv {
+
+// Text colours used by the browser (16 added makes a colour blink).
+constexpr int16_t kGreen = 2;
+constexpr int16_t kRed = 4;
+constexpr int16_t kDarkGrey = 8;
+constexpr int16_t kLightGreen = 10;
+constexpr int16_t kLightRed = 12;
+constexpr int16_t kWhite = 15;
+constexpr int16_t kBlinkRed = 20;
+constexpr int16_t kBlinkLightRed = 28;
+
+// Window numbers.
+constexpr int16_t kWinBar = 1;    // title bar: key bar, prompts, progress line
+constexpr int16_t kWinPage = 2;   // header pages and pulse-set headers
+constexpr int16_t kWinEcho = 3;   // echo records and warnings
+constexpr int16_t kWinWhole = 9;  // the whole area
+
+constexpr int kSctSize = static_cast<int>(snd::kSctSize);
+constexpr int kPctSize = static_cast<int>(snd::kPctSize);
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// The state of one browse pass; polar and the exit-action note live across passes.
+struct PassState {
+  snd::Sct sct{};
+  File datafile;
+  std::string datadir;   // always ends in "/"
+  std::string filename;  // without directory
+  uint16_t npsets = 0;
+  uint16_t echowords = 0;
+  int16_t echoes_per_screen = 0;
+  int32_t filesize = 0;
+  int32_t filetime = 0;
+  float gainratio[4] = {0, 0, 0, 0};
+  bool polar = true;
+
+  std::string browse_title;
+  snd::winspec whole, titlebar, picker, browse, echo;
+};
+
+extern PassState pass;
+
+// ---- Start-up, file choice and file reading ----
+void browse();
+std::string datadir_default();
+const std::string& askdir(const std::string& def, const char* question, const snd::winspec& whole,
+                          const snd::winspec& bar);
+const char* choosefile(const std::string& dir, const char* pattern, const snd::winspec& whole,
+                       const snd::winspec& picker);
+// The whole area (top, left, bottom, right) from TEXTMODE or the largest text rows.
+struct Area {
+  int16_t top, left, bottom, right;
+};
+Area whole_area();
+void layout(const Area& a);
+
+// ---- Chain walks on the open file ----
+uint16_t countpcts(FILE* f);
+int32_t findpct(FILE* f, int k);
+void gainratios(FILE* f, float ratio[4]);
+bool is_gainratio_sounding(const snd::Sct& sct);
+// Number of ADCs of scenario 0 and the receivers shown (2, or 4 with eight ADCs).
+int receivers_on_show(const snd::Sct& sct);
+
+// ---- Header pages ----
+void pageloop();
+void keybar();
+void page_general();
+void page_txrx();
+void page_skytsg();
+void page_pulses();
+void page_receivers();
+
+// ---- Pulse-set pages ----
+void choosepset(FILE* f);
+void showpset(const snd::Pct& pct, FILE* f);
+double amplitude(int16_t x, int16_t y);
+double phase(int16_t y, int16_t x);
+// Phase of (x0, y0) less phase of (x1, y1) in degrees, wrapped into -180 .. 180.
+double phase_difference(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
+
+// One echo record as read from the file, with room for every sample index the screens and
+// reports use (words beyond the record stay 0).
+class EchoRecord {
+ public:
+  EchoRecord(const snd::Sct& sct, uint16_t echowords);
+  // Reads one record; a short read keeps what the buffer held.
+  void read(FILE* f);
+  int16_t word(size_t i) const;
+  uint16_t range_bin() const { return static_cast<uint16_t>(word(0)); }
+  int16_t x(int pulse, int rx) const { return word(1 + stride_ * pulse + 2 * rx); }
+  int16_t y(int pulse, int rx) const { return word(2 + stride_ * pulse + 2 * rx); }
+  int pulses() const { return pulses_; }
+  int receivers() const { return receivers_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t record_bytes_;
+  size_t stride_;
+  int pulses_;
+  int receivers_;
+};
+
+void echo_xy(const EchoRecord& e);
+void echo_dphi(const EchoRecord& e);
+void echo_polar(const EchoRecord& e);
+
+// ---- Reports ----
+const char* askreportfile();
+void report_full(FILE* data, const std::string& name);
+void report_ftr(FILE* data, const std::string& name);
+// The report bodies on an open stream (used by the two reports above and the benchmarks).
+void write_report_full(FILE* out, FILE* data, const std::string& name);
+void write_report_ftr(FILE* out, FILE* data, const std::string& name);
+void report_header(FILE* out);
+void report_scenario(FILE* out, int k);
+void report_tables(FILE* out);
+void progressline(int k, char mark);
+
+// ---- Small helpers ----
+// The run time's calendar-time text (local time), ending in a new line.
+std::string calendar_text(int32_t t);
+// last_pulse - first_pulse in 32 bits.
+int32_t duration(const snd::Sct& sct);
+// Writes at (row, col) of the current window in the given colour.
+void at(int16_t row, int16_t col, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void colour(int16_t c);
+// Reads one key; an extended key is read whole and returns 0.
+int readkey();
+
+}  // namespace pv
