@@ -1,0 +1,265 @@
+// Font option parsing, font file search, selection rules and text extents with the fonts-wine
+// bitmap faces, and the placing of text in each direction.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <utility>
+
+#include "font_files.h"
+#include "font_layout.h"
+#include "font_options.h"
+#include "font_paths.h"
+#include "font_registry.h"
+
+namespace fs = std::filesystem;
+using fonts::FontRegistry;
+using fonts::FontRequest;
+
+namespace {
+
+// The code page 437 characters the tests use; the rest as a replacement character.
+char32_t test_cp437(uint8_t ch) {
+  if (ch < 0x80) return ch;
+  switch (ch) {
+    case 0xF8:
+      return 0x00B0;  // degree sign
+    case 0xE6:
+      return 0x00B5;  // micro sign
+    case 0xC4:
+      return 0x2500;  // box drawing
+  }
+  return 0xFFFD;
+}
+char32_t latin1(uint8_t ch) {
+  return ch;
+}
+
+std::string wine_fonts() {
+  return fonts::default_font_directory();
+}
+
+bool have_wine_fonts() {
+  return fs::exists(fs::path(wine_fonts()) / "coure.fon");
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("font_test_" + std::to_string(::getpid()));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::set<std::pair<int, int>> pixels(FontRegistry& reg, std::string_view text) {
+  std::set<std::pair<int, int>> out;
+  reg.draw(text, [&](int u, int v) { out.insert({u, v}); });
+  return out;
+}
+
+}  // namespace
+
+TEST(FontOptions, ReadsTheLibraryOptionTexts) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> face;
+    std::optional<int> h, w;
+    std::optional<bool> fixed;
+    bool best;
+    std::optional<int> number;
+  };
+  const Case cases[] = {
+      {"b h10 t'courier'", "courier", 10, {}, {}, true, {}},
+      {"'t'helv'h10", "helv", 10, {}, {}, false, {}},
+      {" h8 w5 t'modern'", "modern", 8, 5, {}, false, {}},
+      {"f h15 w12 b t'courier'", "courier", 15, 12, true, true, {}},
+      {"T'Tms Rmn'H12PB", "Tms Rmn", 12, {}, false, true, {}},
+      {"t 'helv' h 12", "helv", 12, {}, {}, false, {}},
+      {"n3", {}, {}, {}, {}, false, 3},
+      {"", {}, {}, {}, {}, false, {}},
+      {"t''h", {}, {}, {}, {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const FontRequest r = fonts::parse_font_options(c.text);
+    EXPECT_EQ(r.typeface, c.face);
+    EXPECT_EQ(r.height, c.h);
+    EXPECT_EQ(r.width, c.w);
+    EXPECT_EQ(r.fixed, c.fixed);
+    EXPECT_EQ(r.best_fit, c.best);
+    EXPECT_EQ(r.number, c.number);
+  }
+  const FontRequest vr = fonts::parse_font_options("vR");
+  EXPECT_EQ(vr.vector, false);  // the last of v and r counts
+}
+
+TEST(FontFiles, DosWildcardsIgnoreCase) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.FON", "coure.fon", true},
+      {"*.FON", "coure.fonx", false},
+      {"*.fon", "x.ttf", false},
+      {"courb.FON", "COURB.fon", true},
+      {"*.*", "README", true},
+      {"c?ure.fon", "coure.fon", true},
+      {"c?ure.fon", "cure.fon", false},
+      {"*e*.fon", "coure.fon", true},
+      {"*", "", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fonts::dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(FontFiles, FindsRegularFilesSorted) {
+  TempDir dir;
+  for (const char* name : {"b.FON", "a.fon", "c.ttf"}) std::ofstream(dir.path / name) << "x";
+  fs::create_directory(dir.path / "d.fon");
+  const auto found = fonts::find_font_files(dir.path.string() + "/*.FON");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], dir.path.string() + "/a.fon");
+  EXPECT_EQ(found[1], dir.path.string() + "/b.FON");
+  EXPECT_TRUE(fonts::find_font_files("/no/such/dir/*.FON").empty());
+}
+
+TEST(FontRegistry, RegistrationCountsFacesAndRejectsWhatItCannotOpen) {
+  TempDir dir;
+  std::ofstream(dir.path / "broken.fon") << "MZ not really a font";
+  FontRegistry reg(test_cp437);
+  EXPECT_LT(reg.register_pattern(dir.path.string() + "/*.FON"), 0);
+  EXPECT_LT(reg.register_pattern("/no/such/dir/*.FON"), 0);
+  EXPECT_LT(reg.select("b h10"), 0);  // nothing registered
+
+  if (!have_wine_fonts()) GTEST_SKIP() << "fonts-wine is not installed";
+  const int n = reg.register_pattern(wine_fonts() + "*.FON");
+  EXPECT_GT(n, 10);
+  EXPECT_EQ(static_cast<size_t>(n), reg.size());
+  EXPECT_EQ(reg.register_pattern(wine_fonts() + "*.fon"), n);  // same files: not loaded twice
+  EXPECT_EQ(reg.size(), static_cast<size_t>(n));
+  // Every size of a multi-size file is a font of its own.
+  FontRegistry one(test_cp437);
+  EXPECT_EQ(one.register_pattern(wine_fonts() + "SSERIFE.FON"), 3);
+  reg.clear();
+  EXPECT_EQ(reg.size(), 0u);
+  EXPECT_FALSE(reg.has_selection());
+}
+
+class WineFonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_wine_fonts()) GTEST_SKIP() << "fonts-wine is not installed";
+    ASSERT_GT(reg.register_pattern(wine_fonts() + "*.FON"), 0);
+  }
+  FontRegistry reg{test_cp437};
+};
+
+TEST_F(WineFonts, SelectionRules) {
+  struct Case {
+    const char* options;
+    const char* family;  // nullptr: the selection fails
+    int height;
+    bool fixed;
+  };
+  const Case cases[] = {
+      // Own family: exact height unless best fit.
+      {"b h10 t'courier'", "Courier", 13, true},
+      {"h10 t'courier'", nullptr, 0, false},
+      {"h13 t'COURIER'", "Courier", 13, true},
+      {"f h15 w12 b t'courier'", "Courier", 13, true},
+      {"h13 w9 t'courier'", nullptr, 0, false},
+      {"h16 t'system'", "System", 16, false},
+      // Stand-ins take the nearest size with or without best fit.
+      {"'t'helv'h10", "MS Sans Serif", 13, false},
+      {"'t'helv'h15", "MS Sans Serif", 16, false},
+      {"'t'helv'h18", "MS Sans Serif", 16, false},  // equally near: the smaller
+      {"'t'helv'h28", "MS Sans Serif", 20, false},
+      {" h8 w5 t'modern'", "Small Fonts", 11, false},
+      {"t'script'h20", "MS Sans Serif", 20, false},
+      // Unknown typefaces: only best fit finds something.
+      {"t'nosuch'h13", nullptr, 0, false},
+      {"n0", nullptr, 0, false},
+      {"n100000", nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const int index = reg.select(c.options);
+    if (!c.family) {
+      EXPECT_LT(index, 0);
+      continue;
+    }
+    ASSERT_GE(index, 0);
+    const fonts::FaceInfo& f = reg.info(index);
+    EXPECT_EQ(f.family, c.family);
+    EXPECT_EQ(f.height, c.height);
+    EXPECT_EQ(f.fixed, c.fixed);
+    EXPECT_EQ(reg.selected_height(), c.height);
+  }
+  EXPECT_GE(reg.select("b t'nosuch'h13"), 0);
+  EXPECT_EQ(reg.select("n1"), 0);
+  // Of the same face in several character sets the Windows one is taken.
+  const int courier = reg.select("b h10 t'courier'");
+  ASSERT_GE(courier, 0);
+  EXPECT_EQ(fs::path(reg.info(courier).file).filename(), "coure.fon");
+  // A failed selection keeps the font selected before.
+  EXPECT_LT(reg.select("h99 t'courier'"), 0);
+  EXPECT_EQ(reg.selected_height(), 13);
+}
+
+TEST_F(WineFonts, TextExtents) {
+  ASSERT_GE(reg.select("b h10 t'courier'"), 0);
+  EXPECT_EQ(reg.text_width("Spotgrid  V 3.01"), 16 * 8);
+  EXPECT_EQ(reg.text_width(""), 0);
+  ASSERT_GE(reg.select("'t'helv'h10"), 0);
+  EXPECT_LT(reg.text_width("iiii"), reg.text_width("WWWW"));
+  EXPECT_EQ(reg.text_width("ab") + reg.text_width("cd"), reg.text_width("abcd"));
+  EXPECT_GT(reg.text_width("\xF8"), 0);  // degree sign
+}
+
+TEST_F(WineFonts, GlyphsStayInTheirCellAndMapThroughUnicode) {
+  ASSERT_GE(reg.select("'t'helv'h10"), 0);
+  const int width = reg.text_width("Hg\xE6");
+  const auto set = pixels(reg, "Hg\xE6");
+  ASSERT_FALSE(set.empty());
+  for (auto [u, v] : set) {
+    EXPECT_GE(u, 0);
+    EXPECT_LT(u, width);
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 13);
+  }
+  // Code page 437 degree and micro signs are the face's Windows-1252 characters 0xB0, 0xB5.
+  FontRegistry raw(latin1);
+  ASSERT_GT(raw.register_pattern(wine_fonts() + "sserife.fon"), 0);
+  ASSERT_GE(raw.select("'t'helv'h10"), 0);
+  EXPECT_EQ(pixels(reg, "\xF8"), pixels(raw, "\xB0"));
+  EXPECT_EQ(pixels(reg, "\xE6"), pixels(raw, "\xB5"));
+  EXPECT_NE(pixels(reg, "\xF8"), pixels(raw, "\xF8"));
+}
+
+TEST(FontLayout, EachDirectionStartsAtTheTextsUpperLeft) {
+  using fonts::Point;
+  const Point o{100, 200};
+  const struct {
+    Point dir;
+    Point first;      // pixel (u=0, v=0)
+    Point along;      // pixel (u=5, v=0)
+    Point down;       // pixel (u=0, v=3)
+    Point after_ten;  // position after a text of width 10
+  } cases[] = {
+      {{1, 0}, {100, 200}, {105, 200}, {100, 203}, {110, 200}},
+      {{0, 1}, {100, 200}, {100, 195}, {103, 200}, {100, 190}},  // reading upward
+      {{0, -1}, {100, 200}, {100, 205}, {97, 200}, {100, 210}},  // reading downward
+      {{-1, 0}, {100, 200}, {95, 200}, {100, 197}, {90, 200}},   // upside down
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dir.x << "," << c.dir.y);
+    EXPECT_EQ(fonts::text_pixel(o, c.dir, 0, 0), c.first);
+    EXPECT_EQ(fonts::text_pixel(o, c.dir, 5, 0), c.along);
+    EXPECT_EQ(fonts::text_pixel(o, c.dir, 0, 3), c.down);
+    EXPECT_EQ(fonts::after_text(o, c.dir, 10), c.after_ten);
+  }
+}
