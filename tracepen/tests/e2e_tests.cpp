@@ -1,0 +1,350 @@
+// End-to-end runs of tracepen in the headless presenter: scripted keys, text dumps of the
+// screen, screenshots decoded with libpng, the fatal report and the exit statuses.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = TRACEPEN_BIN_DIR;
+
+struct Run {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Tracepen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tracepen_e2e_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+    tracepen_test::write_fixture((dir_ / "data" / "a.dat").string());
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  // Runs tracepen with the keys of a script; env lines are NAME=value (NAME= unsets).
+  Run run(const std::string& keys, std::vector<std::string> env = {}) {
+    std::vector<std::string> vars = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
+                                     "DATADIR=" + (dir_ / "data").string() + "/",
+                                     "FONTS=/usr/share/wine/fonts"};
+    for (auto& e : env) vars.push_back(e);
+    std::string cmd = "env -u DISPLAY -u SNDSHOT";
+    for (auto& v : vars) {
+      if (v.back() == '=') {
+        cmd += " -u " + v.substr(0, v.size() - 1);
+      } else {
+        cmd += " '" + v + "'";
+      }
+    }
+    cmd += " " + kBin + "/tracepen >" + (dir_ / "out.txt").string() + " 2>" +
+           (dir_ / "err.txt").string() + " </dev/null";
+    Run r;
+    const int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(dir_ / "out.txt");
+    r.err = slurp(dir_ / "err.txt");
+    return r;
+  }
+
+  // Keys that answer the directory question with the default and pick the first file.
+  static std::string open_keys() { return "Enter Enter "; }
+  std::string text_token(const std::string& name) {
+    return "text(" + (dir_ / name).string() + ") ";
+  }
+  std::string shot_token(const std::string& name) {
+    return "shot(" + (dir_ / name).string() + ") ";
+  }
+
+  fs::path dir_;
+};
+
+// Screen rows of a text dump.
+std::vector<std::string> rows_of(const std::string& text) {
+  std::vector<std::string> rows;
+  std::stringstream ss(text);
+  for (std::string line; std::getline(ss, line);) rows.push_back(line);
+  return rows;
+}
+
+// An RGB screenshot.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  }
+  // Pixels of a colour inside [x1, x2] x [y1, y2].
+  int count(uint32_t colour, int x1, int y1, int x2, int y2) const {
+    int n = 0;
+    for (int y = std::max(y1, 0); y <= std::min(y2, height - 1); ++y) {
+      for (int x = std::max(x1, 0); x <= std::min(x2, width - 1); ++x) n += at(x, y) == colour;
+    }
+    return n;
+  }
+};
+
+Image load_png(const fs::path& path) {
+  Image img;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
+  png.format = PNG_FORMAT_RGB;
+  img.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) return {};
+  img.width = static_cast<int>(png.width);
+  img.height = static_cast<int>(png.height);
+  return img;
+}
+
+// Default VGA palette entries of the trace colours.
+constexpr uint32_t kGreen = 0x00AA00;  // amplitude and polar traces
+constexpr uint32_t kCyan = 0x00AAAA;   // phase traces
+constexpr uint32_t kGrey = 0xAAAAAA;   // axes, ticks and labels
+
+TEST_F(Tracepen, CommandsInfoLinesAndCorrections) {
+  const std::string keys = open_keys() + text_token("first.txt") +  //
+                           "\"mo x\" Enter \"st 30\" Enter " + text_token("st30.txt") +
+                           "\"START,60\" Enter " + text_token("st60.txt") + "\"s 10\" Enter " +
+                           text_token("que.txt") + "\"pset 99\" Enter \"rx 0\" Enter " +
+                           text_token("pset.txt") + "\"mo r\" Enter " + text_token("rms.txt") +
+                           "\"ex\" Enter";
+  const Run r = run(keys);
+  EXPECT_EQ(r.status, 2) << r.err;
+
+  const std::string first = slurp(dir_ / "first.txt");
+  EXPECT_NE(first.find("Total echoes 50  Base frequency 1,234,500Hz"), std::string::npos) << first;
+  EXPECT_NE(first.find("Index 0  Tiks 100000  Attenuation RF : 10dB  IF : 20dB"),
+            std::string::npos);
+  EXPECT_NE(first.find("Plot Mode PB[OTH]  Start 0  End 50  Max 2048 Min -2048"),
+            std::string::npos);
+  EXPECT_NE(first.find(" ? >"), std::string::npos);
+
+  // Start 30 with end 50 stays; an end beyond start + echoes is cut back.
+  EXPECT_NE(slurp(dir_ / "st30.txt").find("Plot Mode X  Start 30  End 50"), std::string::npos);
+  EXPECT_NE(slurp(dir_ / "st60.txt").find("Plot Mode X  Start 0  End 50"), std::string::npos);
+  EXPECT_NE(slurp(dir_ / "que.txt").find("  Que ?"), std::string::npos);
+  const std::string pset = slurp(dir_ / "pset.txt");
+  EXPECT_NE(pset.find("Index 39  Tiks 100039"), std::string::npos) << pset;
+  EXPECT_NE(slurp(dir_ / "rms.txt").find("Plot Mode R[MS]  Start 0  End 50  Max 3072 Min -409"),
+            std::string::npos);
+}
+
+TEST_F(Tracepen, EndCorrectedAgainstTheEchoes) {
+  const Run r =
+      run(open_keys() + "\"en 100\" Enter \"st 30\" Enter " + text_token("s.txt") + "\"q\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  // end 100 - start 0 > 50 gives end 50 first; start 30 then keeps end 50.
+  EXPECT_NE(slurp(dir_ / "s.txt").find("Start 30  End 50"), std::string::npos);
+
+  const Run r2 =
+      run(open_keys() + "\"st 30\" Enter \"en 100\" Enter " + text_token("e.txt") + "\"q\" Enter");
+  EXPECT_EQ(r2.status, 2) << r2.err;
+  EXPECT_NE(slurp(dir_ / "e.txt").find("Start 30  End 80"), std::string::npos);
+}
+
+TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
+  // An empty line and Esc at the prompt are not understood; the screen keeps its plot.
+  const Run r =
+      run(open_keys() + "\"mo x\" Enter " + shot_token("before.png") + "Enter Esc \"mo q\" Enter " +
+          text_token("que.txt") + shot_token("after.png") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const auto rows = rows_of(slurp(dir_ / "que.txt"));
+  int que = 0;
+  for (const auto& row : rows) {
+    for (size_t p = row.find("Que ?"); p != std::string::npos; p = row.find("Que ?", p + 1)) {
+      ++que;
+    }
+  }
+  EXPECT_GE(que, 1);
+  const Image before = load_png(dir_ / "before.png");
+  const Image after = load_png(dir_ / "after.png");
+  ASSERT_GT(before.width, 0);
+  EXPECT_EQ(before.count(kGreen, 0, 0, 639, 439), after.count(kGreen, 0, 0, 639, 439));
+}
+
+TEST_F(Tracepen, ModesFillTheirAreas) {
+  const Run r = run(open_keys() + "\"mo xy\" Enter " + shot_token("m2.png") + "\"mo pb\" Enter " +
+                    shot_token("m5.png") + "\"mo mb\" Enter " + shot_token("m7.png") +
+                    "\"mo p\" Enter " + shot_token("m4.png") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const Image m2 = load_png(dir_ / "m2.png");
+  ASSERT_EQ(m2.width, 640);
+  // Mode 2: X in the upper half, Y in the lower half (H = 440 with 60 text rows).
+  EXPECT_GT(m2.count(kGreen, 4, 4, 635, 216), 300);
+  EXPECT_GT(m2.count(kGreen, 4, 224, 636, 437), 300);
+
+  // Mode 5: a circle in each square, nothing above or below them.
+  const Image m5 = load_png(dir_ / "m5.png");
+  EXPECT_GT(m5.count(kGreen, 1, 61, 318, 379), 300);
+  EXPECT_GT(m5.count(kGreen, 320, 61, 637, 379), 200);
+  EXPECT_EQ(m5.count(kGreen, 0, 0, 639, 55), 0);
+  EXPECT_EQ(m5.count(kGreen, 0, 385, 639, 479), 0);
+
+  // Mode 7: mean square and phase for each receiver, one in each half.
+  const Image m7 = load_png(dir_ / "m7.png");
+  EXPECT_GT(m7.count(kGreen, 4, 4, 635, 216), 50);
+  EXPECT_GT(m7.count(kGreen, 4, 224, 636, 437), 50);
+  EXPECT_GT(m7.count(kCyan, 4, 4, 635, 216), 200);
+  EXPECT_GT(m7.count(kCyan, 4, 224, 636, 437), 200);
+
+  // Mode 4: one square centred on the plot.
+  const Image m4 = load_png(dir_ / "m4.png");
+  EXPECT_GT(m4.count(kGreen, 100, 1, 540, 439), 300);
+  EXPECT_EQ(m4.count(kGreen, 0, 0, 95, 479), 0);
+}
+
+TEST_F(Tracepen, TickSpacing) {
+  // Mode 0 over 0..100 (after "en 100" with 100 echoes), Y -2048..2048.
+  tracepen_test::write_fixture((dir_ / "data" / "a.dat").string(), 2, 100);
+  const Run r = run(open_keys() + "\"mo x\" Enter \"en 100\" Enter " + shot_token("m0.png") +
+                    "\"mo ms\" Enter " + shot_token("m6.png") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const Image img = load_png(dir_ / "m0.png");
+  ASSERT_EQ(img.width, 640);
+  // The view of the single area is x 4..635, y 4..437; world x -10..100, y -2048..2048.
+  const auto px = [](double wx) { return 4 + (wx + 10) / 110.0 * 631; };
+  const auto py = [](double wy) { return 4 + (2048 - wy) / 4096.0 * 433; };
+  const int axis_y = static_cast<int>(std::lround(py(0)));
+  // X ticks every 10 bins stand above the axis line, none between.
+  for (int i = 10; i < 100; i += 10) {
+    const int x = static_cast<int>(std::lround(px(i)));
+    EXPECT_GT(img.count(kGrey, x - 1, axis_y - 4, x + 1, axis_y - 2), 0) << "tick " << i;
+  }
+  for (int i : {5, 15, 55}) {
+    const int x = static_cast<int>(std::lround(px(i)));
+    EXPECT_EQ(img.count(kGrey, x - 1, axis_y - 4, x + 1, axis_y - 2), 0) << "no tick " << i;
+  }
+  // Y ticks every 500 cross the Y axis at x = 0; labels stand left of it.
+  const int axis_x = static_cast<int>(std::lround(px(0)));
+  for (int v = -2000; v <= 2000; v += 500) {
+    if (v == 0) continue;
+    const int y = static_cast<int>(std::lround(py(v)));
+    EXPECT_GT(img.count(kGrey, axis_x + 2, y - 1, axis_x + 4, y + 1), 0) << "tick " << v;
+    EXPECT_GT(img.count(kGrey, 4, y - 6, axis_x - 6, y + 6), 0) << "label " << v;
+  }
+  EXPECT_EQ(img.count(kGrey, axis_x + 2, static_cast<int>(py(250)) - 1, axis_x + 4,
+                      static_cast<int>(py(250)) + 1),
+            0);
+
+  // Mode 6: the Y axis marks degrees every 50.
+  const Image m6 = load_png(dir_ / "m6.png");
+  const auto py6 = [](double deg) { return 4 + (180 - deg) / 360.0 * 433; };
+  for (int d = -150; d <= 150; d += 50) {
+    if (d == 0) continue;
+    const int y = static_cast<int>(std::lround(py6(d)));
+    EXPECT_GT(m6.count(kGrey, axis_x + 2, y - 1, axis_x + 4, y + 1), 0) << "degrees " << d;
+  }
+  EXPECT_EQ(m6.count(kGrey, axis_x + 2, static_cast<int>(py6(25)) - 1, axis_x + 4,
+                     static_cast<int>(py6(25)) + 1),
+            0);
+}
+
+TEST_F(Tracepen, HelpScreenDoubleSpacedOn50Rows) {
+  const Run r = run(open_keys() + "\"help\" Enter " + text_token("help.txt") + "x " +
+                    text_token("back.txt") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const auto rows = rows_of(slurp(dir_ / "help.txt"));
+  ASSERT_GE(rows.size(), 50u);
+  EXPECT_NE(rows[0].find(" TRACEPEN V2.02 Help "), std::string::npos);
+  // Row 4 of the framed window is screen row 5; each command line is followed by a blank row.
+  const auto line = [](const char* word, const char* help) {
+    char text[128];
+    std::snprintf(text, sizeof text, "    %-11s   %s", word, help);
+    return std::string(text);
+  };
+  EXPECT_NE(rows[4].find(line("Ex[it]", "     Exit")), std::string::npos) << rows[4];
+  EXPECT_EQ(rows[5].find_first_not_of(" \u2502"), std::string::npos) << rows[5];
+  EXPECT_NE(rows[6].find(line("Q[uit]", "      ditto")), std::string::npos) << rows[6];
+  EXPECT_NE(rows[8].find(line("Lo[ad]", "     Load a different data file")), std::string::npos);
+  bool modes = false, rms = false, more = false;
+  for (const auto& row : rows) {
+    modes |= row.find("   Mode can be one of :") != std::string::npos;
+    rms |=
+        row.find(line("R[MS]", "    RMS amplitude \u221a(X\u00b2 + Y\u00b2)")) != std::string::npos;
+    more |= row.find("   Any key to continue ....") != std::string::npos;
+  }
+  EXPECT_TRUE(modes);
+  EXPECT_TRUE(rms);
+  EXPECT_TRUE(more);
+  // After a key the plot is back.
+  EXPECT_NE(slurp(dir_ / "back.txt").find("Total echoes 50"), std::string::npos);
+}
+
+TEST_F(Tracepen, LoadAnotherFileClampsThePulseSet) {
+  tracepen_test::write_fixture((dir_ / "data" / "b.dat").string(), 3, 20);
+  const Run r = run(open_keys() + "\"ps 30\" Enter \"load\" Enter Enter Right Enter " +
+                    text_token("b.txt") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const std::string b = slurp(dir_ / "b.txt");
+  EXPECT_NE(b.find("Total echoes 20"), std::string::npos) << b;
+  EXPECT_NE(b.find("Index 2  Tiks 100002"), std::string::npos) << b;
+}
+
+TEST_F(Tracepen, EndsAndFatalReports) {
+  // Esc at the directory question ends normally.
+  EXPECT_EQ(run("Esc").status, 2);
+  // Esc in the file list asks for the directory again.
+  const Run again = run("Enter Esc " + text_token("dir.txt") + "Esc");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(slurp(dir_ / "dir.txt").find(" Data directory ? >"), std::string::npos);
+
+  // Abandoned font question: code 1.
+  const Run nodir = run(open_keys() + text_token("q.txt") + "Esc", {"FONTS="});
+  EXPECT_EQ(nodir.status, 1);
+  EXPECT_NE(slurp(dir_ / "q.txt").find("No 'FONTS' eviroment variable set."), std::string::npos);
+  EXPECT_NE(nodir.out.find("*** TRACEPEN ERROR ***   code : 1\n\n"
+                           "No directory for courb.FON specified\n\n"
+                           "Source file  tracepen  Line "),
+            std::string::npos)
+      << nodir.out;
+
+  // No font files: code 2 names the font path.
+  fs::create_directories(dir_ / "nofonts");
+  const Run nofonts = run(open_keys(), {"FONTS=" + (dir_ / "nofonts").string()});
+  EXPECT_EQ(nofonts.status, 1);
+  EXPECT_NE(nofonts.out.find("code : 2\n\n-ve status returned from _registerfonts(" +
+                             (dir_ / "nofonts").string() + "/courb.FON)"),
+            std::string::npos)
+      << nofonts.out;
+
+  // A file without pulse sets cannot be plotted: code 5.
+  fs::remove(dir_ / "data" / "a.dat");
+  tracepen_test::write_fixture((dir_ / "data" / "a.dat").string(), 0, 0);
+  const Run empty = run(open_keys());
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.out.find("code : 5\n\nProgram error 'Read past EOF accessing pulse set'"),
+            std::string::npos)
+      << empty.out;
+
+  // The input script running out ends with status 3.
+  EXPECT_EQ(run(open_keys()).status, 3);
+}
+
+}  // namespace
