@@ -1,4 +1,4 @@
-set(SNDGIO_SOURCES sndgio_placeholder.cpp)
+set(SNDGIO_SOURCES "")
 include(sndgio_messages.cmake)  # messages, console routines, prompts and pickers
 include(sndgio_windows.cmake)   # text windows and input poll
 add_library(sndgio STATIC ${SNDGIO_SOURCES})

@@ -1,1 +1,0 @@
-// Placeholder so the library has a source while it is being built up.
