@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,13 +39,26 @@ std::string fatal_line(int code, const char* text, const char* detail) {
   return line;
 }
 
+namespace {
+
+// The report waits until the presenter has given the terminal back, so that it stays on it.
+std::string pending_report;
+void write_pending_report() {
+  std::fputs(pending_report.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 void fatal(int code, const char* text, int line) {
   const std::string detail = code == kFatalOpen ? std::strerror(errno) : "";
   gfx::setvideomode(gfx::kDefaultMode);
-  std::printf("*** TRACEPEN ERROR ***   code : %i\n\n", code);
-  std::printf("%s", fatal_line(code, text, detail.c_str()).c_str());
-  std::printf("\n\nSource file  %s  Line %i\n\n", "tracepen", line);
-  std::fflush(stdout);
+  char head[64];
+  std::snprintf(head, sizeof head, "*** TRACEPEN ERROR ***   code : %i\n\n", code);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "\n\nSource file  %s  Line %i\n\n", "tracepen", line);
+  pending_report = head + fatal_line(code, text, detail.c_str()) + tail;
+  std::atexit(write_pending_report);
   platform::exit(1);
 }
 
