@@ -5,4 +5,6 @@ list(APPEND SNDGIO_SOURCES
   matchkw.cpp
   console.cpp
   console_keys.cpp
+  picker.cpp
+  lineinput.cpp
 )

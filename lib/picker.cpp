@@ -1,0 +1,302 @@
+// The file picker: the files matching a pattern in columns of the current text window, a
+// highlight moved over them by keys (and the mouse in the pulsview variant), Enter to choose.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos.h"
+#include "gfx.h"
+#include "input.h"
+#include "sndgio.h"
+
+namespace snd {
+
+namespace {
+
+constexpr int kColumnWidth = 13;
+constexpr int kNameField = 12;  // an 8.3 name
+
+// The highlighted entry, its slot on the page and the page on the screen, kept between calls;
+// every call ends with entry 1 highlighted on page 0.
+struct PickerMemory {
+  int entry = 1;
+  int slot = 1;
+  int page = 0;
+};
+PickerMemory memory;
+
+enum class Outcome { Pending, Accepted, Cancelled };
+
+class Picker {
+ public:
+  explicit Picker(std::vector<std::string> names) : names_(std::move(names)) {
+    int16_t top = 1, left = 1, bottom = 1, right = 1;
+    gfx::gettextwindow(&top, &left, &bottom, &right);
+    // A window narrower than one column or without rows still gets one slot, so the layout
+    // never divides by zero.
+    columns_ = std::max(1, (right - left - 1) / kColumnWidth);
+    rows_ = std::max(1, bottom - top + 1);
+    page_size_ = columns_ * rows_;
+    colour_ = gfx::gettextcolor();
+  }
+  ~Picker() { gfx::settextcolor(colour_); }
+
+  int count() const { return static_cast<int>(names_.size()); }
+  int columns() const { return columns_; }
+  int page_size() const { return page_size_; }
+  const std::string& name(int n) const { return names_[n - 1]; }
+
+  void draw_page(int page) {
+    wclear(0);
+    const int first = page * page_size_ + 1;
+    for (int k = first; k < first + page_size_ && k <= count(); ++k) write_entry(k, false);
+    memory.page = page;
+  }
+
+  // Moves the highlight to entry n, drawing n's page when it is not on the screen.
+  void highlight(int n) {
+    if ((n - 1) / page_size_ == memory.page) {
+      if (memory.entry >= 1 && memory.entry <= count() &&
+          (memory.entry - 1) / page_size_ == memory.page) {
+        write_entry(memory.entry, false);
+      }
+    } else {
+      draw_page((n - 1) / page_size_);
+    }
+    write_entry(n, true);
+    memory.entry = n;
+    memory.slot = (n - 1) % page_size_ + 1;
+  }
+
+ private:
+  void write_entry(int k, bool bright) {
+    const int slot = (k - 1) % page_size_;
+    gfx::settextposition(static_cast<int16_t>(slot / columns_ + 1),
+                         static_cast<int16_t>((slot % columns_) * kColumnWidth + 1));
+    gfx::settextcolor(static_cast<int16_t>(bright ? colour_ + 8 : colour_));
+    // A name longer than an 8.3 name shows its first 11 characters and a "~".
+    const std::string& full = name(k);
+    std::string shown = full.size() > kNameField ? full.substr(0, kNameField - 1) + "~" : full;
+    shown.resize(kNameField, ' ');
+    gfx::outmem(shown.c_str(), static_cast<int16_t>(shown.size()));
+    gfx::settextcolor(colour_);
+  }
+
+  std::vector<std::string> names_;
+  int columns_ = 1;
+  int rows_ = 1;
+  int page_size_ = 1;
+  int16_t colour_ = 7;
+};
+
+// The files of the pattern: read-only and archive files allowed, so no hidden or system files
+// and no directories.
+std::vector<std::string> list_files(const char* pattern) {
+  std::vector<std::string> names;
+  if (pattern == nullptr) return names;
+  constexpr unsigned kAllowed = dos::kAttrReadOnly | dos::kAttrArchive;
+  constexpr unsigned kRefused = dos::kAttrHidden | dos::kAttrSystem | dos::kAttrSubdir;
+  dos::FindData found;
+  for (unsigned rc = dos::findfirst(pattern, kAllowed, &found); rc == 0;
+       rc = dos::findnext(&found)) {
+    if ((found.attrib & kRefused) == 0) names.push_back(found.name);
+  }
+  return names;
+}
+
+constexpr int kTone = 1500;
+constexpr int kToneMs = 100;
+
+// Scan codes of the extended keys the pickers know.
+constexpr int kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
+              kDown = 0x50, kPgDn = 0x51;
+
+// Moves of the keyboard-and-mouse variant; key is an input code.
+Outcome move_mouse_variant(uint16_t key, int* n, const Picker& p) {
+  const int count = p.count();
+  const int columns = p.columns();
+  const int page = p.page_size();
+  switch (key) {
+    case 0x3000 | kHome:
+      *n = 1;
+      break;
+    case 0x3000 | kUp:
+      *n -= columns;
+      if (*n < 1) *n += count;
+      if (*n < 1) *n = count;
+      break;
+    case 0x3000 | kPgUp:
+      *n -= page;
+      if (*n < 1) *n = count;
+      break;
+    case 0x3000 | kLeft:
+      if (--*n < 1) *n = count;
+      break;
+    case 0x3000 | kRight:
+      if (++*n > count) *n = 1;
+      break;
+    case 0x3000 | kEnd:
+      *n = count;
+      break;
+    case 0x3000 | kDown:
+      *n += columns;
+      if (*n > count) *n = *n % columns + 1;
+      if (*n > count) *n = 1;
+      break;
+    case 0x3000 | kPgDn:
+      *n += page;
+      if (*n > count) *n = 1;
+      break;
+    case 0x100D:
+      return Outcome::Accepted;
+    case 0x101B:
+      return Outcome::Cancelled;
+    default:
+      tone(kTone, kToneMs);
+      break;
+  }
+  return Outcome::Pending;
+}
+
+// Moves of the keyboard variant; scan is the second code of an extended key.
+void move_keys_variant(int scan, int* n, const Picker& p) {
+  const int count = p.count();
+  switch (scan) {
+    case kHome:
+      *n = 1;
+      break;
+    case kUp:
+      *n -= p.columns();
+      if (*n < 1) *n = count;
+      break;
+    case kPgUp:
+      *n -= p.page_size();
+      if (*n < 1) *n = count;
+      break;
+    case kLeft:
+      if (--*n < 1) *n = count;
+      break;
+    case kRight:
+      if (++*n > count) *n = 1;
+      break;
+    case kEnd:
+      *n = count;
+      break;
+    case kDown:
+      *n += p.columns();
+      if (*n > count) *n = 1;
+      break;
+    case kPgDn:
+      *n += p.page_size();
+      if (*n > count) *n = 1;
+      break;
+    default:
+      tone(kTone, kToneMs);
+      break;
+  }
+}
+
+// Turns a mouse change into a key: left button Enter, right button Esc, a movement of the
+// pointer away from the noted position a cursor key, the pointer then put back at (320, 120).
+uint16_t mouse_to_key(uint16_t code, int* noted_x, int* noted_y) {
+  uint16_t key = code;
+  if (mouse.buttons == 1) key = 0x100D;
+  if (mouse.buttons == 2) key = 0x101B;
+  auto recentre = [] { set_pointer_position(320, 120); };
+  if (*noted_y - 8 > mouse.pointer_y) {
+    key = 0x3000 | kUp;
+    recentre();
+    *noted_y = mouse.pointer_y;
+  }
+  if (*noted_y < mouse.pointer_y) {
+    key = 0x3000 | kDown;
+    recentre();
+    *noted_y = mouse.pointer_y;
+  }
+  if (*noted_x - 8 > mouse.pointer_x) {
+    key = 0x3000 | kLeft;
+    recentre();
+    *noted_x = mouse.pointer_x;
+  }
+  if (*noted_x + 8 < mouse.pointer_x) {
+    key = 0x3000 | kRight;
+    recentre();
+    *noted_x = mouse.pointer_x;
+  }
+  return key & 0x30FF;
+}
+
+std::optional<std::string> run_mouse_variant(Picker& p) {
+  int n = 1;
+  int noted_x = 0, noted_y = 0;
+  for (;;) {
+    uint16_t code = poll_input();
+    if (code & kInputMouse) code = mouse_to_key(code, &noted_x, &noted_y);
+    if (code == 0) {
+      dos::delay_ms(10);  // nothing happened: wait a little rather than spin
+      continue;
+    }
+    const Outcome outcome = move_mouse_variant(code, &n, p);
+    if (outcome == Outcome::Accepted) return p.name(n);
+    if (outcome == Outcome::Cancelled) return std::nullopt;
+    p.highlight(n);
+  }
+}
+
+std::optional<std::string> run_keys_variant(Picker& p) {
+  int n = 1;
+  for (;;) {
+    const int c = dos::getch();
+    if (c == 13) return p.name(n);
+    if (c == 27) return std::nullopt;
+    if (c == 0 || c == 224) {
+      move_keys_variant(dos::getch(), &n, p);
+    } else {
+      tone(kTone, kToneMs);
+    }
+    p.highlight(n);
+  }
+}
+
+enum class Variant { KeysAndMouse, Keys };
+
+std::string result;
+
+const char* pick(const char* pattern, Variant variant) {
+  result.clear();
+  bool chosen = false;
+  if (variant == Variant::KeysAndMouse) {
+    init_mouse();
+    hide_pointer();
+  }
+  std::vector<std::string> names = list_files(pattern);
+  if (!names.empty()) {
+    Picker p(std::move(names));
+    p.draw_page(0);
+    p.highlight(1);
+    std::optional<std::string> choice =
+        variant == Variant::KeysAndMouse ? run_mouse_variant(p) : run_keys_variant(p);
+    p.highlight(1);
+    if (choice) {
+      result = std::move(*choice);
+      chosen = true;
+    }
+  }
+  wclear(0);
+  if (variant == Variant::KeysAndMouse) show_pointer();
+  return chosen ? result.c_str() : nullptr;
+}
+
+}  // namespace
+
+const char* pickfile(const char* pattern) {
+  return pick(pattern, Variant::KeysAndMouse);
+}
+
+const char* pickfile_keys(const char* pattern) {
+  return pick(pattern, Variant::Keys);
+}
+
+}  // namespace snd
