@@ -1,2 +1,16 @@
 # Screen model, DOS services, headless presenter and the console cell fonts.
-list(APPEND PLATFORM_SOURCES core_stubs.cpp)
+find_package(ZLIB REQUIRED)
+list(APPEND PLATFORM_SOURCES
+  consolefont.cpp
+  cp437.cpp
+  dosfs.cpp
+  gfx_draw.cpp
+  gfx_text.cpp
+  headless.cpp
+  mouse.cpp
+  png_writer.cpp
+  presenters.cpp
+  render.cpp
+  runtime.cpp
+  script.cpp)
+list(APPEND PLATFORM_LIBS ZLIB::ZLIB)

@@ -24,6 +24,17 @@ struct InputEvent {
   int buttons = 0;
 };
 
+// How the platform calls a presenter (all from the program's one thread):
+// - present(screen) at every poll point (kbhit, getch, mouse reads, clock reads of an idle
+//   program) and before every wait; it may be called many thousand times a second, so skip the
+//   work when s.generation is unchanged and limit redraws to the display's frame rate.
+// - wait_events(timeout, reading, out) right after present(): timeout 0 only looks; an idle
+//   program gets timeouts of a few milliseconds, delays up to 50 ms, getch 50 ms per call in a
+//   loop (reading = true) until a key arrives. Return early when input arrives.
+// - now_ms() for dos::clock_ms (the program's clock).
+// - show_pointer() whenever the driver's pointer is shown, hidden or moves; warp_pointer() when
+//   the program sets the pointer position.
+// - shutdown() once, after the program's exit routines, at every end of the process.
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -31,6 +42,9 @@ class Presenter {
   virtual int largest_text_rows() const { return 50; }
   virtual bool shows_graphics() const { return true; }
   virtual bool has_mouse() const { return true; }
+  // True when now_ms() is a virtual clock that only wait_events() moves on (headless): the
+  // platform then never sleeps and passes every wait to wait_events().
+  virtual bool virtual_clock() const { return false; }
   // Shows the screen as it is now. Called before every wait and at every poll; a presenter
   // may skip the work when s.generation has not changed.
   virtual void present(const Screen& s) = 0;

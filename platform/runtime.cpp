@@ -1,0 +1,365 @@
+// The platform run time: start-up and presenter choice, exit routines and signals, the poll
+// points with idle detection, the key queue, the clock, delays and the speaker.
+#include "runtime.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string_view>
+
+#include "dos.h"
+#include "gfx.h"
+#include "model.h"
+#include "mousedrv.h"
+#include "platform.h"
+
+namespace platform::runtime {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Idle detection. A program that waits by polling spends nearly all its time inside poll
+// points; one that works between its polls spends most of it outside. Over windows of about
+// 2 ms of poll activity the share outside decides; while idle each poll waits a few
+// milliseconds on the presenter (which returns early on input). A gap of real work, a screen
+// change or arriving input ends the idle state at once.
+constexpr int64_t kWindowNs = 2'000'000;
+constexpr int64_t kWorkGapNs = 2'000;
+constexpr int kIdleWaitMs = 5;
+
+struct Runtime {
+  std::unique_ptr<Presenter> presenter;
+  std::deque<uint8_t> keys;
+  std::vector<InputEvent> events;
+  std::vector<std::function<void()>> exit_routines;
+  bool exiting = false;
+  bool exited = false;
+  // Idle detection.
+  Clock::time_point last_exit{};
+  bool have_last = false;
+  int64_t inside_ns = 0, outside_ns = 0;
+  bool idle = false;
+  uint64_t generation = 0;
+  // Whether a poll point took input since the last mouse read.
+  bool polled_since_mouse = false;
+  Clock::time_point start = Clock::now();
+};
+
+Runtime& rt() {
+  static Runtime r;
+  return r;
+}
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+extern "C" void on_signal(int sig) {
+  if (pending_signal != 0) _exit(128 + sig);  // a second signal while the first is not acted on
+  pending_signal = sig;
+}
+
+extern "C" void on_process_exit() {
+  run_exit_routines();
+}
+
+void dispatch(std::vector<InputEvent>& events) {
+  for (const InputEvent& ev : events) {
+    switch (ev.kind) {
+      case InputEvent::Kind::Key:
+        for (int i = 0; i < ev.length && i < 2; ++i) rt().keys.push_back(ev.bytes[i]);
+        break;
+      case InputEvent::Kind::MouseMove:
+      case InputEvent::Kind::MouseButtons:
+        mousedrv::on_event(ev);
+        break;
+      case InputEvent::Kind::Quit:
+        platform::exit(3);
+    }
+  }
+  events.clear();
+}
+
+void forget_idle() {
+  Runtime& r = rt();
+  r.inside_ns = r.outside_ns = 0;
+  r.idle = false;
+  r.have_last = false;
+}
+
+// Shows the screen and takes input, waiting timeout_ms at most.
+bool pump(int timeout_ms, bool reading) {
+  Runtime& r = rt();
+  r.presenter->present(model::screen());
+  r.presenter->wait_events(timeout_ms, reading, r.events);
+  const bool any = !r.events.empty();
+  dispatch(r.events);
+  r.polled_since_mouse = true;
+  return any;
+}
+
+}  // namespace
+
+Presenter* presenter() {
+  return rt().presenter.get();
+}
+
+void install(std::unique_ptr<Presenter> p) {
+  rt().presenter = std::move(p);
+  reset_input();
+}
+
+void reset_input() {
+  rt().keys.clear();
+  rt().polled_since_mouse = false;
+  forget_idle();
+}
+
+void poll() {
+  check_signals();
+  Runtime& r = rt();
+  if (!r.presenter) return;
+  if (r.presenter->virtual_clock()) {
+    pump(0, false);
+    return;
+  }
+  const auto t0 = Clock::now();
+  const uint64_t gen = model::screen().generation;
+  if (r.have_last) {
+    const int64_t gap =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(t0 - r.last_exit).count();
+    if (gen != r.generation || gap > kWindowNs || (r.idle && gap > kWorkGapNs)) {
+      forget_idle();
+    } else {
+      r.outside_ns += gap;
+    }
+  }
+  r.generation = gen;
+  const int timeout = r.idle ? kIdleWaitMs : 0;
+  const bool input = pump(timeout, false);
+  const auto t1 = Clock::now();
+  if (input) {
+    forget_idle();
+  } else if (timeout == 0) {
+    r.inside_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    if (r.inside_ns + r.outside_ns >= kWindowNs) {
+      r.idle = r.outside_ns * 5 < r.inside_ns + r.outside_ns;
+      r.inside_ns = r.outside_ns = 0;
+    }
+  }
+  r.generation = model::screen().generation;
+  r.last_exit = t1;
+  r.have_last = true;
+}
+
+void poll_mouse() {
+  Runtime& r = rt();
+  if (r.polled_since_mouse) {
+    check_signals();
+    r.polled_since_mouse = false;
+    return;
+  }
+  poll();
+  r.polled_since_mouse = false;
+}
+
+void wait_key() {
+  Runtime& r = rt();
+  while (r.keys.empty()) {
+    check_signals();
+    if (!r.presenter) {
+      r.keys.push_back(27);  // nothing to read from: Esc
+      break;
+    }
+    pump(50, true);
+  }
+  forget_idle();
+}
+
+void wait_ms(uint32_t ms) {
+  Runtime& r = rt();
+  if (!r.presenter) {
+    usleep(useconds_t(ms) * 1000);
+    return;
+  }
+  const uint32_t start = now_ms();
+  for (;;) {
+    check_signals();
+    const uint32_t elapsed = now_ms() - start;
+    if (elapsed >= ms) break;
+    const uint32_t left = ms - elapsed;
+    const int chunk = r.presenter->virtual_clock() ? int(std::min<uint32_t>(left, 1u << 30))
+                                                   : int(std::min<uint32_t>(left, 50));
+    pump(chunk, false);
+  }
+  forget_idle();
+}
+
+uint32_t now_ms() {
+  Runtime& r = rt();
+  if (r.presenter) return r.presenter->now_ms();
+  return uint32_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
+}
+
+bool key_waiting() {
+  return !rt().keys.empty();
+}
+
+int pop_key() {
+  Runtime& r = rt();
+  if (r.keys.empty()) return -1;
+  const int c = r.keys.front();
+  r.keys.pop_front();
+  return c;
+}
+
+void check_signals() {
+  const int sig = pending_signal;
+  if (sig != 0) platform::exit(128 + sig);
+}
+
+void run_exit_routines() {
+  Runtime& r = rt();
+  if (r.exited || r.exiting) return;
+  r.exiting = true;
+  while (!r.exit_routines.empty()) {
+    auto routine = std::move(r.exit_routines.back());
+    r.exit_routines.pop_back();
+    if (routine) routine();
+  }
+  if (r.presenter) r.presenter->shutdown();
+  std::fflush(nullptr);
+  r.exited = true;
+}
+
+}  // namespace platform::runtime
+
+namespace platform {
+
+namespace {
+
+const PresenterInfo* find_presenter(std::string_view name) {
+  for (const PresenterInfo& p : presenters())
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+bool on_terminal() {
+  return isatty(0) && isatty(1);
+}
+bool have_display() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (d && *d) || (w && *w);
+}
+
+std::unique_ptr<Presenter> try_start(const char* name, const char* program, std::string& error) {
+  const PresenterInfo* info = find_presenter(name);
+  if (!info || !info->start) {
+    error = std::string("the ") + name + " presenter is not available";
+    return nullptr;
+  }
+  return info->start(program, error);
+}
+
+}  // namespace
+
+void init(const char* program_name, Preference preference) {
+  const char* program = program_name ? program_name : "program";
+  std::unique_ptr<Presenter> p;
+  std::string error;
+  const char* forced = std::getenv("SNDVIDEO");
+  if (forced && *forced) {
+    p = try_start(forced, program, error);
+    if (!p) {
+      std::fprintf(stderr, "%s: cannot start SNDVIDEO=%s: %s\n", program, forced, error.c_str());
+      std::exit(1);
+    }
+  } else {
+    const char* order[2] = {"window", "terminal"};
+    if (preference == Preference::TerminalFirst) std::swap(order[0], order[1]);
+    for (const char* name : order) {
+      const bool usable = std::strcmp(name, "window") == 0 ? have_display() : on_terminal();
+      if (!usable) continue;
+      std::string e;
+      p = try_start(name, program, e);
+      if (p) break;
+      if (error.empty()) error = e;
+    }
+    if (!p) {
+      std::fprintf(stderr,
+                   "%s: no display and no terminal to show the screen on%s%s "
+                   "(SNDVIDEO=headless runs it from a script)\n",
+                   program, error.empty() ? "" : ": ", error.c_str());
+      std::exit(1);
+    }
+  }
+  runtime::install(std::move(p));
+
+  static bool hooks_installed = false;
+  if (!hooks_installed) {
+    hooks_installed = true;
+    std::atexit(runtime::on_process_exit);
+    struct sigaction sa {};
+    sa.sa_handler = runtime::on_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  }
+  gfx::setvideomode(gfx::kTextC80);
+}
+
+void at_exit(std::function<void()> routine) {
+  runtime::rt().exit_routines.push_back(std::move(routine));
+}
+
+void exit(int status) {
+  if (runtime::rt().exiting) {
+    // Called from an exit routine: the routines are already running; end now.
+    if (runtime::presenter()) runtime::presenter()->shutdown();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  runtime::run_exit_routines();
+  std::exit(status);
+}
+
+}  // namespace platform
+
+namespace dos {
+
+bool kbhit() {
+  if (platform::runtime::key_waiting()) {
+    platform::runtime::check_signals();
+    return true;
+  }
+  platform::runtime::poll();
+  return platform::runtime::key_waiting();
+}
+
+int getch() {
+  platform::runtime::check_signals();
+  if (!platform::runtime::key_waiting()) platform::runtime::wait_key();
+  return platform::runtime::pop_key();
+}
+
+uint32_t clock_ms() {
+  platform::runtime::poll();
+  return platform::runtime::now_ms();
+}
+
+void delay_ms(uint32_t ms) {
+  platform::runtime::wait_ms(ms);
+}
+
+void speaker_tone(int freq, int ms) {
+  if (ms <= 0) return;
+  if (auto* p = platform::runtime::presenter()) p->tone(freq, ms);
+  platform::runtime::wait_ms(uint32_t(ms));
+}
+
+}  // namespace dos

@@ -1,0 +1,43 @@
+// Internal services of the platform run time: the running presenter, the poll points where the
+// screen is shown and input taken (with the idle detection), the key queue and the process end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "presenter.h"
+
+namespace platform::runtime {
+
+// The running presenter, nullptr before init (the model then works without being shown).
+Presenter* presenter();
+// Installs a presenter (init does; tests install their own). nullptr removes it.
+void install(std::unique_ptr<Presenter> p);
+
+// A poll point of kbhit, mouse reads and the clock: shows the screen and takes what input has
+// arrived. When the program's time goes almost all into poll points (it is idle-waiting), the
+// poll waits on the presenter for a few milliseconds instead of only looking.
+void poll();
+// The poll point of a mouse read: takes input only when no other poll point did since the
+// previous mouse read, so a key check and a mouse read in one loop pass take one event batch.
+void poll_mouse();
+// Blocks until the key queue has a byte (getch): waits on the presenter with reading = true.
+void wait_key();
+// Waits ms milliseconds on the presenter's clock, taking input meanwhile.
+void wait_ms(uint32_t ms);
+// Milliseconds since the presenter started (0 without one).
+uint32_t now_ms();
+
+// The DOS key queue: bytes as getch delivers them.
+bool key_waiting();
+int pop_key();
+
+// Acts on a pending SIGINT/SIGTERM/SIGHUP: ends the program through its exit routines.
+void check_signals();
+// Runs the exit routines once and shuts the presenter down (idempotent).
+void run_exit_routines();
+
+// Forgets key queue and poll history (tests).
+void reset_input();
+
+}  // namespace platform::runtime
