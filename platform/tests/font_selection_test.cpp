@@ -263,3 +263,31 @@ TEST(FontLayout, EachDirectionStartsAtTheTextsUpperLeft) {
     EXPECT_EQ(fonts::after_text(o, c.dir, 10), c.after_ten);
   }
 }
+
+TEST(FontRegistry, DamagedFontFilesNeverCrash) {
+  if (!have_wine_fonts()) GTEST_SKIP() << "fonts-wine is not installed";
+  std::ifstream in(wine_fonts() + "sserife.fon", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 4096u);
+  TempDir dir;
+  // Cut short at several places, and overwritten with a byte pattern in the middle.
+  int n = 0;
+  for (size_t cut : {64ul, 512ul, good.size() / 3, good.size() / 2, good.size() - 7})
+    std::ofstream(dir.path / ("cut" + std::to_string(n++) + ".fon"), std::ios::binary)
+        << good.substr(0, cut);
+  for (size_t at : {0x40ul, 0x100ul, good.size() / 4, good.size() / 2}) {
+    std::string bad = good;
+    for (size_t i = at; i < at + 64 && i < bad.size(); ++i) bad[i] = static_cast<char>(0xFF - i);
+    std::ofstream(dir.path / ("bad" + std::to_string(n++) + ".fon"), std::ios::binary) << bad;
+  }
+  FontRegistry reg(test_cp437);
+  reg.register_pattern(dir.path.string() + "/*.fon");
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  for (size_t i = 0; i < reg.size(); ++i) {
+    if (reg.select("n" + std::to_string(i + 1)) < 0) continue;
+    const int width = reg.text_width(all);
+    EXPECT_GE(width, 0);
+    reg.draw(all, [](int, int) {});
+  }
+}

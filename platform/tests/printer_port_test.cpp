@@ -1,0 +1,46 @@
+// The BIOS printer calls over the LPT1 variable, and the printer device names.
+#include "printer_port.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dos.h"
+
+namespace fs = std::filesystem;
+
+TEST(PrinterPort, FollowsLpt1BetweenPrints) {
+  const fs::path out = fs::temp_directory_path() / ("lpt1_" + std::to_string(::getpid()));
+  ::unsetenv("LPT1");
+  EXPECT_EQ(dos::printer_status(), dos::kPrnTimeout);
+  EXPECT_EQ(dos::printer_write('x'), dos::kPrnTimeout);
+  EXPECT_EQ(dos::printer_stream(), nullptr);
+
+  ::setenv("LPT1", out.c_str(), 1);
+  EXPECT_EQ(dos::printer_status(), 0x90);
+  std::fputs("report\n", dos::printer_stream());
+  EXPECT_EQ(dos::printer_write('!'), 0x90);
+  ::unsetenv("LPT1");  // a print in progress keeps its destination
+  EXPECT_EQ(dos::printer_write('!'), 0x90);
+  EXPECT_EQ(dos::printer_close(), 0x90);
+  std::ifstream in(out);
+  std::ostringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "report\n!!");
+  EXPECT_EQ(dos::printer_status(), dos::kPrnTimeout);
+  fs::remove(out);
+}
+
+TEST(PrinterPort, DeviceNames) {
+  const struct {
+    const char* name;
+    bool printer;
+  } cases[] = {{"PRN", true},   {"prn", true}, {"Lpt1", true},
+               {"LPT2", false}, {"", false},   {"priogram.txt", false}};
+  for (const auto& c : cases) EXPECT_EQ(dos::is_printer_name(c.name), c.printer) << c.name;
+  EXPECT_FALSE(dos::is_printer_name(nullptr));
+}
