@@ -2,7 +2,6 @@
 // word is its number or plot mode.
 #include "commands.h"
 
-
 #include "sndgio.h"
 
 namespace tracepen {

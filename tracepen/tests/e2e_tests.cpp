@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kBin = TRACEPEN_BIN_DIR;
 
-struct Run {
+struct Outcome {
   int status = -1;
   std::string out, err;
 };
@@ -49,22 +49,25 @@ class Tracepen : public ::testing::Test {
   }
 
   // Runs tracepen with the keys of a script; env lines are NAME=value (NAME= unsets).
-  Run run(const std::string& keys, std::vector<std::string> env = {}) {
+  Outcome run(const std::string& keys, std::vector<std::string> env = {}) {
     std::vector<std::string> vars = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
                                      "DATADIR=" + (dir_ / "data").string() + "/",
                                      "FONTS=/usr/share/wine/fonts"};
-    for (auto& e : env) vars.push_back(e);
+    for (auto& e : env) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(vars, [&](const std::string& v) { return v.starts_with(name); });
+      vars.push_back(e);
+    }
     std::string cmd = "env -u DISPLAY -u SNDSHOT";
     for (auto& v : vars) {
-      if (v.back() == '=') {
-        cmd += " -u " + v.substr(0, v.size() - 1);
-      } else {
-        cmd += " '" + v + "'";
-      }
+      if (v.back() == '=') cmd += " -u " + v.substr(0, v.size() - 1);
+    }
+    for (auto& v : vars) {
+      if (v.back() != '=') cmd += " '" + v + "'";
     }
     cmd += " " + kBin + "/tracepen >" + (dir_ / "out.txt").string() + " 2>" +
            (dir_ / "err.txt").string() + " </dev/null";
-    Run r;
+    Outcome r;
     const int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.out = slurp(dir_ / "out.txt");
@@ -135,7 +138,7 @@ TEST_F(Tracepen, CommandsInfoLinesAndCorrections) {
                            text_token("que.txt") + "\"pset 99\" Enter \"rx 0\" Enter " +
                            text_token("pset.txt") + "\"mo r\" Enter " + text_token("rms.txt") +
                            "\"ex\" Enter";
-  const Run r = run(keys);
+  const Outcome r = run(keys);
   EXPECT_EQ(r.status, 2) << r.err;
 
   const std::string first = slurp(dir_ / "first.txt");
@@ -157,13 +160,13 @@ TEST_F(Tracepen, CommandsInfoLinesAndCorrections) {
 }
 
 TEST_F(Tracepen, EndCorrectedAgainstTheEchoes) {
-  const Run r =
+  const Outcome r =
       run(open_keys() + "\"en 100\" Enter \"st 30\" Enter " + text_token("s.txt") + "\"q\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   // end 100 - start 0 > 50 gives end 50 first; start 30 then keeps end 50.
   EXPECT_NE(slurp(dir_ / "s.txt").find("Start 30  End 50"), std::string::npos);
 
-  const Run r2 =
+  const Outcome r2 =
       run(open_keys() + "\"st 30\" Enter \"en 100\" Enter " + text_token("e.txt") + "\"q\" Enter");
   EXPECT_EQ(r2.status, 2) << r2.err;
   EXPECT_NE(slurp(dir_ / "e.txt").find("Start 30  End 80"), std::string::npos);
@@ -171,7 +174,7 @@ TEST_F(Tracepen, EndCorrectedAgainstTheEchoes) {
 
 TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
   // An empty line and Esc at the prompt are not understood; the screen keeps its plot.
-  const Run r =
+  const Outcome r =
       run(open_keys() + "\"mo x\" Enter " + shot_token("before.png") + "Enter Esc \"mo q\" Enter " +
           text_token("que.txt") + shot_token("after.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
@@ -190,9 +193,10 @@ TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
 }
 
 TEST_F(Tracepen, ModesFillTheirAreas) {
-  const Run r = run(open_keys() + "\"mo xy\" Enter " + shot_token("m2.png") + "\"mo pb\" Enter " +
-                    shot_token("m5.png") + "\"mo mb\" Enter " + shot_token("m7.png") +
-                    "\"mo p\" Enter " + shot_token("m4.png") + "\"ex\" Enter");
+  const Outcome r =
+      run(open_keys() + "\"mo xy\" Enter " + shot_token("m2.png") + "\"mo pb\" Enter " +
+          shot_token("m5.png") + "\"mo mb\" Enter " + shot_token("m7.png") + "\"mo p\" Enter " +
+          shot_token("m4.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   const Image m2 = load_png(dir_ / "m2.png");
   ASSERT_EQ(m2.width, 640);
@@ -223,8 +227,8 @@ TEST_F(Tracepen, ModesFillTheirAreas) {
 TEST_F(Tracepen, TickSpacing) {
   // Mode 0 over 0..100 (after "en 100" with 100 echoes), Y -2048..2048.
   tracepen_test::write_fixture((dir_ / "data" / "a.dat").string(), 2, 100);
-  const Run r = run(open_keys() + "\"mo x\" Enter \"en 100\" Enter " + shot_token("m0.png") +
-                    "\"mo ms\" Enter " + shot_token("m6.png") + "\"ex\" Enter");
+  const Outcome r = run(open_keys() + "\"mo x\" Enter \"en 100\" Enter " + shot_token("m0.png") +
+                        "\"mo ms\" Enter " + shot_token("m6.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   const Image img = load_png(dir_ / "m0.png");
   ASSERT_EQ(img.width, 640);
@@ -267,8 +271,8 @@ TEST_F(Tracepen, TickSpacing) {
 }
 
 TEST_F(Tracepen, HelpScreenDoubleSpacedOn50Rows) {
-  const Run r = run(open_keys() + "\"help\" Enter " + text_token("help.txt") + "x " +
-                    text_token("back.txt") + "\"ex\" Enter");
+  const Outcome r = run(open_keys() + "\"help\" Enter " + text_token("help.txt") + "x " +
+                        text_token("back.txt") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   const auto rows = rows_of(slurp(dir_ / "help.txt"));
   ASSERT_GE(rows.size(), 50u);
@@ -299,8 +303,8 @@ TEST_F(Tracepen, HelpScreenDoubleSpacedOn50Rows) {
 
 TEST_F(Tracepen, LoadAnotherFileClampsThePulseSet) {
   tracepen_test::write_fixture((dir_ / "data" / "b.dat").string(), 3, 20);
-  const Run r = run(open_keys() + "\"ps 30\" Enter \"load\" Enter Enter Right Enter " +
-                    text_token("b.txt") + "\"ex\" Enter");
+  const Outcome r = run(open_keys() + "\"ps 30\" Enter \"load\" Enter Enter Right Enter " +
+                        text_token("b.txt") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   const std::string b = slurp(dir_ / "b.txt");
   EXPECT_NE(b.find("Total echoes 20"), std::string::npos) << b;
@@ -311,12 +315,15 @@ TEST_F(Tracepen, EndsAndFatalReports) {
   // Esc at the directory question ends normally.
   EXPECT_EQ(run("Esc").status, 2);
   // Esc in the file list asks for the directory again.
-  const Run again = run("Enter Esc " + text_token("dir.txt") + "Esc");
+  const Outcome again = run("Enter Esc " + text_token("dir.txt") + "Esc");
   EXPECT_EQ(again.status, 2);
   EXPECT_NE(slurp(dir_ / "dir.txt").find(" Data directory ? >"), std::string::npos);
 
+  // The input script running out ends with status 3.
+  EXPECT_EQ(run(open_keys()).status, 3);
+
   // Abandoned font question: code 1.
-  const Run nodir = run(open_keys() + text_token("q.txt") + "Esc", {"FONTS="});
+  const Outcome nodir = run(open_keys() + text_token("q.txt") + "Esc", {"FONTS="});
   EXPECT_EQ(nodir.status, 1);
   EXPECT_NE(slurp(dir_ / "q.txt").find("No 'FONTS' eviroment variable set."), std::string::npos);
   EXPECT_NE(nodir.out.find("*** TRACEPEN ERROR ***   code : 1\n\n"
@@ -327,7 +334,7 @@ TEST_F(Tracepen, EndsAndFatalReports) {
 
   // No font files: code 2 names the font path.
   fs::create_directories(dir_ / "nofonts");
-  const Run nofonts = run(open_keys(), {"FONTS=" + (dir_ / "nofonts").string()});
+  const Outcome nofonts = run(open_keys(), {"FONTS=" + (dir_ / "nofonts").string()});
   EXPECT_EQ(nofonts.status, 1);
   EXPECT_NE(nofonts.out.find("code : 2\n\n-ve status returned from _registerfonts(" +
                              (dir_ / "nofonts").string() + "/courb.FON)"),
@@ -337,14 +344,11 @@ TEST_F(Tracepen, EndsAndFatalReports) {
   // A file without pulse sets cannot be plotted: code 5.
   fs::remove(dir_ / "data" / "a.dat");
   tracepen_test::write_fixture((dir_ / "data" / "a.dat").string(), 0, 0);
-  const Run empty = run(open_keys());
+  const Outcome empty = run(open_keys());
   EXPECT_EQ(empty.status, 1);
   EXPECT_NE(empty.out.find("code : 5\n\nProgram error 'Read past EOF accessing pulse set'"),
             std::string::npos)
       << empty.out;
-
-  // The input script running out ends with status 3.
-  EXPECT_EQ(run(open_keys()).status, 3);
 }
 
 }  // namespace
