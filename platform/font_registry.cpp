@@ -171,7 +171,8 @@ struct FontRegistry::Impl {
         entries.push_back(std::move(e));
         ++added;
       }
-    } else if (FT_IS_SCALABLE(face)) {
+    }
+    if (FT_IS_SCALABLE(face)) {  // after its bitmap sizes, which exact heights find first
       Entry e = proto;
       e.info.scalable = true;
       e.info.height = 0;
@@ -313,12 +314,18 @@ struct FontRegistry::Impl {
     return out;
   }
 
-  std::vector<size_t> all(bool proportional_only) const {
+  std::vector<size_t> all() const {
+    std::vector<size_t> out(entries.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = i;
+    return out;
+  }
+
+  // Stand-ins for the scalable faces of the DOS library: proportional bitmap faces, else any.
+  std::vector<size_t> proportional_bitmaps() const {
     std::vector<size_t> out;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (!proportional_only || !entries[i].info.fixed) out.push_back(i);
-    if (out.empty() && proportional_only) return all(false);
-    return out;
+      if (!entries[i].info.fixed && !entries[i].info.scalable) out.push_back(i);
+    return out.empty() ? all() : out;
   }
 
   int choose(const FontRequest& req) const {
@@ -327,7 +334,7 @@ struct FontRegistry::Impl {
       const int n = *req.number;
       return n >= 1 && static_cast<size_t>(n) <= entries.size() ? n - 1 : -1;
     }
-    if (!req.typeface) return req.best_fit ? nearest(all(false), req) : exact(all(false), req);
+    if (!req.typeface) return req.best_fit ? nearest(all(), req) : exact(all(), req);
     const std::vector<size_t> own = family(*req.typeface);
     if (!own.empty()) return req.best_fit ? nearest(own, req) : exact(own, req);
     // A stand-in covers the whole original family, so it takes its nearest size.
@@ -337,10 +344,10 @@ struct FontRegistry::Impl {
         const std::vector<size_t> c = family(fam);
         if (!c.empty()) return nearest(c, req);
       }
-      if (s.any_proportional) return nearest(all(true), req);
+      if (s.any_proportional) return nearest(proportional_bitmaps(), req);
       break;
     }
-    return req.best_fit ? nearest(all(false), req) : -1;
+    return req.best_fit ? nearest(all(), req) : -1;
   }
 };
 

@@ -291,3 +291,24 @@ TEST(FontRegistry, DamagedFontFilesNeverCrash) {
     reg.draw(all, [](int, int) {});
   }
 }
+
+TEST(FontRegistry, ScalableFacesTakeAnyHeight) {
+  if (!fs::exists(fs::path(wine_fonts()) / "tahoma.ttf")) GTEST_SKIP() << "no tahoma.ttf";
+  FontRegistry reg(test_cp437);
+  ASSERT_GT(reg.register_pattern(wine_fonts() + "tahoma.ttf"), 1);  // its bitmap sizes and outline
+  const int at12 = reg.select("t'tahoma'h12");
+  ASSERT_GE(at12, 0);
+  EXPECT_FALSE(reg.info(at12).scalable);  // an exact bitmap size first
+  const int at23 = reg.select("t'tahoma'h23");
+  ASSERT_GE(at23, 0);
+  EXPECT_TRUE(reg.info(at23).scalable);
+  EXPECT_EQ(reg.selected_height(), 23);
+  const int wide = reg.text_width("Tahoma");
+  for (auto [u, v] : pixels(reg, "Tahoma")) {
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 23);
+    EXPECT_LT(u, wide + 2);
+  }
+  EXPECT_LT(reg.select("t'tahoma'r h40"), 0);  // raster only: no such size
+  EXPECT_GE(reg.select("t'tahoma'v h40"), 0);
+}
