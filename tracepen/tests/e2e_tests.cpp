@@ -311,6 +311,24 @@ TEST_F(Tracepen, LoadAnotherFileClampsThePulseSet) {
   EXPECT_NE(b.find("Index 2  Tiks 100002"), std::string::npos) << b;
 }
 
+TEST_F(Tracepen, DamagedFilesPlotWithinTheirData) {
+  // A record size too small for the pulse asked for, then a file cut inside its first pulse
+  // set: every mode still plots and the program ends normally.
+  const fs::path a = dir_ / "data" / "a.dat";
+  {
+    std::fstream f(a, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(160 + 24 + 12);  // n_adcs of the second scenario: 1, so records of 5 words
+    f.put(1).put(0);
+  }
+  std::string keys = open_keys() + "\"pu 4\" Enter \"rx 2\" Enter \"en 30000\" Enter ";
+  for (const char* m : {"x", "y", "xy", "r", "p", "pb", "ms", "mb"}) {
+    keys += "\"mo " + std::string(m) + "\" Enter ";
+  }
+  EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
+  fs::resize_file(a, 666 + 22 + 100);
+  EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
+}
+
 TEST_F(Tracepen, EndsAndFatalReports) {
   // Esc at the directory question ends normally.
   EXPECT_EQ(run("Esc").status, 2);
