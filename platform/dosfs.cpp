@@ -1,6 +1,7 @@
 // DOS file services on Linux: directory search with attribute mask and DOS wildcards (sorted by
 // name, case-insensitive match), current directory, free space and the Ctrl-Break flag.
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -91,8 +92,10 @@ unsigned findfirst(const char* pattern, unsigned attrib, FindData* found) {
     found->pending.push_back(std::move(f));
   }
   closedir(d);
-  std::sort(found->pending.begin(), found->pending.end(),
-            [](const FindData& a, const FindData& b) { return a.name < b.name; });
+  std::sort(found->pending.begin(), found->pending.end(), [](const FindData& a, const FindData& b) {
+    const int c = strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
   return findnext(found);
 }
 

@@ -1,0 +1,149 @@
+// Tests of the run time with the headless presenter: key delivery with DOS semantics, the
+// virtual clock and script waits, the end of the script, exit routines, the mouse driver model
+// and the directory search.
+#include "runtime.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "dos.h"
+#include "gfx.h"
+#include "headless.h"
+#include "mousedrv.h"
+#include "platform.h"
+
+namespace {
+
+void start(const char* script, bool mouse = true) {
+  std::string error;
+  auto actions = platform::script::parse(script, error);
+  ASSERT_TRUE(actions) << error;
+  platform::runtime::install(platform::make_headless(std::move(*actions), mouse));
+  platform::mousedrv::reset_state();
+  gfx::setvideomode(gfx::kDefaultMode);
+}
+
+class Runtime : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::runtime::install(nullptr); }
+};
+
+TEST_F(Runtime, KeysArriveWithDosSemantics) {
+  start("a F1 Up Enter C-c");
+  EXPECT_TRUE(dos::kbhit());
+  EXPECT_EQ(dos::getch(), 'a');
+  const int expected[] = {0, 0x3B, 0, 0x48, 13, 3};
+  for (int e : expected) EXPECT_EQ(dos::getch(), e);
+}
+
+TEST_F(Runtime, VirtualClockRunsByPollsDelaysAndScriptWaits) {
+  start("wait(500) x");
+  const uint32_t t0 = dos::clock_ms();
+  dos::delay_ms(200);
+  EXPECT_EQ(dos::clock_ms() - t0, 201u);  // the delay, and one clock poll
+  int polls = 0;
+  while (!dos::kbhit()) ++polls;
+  EXPECT_GE(dos::clock_ms(), 500u);
+  EXPECT_LT(dos::clock_ms(), 510u);
+  EXPECT_GT(polls, 250);
+  EXPECT_EQ(dos::getch(), 'x');
+  // A blocked reader passes a script wait at once.
+  start("wait(60000) y");
+  EXPECT_EQ(dos::getch(), 'y');
+  EXPECT_GE(dos::clock_ms(), 60000u);
+}
+
+TEST_F(Runtime, ScriptEndWhileReadingEndsTheProgramThroughExitRoutines) {
+  const std::string shot = ::testing::TempDir() + "/h3_end.png";
+  std::remove(shot.c_str());
+  EXPECT_EXIT(
+      {
+        setenv("SNDSHOT", shot.c_str(), 1);
+        start("z");
+        platform::at_exit([] { std::fputs("first registered\n", stderr); });
+        platform::at_exit([] { std::fputs("second registered ", stderr); });
+        dos::getch();
+        dos::getch();
+      },
+      ::testing::ExitedWithCode(3), "input script ended\nsecond registered first registered");
+  // The last screenshot was written by the child before it ended.
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST_F(Runtime, IdlePollingEndsAfterTenVirtualMinutes) {
+  EXPECT_EXIT(
+      {
+        start("");
+        for (;;) dos::kbhit();
+      },
+      ::testing::ExitedWithCode(3), "input script ended");
+}
+
+TEST_F(Runtime, MouseDriverInTextModeUsesEightVirtualPixelsPerCell) {
+  start("move(83,82) press(l) release");
+  ASSERT_NE(dos::mouse_reset(), 0);
+  int x, y, b;
+  dos::mouse_get(&x, &y, &b);
+  EXPECT_EQ(x, 80);  // column 11 (from 1): x = 8 * 10
+  EXPECT_EQ(y, 40);  // row 6: y = 8 * 5
+  dos::mouse_get(&x, &y, &b);
+  EXPECT_EQ(b, 1);
+  dos::mouse_get(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+  // Ranges confine the pointer, set position moves it.
+  dos::mouse_set_xrange(100, 200);
+  dos::mouse_set_yrange(50, 60);
+  dos::mouse_set_position(0, 500);
+  dos::mouse_get(&x, &y, &b);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 60);
+}
+
+TEST_F(Runtime, NoMouseDriverReportsNothing) {
+  start("move(100,100)", false);
+  EXPECT_EQ(dos::mouse_reset(), 0);
+  int x = 1, y = 1, b = 1;
+  dos::mouse_get(&x, &y, &b);
+  EXPECT_EQ(x + y + b, 0);
+  start("move(100,100)", true);
+  setenv("SNDMOUSE", "0", 1);
+  EXPECT_EQ(dos::mouse_reset(), 0);
+  unsetenv("SNDMOUSE");
+}
+
+TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("h3_find_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub.snd");
+  for (const char* name : {"b0612.SND", "A0611.snd", ".hidden.snd", "c.txt", "noext"})
+    std::ofstream(dir / name) << "x";
+  auto names = [&](const std::string& pattern, unsigned attrib) {
+    std::vector<std::string> out;
+    dos::FindData f;
+    for (unsigned r = dos::findfirst((dir.string() + "/" + pattern).c_str(), attrib, &f); r == 0;
+         r = dos::findnext(&f))
+      out.push_back(f.name);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names("*.snd", dos::kAttrNormal), (V{"A0611.snd", "b0612.SND"}));
+  EXPECT_EQ(names("*.*", dos::kAttrReadOnly | dos::kAttrArchive),
+            (V{"A0611.snd", "b0612.SND", "c.txt", "noext"}));
+  EXPECT_EQ(names("?0612.*", 0), (V{"b0612.SND"}));
+  EXPECT_EQ(names("noext.*", 0), (V{"noext"}));
+  EXPECT_EQ(names("*.SND", dos::kAttrHidden | dos::kAttrSubdir),
+            (V{".hidden.snd", "A0611.snd", "b0612.SND", "sub.snd"}));
+  EXPECT_EQ(names("*.dat", 0), V{});
+  dos::FindData f;
+  EXPECT_NE(dos::findfirst("/nonexistent/dir/*.*", 0, &f), 0u);
+  EXPECT_GT(dos::free_bytes(dir.c_str()), 0);
+  EXPECT_EQ(dos::free_bytes("/nonexistent/dir"), -1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
