@@ -1,0 +1,14 @@
+// The window presenter: shows the screen in an SDL2 window and takes keys and the mouse there.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "presenter.h"
+
+namespace platform {
+
+// Opens the window for the program; nullptr with error set when no display can be opened.
+std::unique_ptr<Presenter> start_window_presenter(const char* program_name, std::string& error);
+
+}  // namespace platform
