@@ -1,0 +1,118 @@
+// End-to-end tests of the two reports: byte-for-byte against expected files, the file-name
+// question, Esc during the full report, the printer name and a name that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "session.h"
+
+namespace pvtest {
+namespace {
+
+const std::string kOpen = "Enter Enter ";
+
+// PV_UPDATE_EXPECTED=1 rewrites the expected files from this run (to be checked by hand).
+void update_expected(const std::string& name, const std::string& text) {
+  if (!std::getenv("PV_UPDATE_EXPECTED")) return;
+  std::ofstream(std::string(PV_EXPECTED_DIR) + "/" + name, std::ios::binary) << text;
+}
+
+std::string expected(const std::string& name) {
+  std::ifstream in(std::string(PV_EXPECTED_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Sounding report_sounding() {
+  Sounding snd;
+  snd.sct.hptx_status = 0x04;
+  snd.sct.synth_status = 0x02;
+  snd.sct.scenarios[1].hptx_index = 2;
+  snd.sct.scenarios[1].cal_index = 9;
+  snd.sct.adc_offsets = {1, -2, 3, -4, 0, 0, 0, 0};
+  snd.sct.delta_freq = {0, 500, 0, 0, 0, 0, 0, 0};
+  snd.sct.freq_table = {2500000, 3000000, 3500000, 4000000, 4500000, 0, 0, 0, 0, 0};
+  snd.sct.multiplexing[0] = {1, 2, 0, 0};
+  snd.sct.multiplexing[1] = {3, 4, 0, 0};
+  snd.sct.array_orientation = 12.5f;
+  snd.sct.analog_delay = 40;
+  snd.add_set(25000, 12);
+  auto& second = snd.add_set(31000, 2);
+  second.echoes[0] = {300, 1, 1, -1, -1, -1, -1, 1, 1};
+  return snd;
+}
+
+// Writes the report of the file with the given F key; the name question is answered with
+// name_keys (Enter accepts the default "./priogram.txt").
+std::string report(Session& s, const Sounding& snd, const std::string& fkey,
+                   const std::string& name_keys, const std::string& file) {
+  snd.write(s.data_path("r.snd"));
+  EXPECT_EQ(s.run(kOpen + fkey + " " + name_keys), 3) << s.errors();
+  return s.read("data/" + file);
+}
+
+TEST(Reports, FullAndFtrMatchExpectedFiles) {
+  struct Case {
+    std::string fkey, expected;
+  };
+  for (const Case& c : {Case{"F2", "full.txt"}, Case{"F3", "ftr.txt"}}) {
+    Session s;
+    const std::string got = report(s, report_sounding(), c.fkey, "Enter", "priogram.txt");
+    update_expected(c.expected, got);
+    EXPECT_EQ(got, expected(c.expected)) << c.fkey;
+  }
+}
+
+TEST(Reports, EmptyFileWritesTheHeaderOnly) {
+  Session s1, s2;
+  const std::string full = report(s1, Sounding(), "F2", "Enter", "priogram.txt");
+  EXPECT_TRUE(full.ends_with("  1   1    2         0.0   10.0    0.0       0.0\xF8\n"));
+  const std::string ftr = report(s2, Sounding(), "F3", "Enter", "priogram.txt");
+  EXPECT_TRUE(
+      ftr.ends_with("\xF8\n\n\n Pulse    Frequency      TIK     Range\n"
+                    "  Set     (100s Hz)               Bin\n\n"));
+}
+
+TEST(Reports, FileNameQuestion) {
+  Session s;
+  Sounding snd = report_sounding();
+  snd.write(s.data_path("r.snd"));
+  // The question offers the data directory and "priogram.txt".
+  EXPECT_EQ(s.run(kOpen + "F3 " + s.dump("q")), 3);
+  EXPECT_EQ(s.screen("q").at(2, 2, 29), " File to save> ./priogram.txt");
+  // A typed name replaces the default; Esc writes nothing; a name that cannot be opened
+  // writes nothing and the pages go on.
+  EXPECT_EQ(s.run(kOpen + "F3 \"other.txt\" Enter F2 Esc F2 \"/no/such/dir/x.txt\" Enter " +
+                  s.dump("after")),
+            3);
+  EXPECT_FALSE(s.read("data/other.txt").empty());
+  EXPECT_FALSE(std::filesystem::exists(s.data_path("priogram.txt")));
+  EXPECT_TRUE(s.screen("after").row(2).find("<F1> Pulses") != std::string::npos);
+}
+
+TEST(Reports, EscStopsTheFullReport) {
+  Session s;
+  const std::string got = report(s, report_sounding(), "F2", "Enter Esc", "priogram.txt");
+  const std::string whole = expected("full.txt");
+  ASSERT_FALSE(got.empty());
+  EXPECT_LT(got.size(), whole.size());
+  EXPECT_EQ(whole.compare(0, got.size(), got), 0);
+}
+
+TEST(Reports, PrinterNameWritesToThePrinterPort) {
+  Session s;
+  Sounding snd = report_sounding();
+  snd.write(s.data_path("r.snd"));
+  const std::string port = s.path("lpt1.out");
+  EXPECT_EQ(s.run(kOpen + "F3 \"lpt1\" Enter", {{"LPT1", port}}), 3);
+  EXPECT_EQ(s.read("lpt1.out"), expected("ftr.txt"));
+  EXPECT_FALSE(std::filesystem::exists(s.data_path("lpt1")));
+}
+
+}  // namespace
+}  // namespace pvtest
