@@ -234,10 +234,7 @@ std::optional<std::string> run_mouse_variant(Picker& p) {
   for (;;) {
     uint16_t code = poll_input();
     if (code & kInputMouse) code = mouse_to_key(code, &noted_x, &noted_y);
-    if (code == 0) {
-      dos::delay_ms(10);  // nothing happened: wait a little rather than spin
-      continue;
-    }
+    if (code == 0) continue;  // the platform's poll keeps an idle loop from spinning
     const Outcome outcome = move_mouse_variant(code, &n, p);
     if (outcome == Outcome::Accepted) return p.name(n);
     if (outcome == Outcome::Cancelled) return std::nullopt;
