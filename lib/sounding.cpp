@@ -295,7 +295,7 @@ std::array<uint8_t, kPctSize> encode_pct(const Pct& p) {
 }
 
 uint16_t words_per_echo(const Sct& sct) {
-  return static_cast<uint16_t>(sct.pulses_per_set * sct.scenarios[1].n_adcs + 1u);
+  return static_cast<uint16_t>(unsigned{sct.pulses_per_set} * sct.scenarios[1].n_adcs + 1u);
 }
 
 int receivers_shown(const Sct& sct) {
