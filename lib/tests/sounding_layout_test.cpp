@@ -251,7 +251,7 @@ TEST(SoundingDerived, WordsPerEchoWrapsIn16Bits) {
     uint16_t pulses, adcs, w;
   };
   for (auto c : {Case{2, 4, 9}, Case{0, 8, 1}, Case{8, 8, 65}, Case{255, 257, 0}, Case{256, 256, 1},
-                 Case{65535, 2, 65535}}) {
+                 Case{65535, 2, 65535}, Case{65535, 65535, 2}}) {
     Sct s;
     s.pulses_per_set = c.pulses;
     s.scenarios[1].n_adcs = c.adcs;
