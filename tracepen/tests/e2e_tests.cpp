@@ -209,7 +209,7 @@ TEST_F(Tracepen, ModesFillTheirAreas) {
   EXPECT_GT(m5.count(kGreen, 1, 61, 318, 379), 300);
   EXPECT_GT(m5.count(kGreen, 320, 61, 637, 379), 200);
   EXPECT_EQ(m5.count(kGreen, 0, 0, 639, 55), 0);
-  EXPECT_EQ(m5.count(kGreen, 0, 385, 639, 479), 0);
+  EXPECT_EQ(m5.count(kGreen, 0, 385, 639, 440), 0);  // the information text lies below
 
   // Mode 7: mean square and phase for each receiver, one in each half.
   const Image m7 = load_png(dir_ / "m7.png");
@@ -221,7 +221,7 @@ TEST_F(Tracepen, ModesFillTheirAreas) {
   // Mode 4: one square centred on the plot.
   const Image m4 = load_png(dir_ / "m4.png");
   EXPECT_GT(m4.count(kGreen, 100, 1, 540, 439), 300);
-  EXPECT_EQ(m4.count(kGreen, 0, 0, 95, 479), 0);
+  EXPECT_EQ(m4.count(kGreen, 0, 0, 95, 440), 0);
 }
 
 TEST_F(Tracepen, TickSpacing) {
