@@ -210,6 +210,10 @@ bool key_waiting() {
   return !rt().keys.empty();
 }
 
+void note_key_check() {
+  rt().polled_since_mouse = true;
+}
+
 int pop_key() {
   Runtime& r = rt();
   if (r.keys.empty()) return -1;
@@ -335,6 +339,7 @@ namespace dos {
 bool kbhit() {
   if (platform::runtime::key_waiting()) {
     platform::runtime::check_signals();
+    platform::runtime::note_key_check();
     return true;
   }
   platform::runtime::poll();

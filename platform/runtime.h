@@ -30,6 +30,8 @@ uint32_t now_ms();
 
 // The DOS key queue: bytes as getch delivers them.
 bool key_waiting();
+// A key check that found the queue filled: the mouse read that follows takes no new input.
+void note_key_check();
 int pop_key();
 
 // Acts on a pending SIGINT/SIGTERM/SIGHUP: ends the program through its exit routines.
