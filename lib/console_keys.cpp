@@ -21,8 +21,7 @@ int waitkey(uint16_t seconds) {
   const uint32_t limit = static_cast<uint32_t>(seconds) * 1000u;
   for (;;) {
     if (dos::clock_ms() - start >= limit) return -1;
-    if (dos::kbhit()) return dos::getch();
-    dos::delay_ms(10);
+    if (dos::kbhit()) return dos::getch();  // the platform keeps this poll from spinning
   }
 }
 

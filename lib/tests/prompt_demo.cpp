@@ -5,6 +5,7 @@
 //   prompt_demo wline DEFAULT        the same through wlineinput from another window
 //   prompt_demo pick PATTERN ROWS [CALLS]      keyboard-and-mouse picker, ROWS rows x 80 columns
 //   prompt_demo pickkeys PATTERN ROWS [CALLS]  keyboard picker
+//   prompt_demo console X            tones, key waits and the Ctrl-Break flag, timed
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,25 @@ int run_pick(bool keys_only, const char* pattern, int rows, int calls) {
   return 0;
 }
 
+// Prints how long each tone and key wait took on the platform's clock.
+int run_console() {
+  const struct { uint16_t freq, ms; } tones[] = {{1000, 10}, {1500, 100}, {0, 500}, {10, 10}};
+  for (const auto& t : tones) {
+    const uint32_t start = dos::clock_ms();
+    snd::tone(t.freq, t.ms);
+    std::printf("tone %u %u: %u ms\n", t.freq, t.ms, dos::clock_ms() - start);
+  }
+  for (uint16_t seconds : {2, 1}) {
+    const uint32_t start = dos::clock_ms();
+    const int key = snd::waitkey(seconds);
+    std::printf("waitkey %u: %d after %u ms\n", seconds, key, dos::clock_ms() - start);
+  }
+  const int first = snd::breakflag(3);  // only bit 0 counts
+  const int second = snd::breakflag(0);
+  std::printf("breakflag: %d %d %d\n", first, second, snd::breakflag(0));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +101,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (mode == "line" || mode == "wline") {
     status = run_line(mode == "wline", argv[2], argc >= 4 && std::strcmp(argv[3], "hold") == 0);
+  } else if (mode == "console") {
+    status = run_console();
   } else if ((mode == "pick" || mode == "pickkeys") && argc >= 4) {
     const int rows = std::atoi(argv[3]);
     const int calls = argc >= 5 ? std::atoi(argv[4]) : 1;

@@ -288,4 +288,31 @@ TEST_F(Prompts, LineInputFieldOnTheScreen) {
             prompt + "       ");
 }
 
+TEST_F(Prompts, TonesKeyWaitsAndBreakFlagOnTheClock) {
+  const Outcome r = run({"console", "x"}, "wait(900) a");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 7u) << r.out;
+  // Reading the clock lets a millisecond or two pass on the virtual clock.
+  struct Timed {
+    const char* format;
+    int value, low, high;
+  };
+  const Timed expected[] = {
+      {"tone 1000 10: %d ms", 0, 75, 78},  // short tones last 75 ms
+      {"tone 1500 100: %d ms", 0, 100, 103},
+      {"tone 0 500: %d ms", 0, 0, 2},              // frequency 0: nothing at all
+      {"tone 10 10: %d ms", 0, 75, 78},            // below 19 Hz: silent, but it takes its time
+      {"waitkey 2: 97 after %d ms", 0, 500, 900},  // the key comes before the time is up
+      {"waitkey 1: -1 after %d ms", 0, 1000, 1005},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    int v = -1;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), expected[i].format, &v), 1) << lines[i];
+    EXPECT_GE(v, expected[i].low) << lines[i];
+    EXPECT_LE(v, expected[i].high) << lines[i];
+  }
+  EXPECT_EQ(lines[6], "breakflag: 0 1 0");
+}
+
 }  // namespace
