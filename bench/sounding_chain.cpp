@@ -1,0 +1,143 @@
+// Benchmarks of the sounding library: the chain count of a 50 MB file, SCT decoding, pulse-set
+// decoding and the echo physics per echo.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "phase.h"
+#include "sounding.h"
+
+namespace {
+
+constexpr uint16_t kPulses = 4, kAdcs = 4;  // W = 17
+constexpr uint16_t kEchoesPerSet = 25;      // records of 22 + 25 x 34 = 872 bytes
+constexpr std::size_t kFileBytes = 50u << 20;
+
+struct Closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+snd::Sct bench_sct() {
+  snd::Sct s;
+  s.length = snd::kSctSize;
+  s.mode = "I";
+  s.site_code = "GE";
+  s.pulses_per_set = kPulses;
+  for (int k = 0; k < 2; ++k) {
+    s.scenarios[k].start_addr = 0x100;
+    s.scenarios[k].end_addr = 0x200;
+    s.scenarios[k].n_adcs = kAdcs;
+    s.scenarios[k].tx_rate = 50;
+  }
+  return s;
+}
+
+// A well-formed sounding of about 50 MB in an anonymous temporary file, made once.
+struct BigFile {
+  std::unique_ptr<std::FILE, Closer> f{std::tmpfile()};
+  int32_t sets = 0;
+  long echoes = 0;
+  BigFile() {
+    const snd::Sct sct = bench_sct();
+    const uint16_t w = snd::words_per_echo(sct);
+    auto head = snd::encode_sct(sct);
+    std::fwrite(head.data(), 1, head.size(), f.get());
+    std::vector<uint8_t> echo_bytes(std::size_t{2} * w * kEchoesPerSet);
+    uint32_t x = 12345;
+    for (auto& b : echo_bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    std::size_t written = head.size();
+    while (written + snd::kPctSize + echo_bytes.size() <= kFileBytes) {
+      snd::Pct p;
+      p.length = static_cast<uint16_t>(snd::kPctSize + echo_bytes.size());
+      p.index = static_cast<uint16_t>(sets);
+      p.base_freq = 10000 + sets % 190000;
+      p.mean_noise = 5;
+      p.n_echoes = kEchoesPerSet;
+      auto ph = snd::encode_pct(p);
+      std::fwrite(ph.data(), 1, ph.size(), f.get());
+      std::fwrite(echo_bytes.data(), 1, echo_bytes.size(), f.get());
+      written += p.length;
+      ++sets;
+      echoes += kEchoesPerSet;
+    }
+    std::fflush(f.get());
+  }
+};
+
+BigFile& big() {
+  static BigFile file;
+  return file;
+}
+
+void BM_CountChain50MB(benchmark::State& state) {
+  BigFile& b = big();
+  for (auto _ : state) {
+    int32_t n = snd::count_chain(b.f.get(), snd::kSctSize);
+    if (n != b.sets) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * b.sets);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFileBytes));
+}
+BENCHMARK(BM_CountChain50MB)->Unit(benchmark::kMillisecond);
+
+void BM_CheckedCount50MB(benchmark::State& state) {
+  BigFile& b = big();
+  for (auto _ : state) {
+    snd::ChainCount c = snd::count_chain_checked(b.f.get(), snd::kSctSize, kFileBytes, {});
+    benchmark::DoNotOptimize(c);
+  }
+  state.SetItemsProcessed(state.iterations() * b.sets);
+}
+BENCHMARK(BM_CheckedCount50MB)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeSct(benchmark::State& state) {
+  const auto bytes = snd::encode_sct(bench_sct());
+  for (auto _ : state) benchmark::DoNotOptimize(snd::decode_sct(bytes));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeSct);
+
+// Reading every pulse set of the 50 MB file: PCT decoding and echo words; items are echoes.
+void BM_DecodeEchoes50MB(benchmark::State& state) {
+  BigFile& b = big();
+  const uint16_t w = snd::words_per_echo(bench_sct());
+  snd::PulseSet ps;
+  for (auto _ : state) {
+    std::fseek(b.f.get(), snd::kSctSize, SEEK_SET);
+    long n = 0;
+    while (snd::read_pulse_set(b.f.get(), w, ps) == snd::ReadStatus::Ok) n += ps.echo_count();
+    if (n != b.echoes) state.SkipWithError("wrong echo count");
+  }
+  state.SetItemsProcessed(state.iterations() * b.echoes);
+}
+BENCHMARK(BM_DecodeEchoes50MB)->Unit(benchmark::kMillisecond);
+
+// Everything the displays and snddump derive from one echo.
+void BM_PhysicsPerEcho(benchmark::State& state) {
+  const snd::Sct sct = bench_sct();
+  nr::phase_setup(sct);
+  const uint16_t w = snd::words_per_echo(sct);
+  std::vector<int16_t> words(std::size_t{w} * 1024);
+  uint32_t x = 99;
+  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  std::size_t e = 0;
+  for (auto _ : state) {
+    std::span<const int16_t> echo(words.data() + (e++ % 1024) * w, w);
+    benchmark::DoNotOptimize(nr::colour_phase(echo));
+    benchmark::DoNotOptimize(nr::echo_colour(echo));
+    benchmark::DoNotOptimize(nr::east_phase(echo));
+    benchmark::DoNotOptimize(nr::north_phase(echo));
+    benchmark::DoNotOptimize(nr::k_phase(echo));
+    benchmark::DoNotOptimize(nr::echo_position(static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+    benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsPerEcho);
+
+}  // namespace
+
+BENCHMARK_MAIN();
