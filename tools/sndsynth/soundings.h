@@ -1,0 +1,61 @@
+// Whole soundings of the sample data: the SCT and the pulse-set records of each kind of sounding
+// (frequency sweeps, ramps, stepped range, fixed-frequency P and K modes, gains ratio), and their
+// serialisation to the file layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sites.h"
+#include "sounding.h"
+
+namespace synth {
+
+struct PulseSetRecord {
+  snd::Pct pct;
+  std::vector<int16_t> words;  // n_echoes records of W words
+};
+
+struct Sounding {
+  snd::Sct sct;
+  std::vector<PulseSetRecord> sets;
+};
+
+// Makes the chain consistent: each PCT's index, n_echoes and length from its records, and the
+// SCT's pct_count and sets_per_sounding from the number of records.
+void finalize(Sounding& s);
+// The file image: the SCT followed by every pulse-set record.
+std::vector<uint8_t> to_bytes(const Sounding& s);
+
+enum class Sweep { Linear = 0, Log = 1 };
+
+// Common parameters: site, start time (seconds since 1970) and random seed.
+struct Setting {
+  SiteId site;
+  int32_t first_pulse;
+  uint64_t seed;
+};
+
+// I-mode sweep from start_hz to finish_hz over `sets` pulse sets.
+Sounding ionogram(const Setting& st, Sweep sweep, int32_t start_hz, int32_t finish_hz, int sets);
+// B-mode: `ramps` linear ramps of ramp_hz, the first starting at start_hz, the last at finish_hz.
+Sounding ramps(const Setting& st, int32_t start_hz, int32_t finish_hz, int32_t ramp_hz, int ramps,
+               int sets_per_ramp);
+// I-mode with stepped range ("IF"): four range steps of 150 km per frequency.
+Sounding stepped_range(const Setting& st, int32_t start_hz, int32_t finish_hz, int freqs);
+// P-mode: the frequency table cycled `sets` times over, the phase of sample 0 drifting slowly.
+Sounding p_mode(const Setting& st, int sets);
+// K-mode: the frequency table cycled, with drifting Doppler velocities and one gap of three
+// pulse sets.
+Sounding k_mode(const Setting& st, int sets);
+// Gains-ratio calibration: eight ADCs, one pulse per set; the first pulse set's records trace a
+// full turn of the calibration signal with X/Y amplitude ratios `ratios` on receivers 0..3.
+Sounding gains_ratio(const Setting& st, const std::array<double, 4>& ratios);
+
+// Echo amplitude of the calibration signal's Y channels.
+inline constexpr int kCalAmplitude = 2000;
+// Records in the first pulse set of the gains-ratio sounding.
+inline constexpr int kCalRecords = 65;
+
+}  // namespace synth
