@@ -1,0 +1,112 @@
+// Speed of pulsview's two reports on a large sounding (400 pulse sets of 60 echoes, four pulses,
+// two receivers): bytes of report written per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform.h"
+#include "pulsview.h"
+
+namespace {
+
+constexpr int kSets = 400;
+constexpr int kEchoes = 60;
+
+struct LargeSounding {
+  std::string path = "/tmp/pulsview_bench.snd";
+  pv::File file;
+
+  LargeSounding() {
+    snd::Sct s;
+    s.length = 666;
+    s.mode = "I";
+    s.site_code = "BN";
+    s.description = "Benchmark sounding";
+    s.pulses_per_set = 4;
+    s.n_receivers = 2;
+    s.delta_freq = {0, 250, 500, 750, 0, 0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+      s.scenarios[k].n_adcs = 4;
+      s.scenarios[k].start_addr = 0x100;
+      s.scenarios[k].end_addr = 0x900;
+    }
+    s.antennas[0].mux = 1;
+    s.antennas[1].mux = 2;
+    const uint16_t w = snd::words_per_echo(s);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const auto head = snd::encode_sct(s);
+    std::fwrite(head.data(), 1, head.size(), out);
+    long size = static_cast<long>(head.size());
+    for (int k = 0; k < kSets; ++k) {
+      snd::Pct p;
+      p.index = static_cast<uint16_t>(k);
+      p.n_echoes = kEchoes;
+      p.length = static_cast<uint16_t>(22 + kEchoes * 2 * w);
+      p.base_freq = 10000 + 50 * k;
+      p.tik = 1000 * k;
+      const auto raw = snd::encode_pct(p);
+      std::fwrite(raw.data(), 1, raw.size(), out);
+      for (int e = 0; e < kEchoes; ++e)
+        for (int i = 0; i < w; ++i) {
+          const int16_t v =
+              static_cast<int16_t>(i == 0 ? 50 + e : (i * 37 + e * 11 + k) % 2001 - 1000);
+          std::fputc(v & 0xFF, out);
+          std::fputc((v >> 8) & 0xFF, out);
+        }
+      size += p.length;
+    }
+    std::fclose(out);
+
+    pv::pass.sct = s;
+    pv::pass.datadir = "/tmp/";
+    pv::pass.filename = "pulsview_bench.snd";
+    pv::pass.filesize = static_cast<int32_t>(size);
+    pv::pass.echowords = w;
+    pv::pass.npsets = kSets;
+    file.reset(std::fopen(path.c_str(), "rb"));
+  }
+  ~LargeSounding() { std::remove(path.c_str()); }
+};
+
+LargeSounding& sounding() {
+  static LargeSounding s;
+  return s;
+}
+
+void run_report(benchmark::State& state, void (*write)(FILE*, FILE*, const std::string&)) {
+  LargeSounding& s = sounding();
+  FILE* out = std::tmpfile();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    std::rewind(out);
+    write(out, s.file.get(), pv::pass.filename);
+    std::fflush(out);
+    bytes += std::ftell(out);
+  }
+  std::fclose(out);
+  state.SetBytesProcessed(bytes);
+}
+
+void BM_FullReport(benchmark::State& state) {
+  run_report(state, pv::write_report_full);
+}
+void BM_FtrReport(benchmark::State& state) {
+  run_report(state, pv::write_report_ftr);
+}
+
+BENCHMARK(BM_FullReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtrReport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The headless screen takes the progress line; its script never runs out during the run.
+  setenv("SNDVIDEO", "headless", 1);
+  setenv("SNDKEYS", "wait(2000000000) wait(2000000000) wait(2000000000) wait(2000000000)", 1);
+  platform::init("pulsview_bench", platform::Preference::TerminalFirst);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
