@@ -10,3 +10,12 @@ gtest_discover_tests(presenter_tests)
 # A small program that shows text and graphics screens, keys and the mouse.
 add_executable(presenter_demo tests/window_demo.cpp)
 target_link_libraries(presenter_demo PRIVATE platform)
+
+# The window presenter on a display: skips without one; the end-to-end script runs it on Xvfb.
+add_executable(presenter_window_tests tests/window_presenter_tests.cpp)
+target_link_libraries(presenter_window_tests PRIVATE platform GTest::gtest_main)
+gtest_discover_tests(presenter_window_tests)
+
+add_test(NAME presenter_window_e2e
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/real/window_e2e.sh ${SND_BIN_DIR})
+set_tests_properties(presenter_window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
