@@ -135,7 +135,7 @@ class PulseSetMaker {
       t.polarisation = tr.extraordinary ? -1 : 1;
       t.carrier = carrier;
       const double layer_gain = tr.layer == kLayerE ? 0.8 : tr.layer == kLayerF1 ? 0.9 : 1.0;
-      double amp = 2600.0 * absorb * layer_gain * rng_.uniform(0.85, 1.15);
+      double amp = 2300.0 * absorb * layer_gain * rng_.uniform(0.85, 1.15);
       if (tr.extraordinary) amp *= 0.55;
       if (tr.hops == 2) amp *= 0.35;
       if (amp < kThreshold) continue;
@@ -412,7 +412,7 @@ Sounding k_mode(const Setting& st, int sets) {
     const int k = slot % 4;
     const int32_t f = out.sct.freq_table[k];
     // Velocities drift over the sounding, so the K phase wanders.
-    const double drift = 60.0 * std::sin(2.0 * kPi * slot / 200.0);
+    const double drift = 150.0 * std::sin(2.0 * kPi * slot / 200.0);
     auto plans = maker.traces(
         f,
         [&](double km) {
