@@ -56,12 +56,10 @@ ChainCount count_chain_checked(std::FILE* f, long start, long file_size,
   ChainCount r;
   long remaining = file_size - start;
   long pos = start;
-  if (!seek(f, pos)) {
-    r.problem = ChainProblem::PositionError;
-    return r;
-  }
+  // A start that cannot be set reads as the end of the file, as a start past the end does.
+  bool positioned = seek(f, pos);
   for (;;) {
-    auto raw = read_word(f);
+    auto raw = positioned ? read_word(f) : std::nullopt;
     int16_t w = raw ? static_cast<int16_t>(*raw) : int16_t{-1};
     pos += w;
     remaining -= w;
@@ -74,6 +72,7 @@ ChainCount count_chain_checked(std::FILE* f, long start, long file_size,
       r.problem = ChainProblem::PositionError;
       return r;
     }
+    positioned = true;
     if (w > 0) ++r.count;
     if (on_record && r.count % 100 == 0) on_record(r.count);
     if (w <= 0) return r;

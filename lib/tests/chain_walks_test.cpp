@@ -134,6 +134,28 @@ TEST_P(ChainWalks, LocateLeavesTheFileAtThePulseSet) {
   EXPECT_EQ(read_pulse_set(f.get(), 9, ps), ReadStatus::NoPct);
 }
 
+TEST_P(ChainWalks, StartsOutsideTheFile) {
+  auto bytes = Image(make_sct()).pulse_set(3).bytes();  // 742 bytes
+  std::vector<uint8_t> keep;
+  auto f = test::open_image(bytes, GetParam(), keep);
+  struct Case {
+    long start;
+    ChainCount expect;
+  };
+  // Past the end: the first word reads -1, leaving remaining = size - start + 1.
+  for (auto c :
+       {Case{743, {0, ChainProblem::None, 0}}, Case{1000, {0, ChainProblem::SizeError, 257}},
+        Case{-5, {0, ChainProblem::PositionError, 0}}}) {
+    SCOPED_TRACE(c.start);
+    ChainCount got = count_chain_checked(f.get(), c.start, static_cast<long>(bytes.size()));
+    EXPECT_EQ(got.count, c.expect.count);
+    EXPECT_EQ(got.problem, c.expect.problem);
+    EXPECT_EQ(got.excess, c.expect.excess);
+    EXPECT_EQ(count_chain(f.get(), c.start), 0);
+    EXPECT_EQ(find_set(f.get(), 1, c.start), 0);
+  }
+}
+
 TEST_P(ChainWalks, ProgressCallbacks) {
   Image img(make_sct());
   for (int i = 0; i < 200; ++i) img.pulse_set(0);
