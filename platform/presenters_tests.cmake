@@ -19,3 +19,7 @@ gtest_discover_tests(presenter_window_tests)
 add_test(NAME presenter_window_e2e
          COMMAND ${PROJECT_SOURCE_DIR}/tests/real/window_e2e.sh ${SND_BIN_DIR})
 set_tests_properties(presenter_window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+add_test(NAME presenter_terminal_e2e
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/real/terminal_e2e.sh ${SND_BIN_DIR})
+set_tests_properties(presenter_terminal_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,0 +1,112 @@
+#!/bin/bash
+# Runs the presenter demo in real terminals under a private tmux server: keys and a mouse drag
+# through send-keys, frames and colours through capture-pane, graphics refused, a resize, and
+# the terminal left as it was after Esc, Ctrl-C and a fatal signal; too small a terminal is
+# refused with a message and status 1.
+# Usage: terminal_e2e.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
+set -u
+BIN=$1
+command -v tmux >/dev/null || { echo "skip: tmux missing"; exit 77; }
+
+work=$(mktemp -d)
+sock="presenter-e2e-$$"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  tm capture-pane -t demo -p 2>/dev/null
+  exit 1
+}
+
+# Starts the demo in a fresh session of cols x rows; the shell after it records the exit
+# status and the terminal modes.
+start() {
+  local cols=$1 rows=$2
+  shift 2
+  tm kill-session -t demo 2>/dev/null
+  rm -f "$work/rc" "$work/stty"
+  tm new-session -d -s demo -x "$cols" -y "$rows" \
+    "env SNDVIDEO=terminal $* '$BIN/presenter_demo' 2>'$work/err'; echo \$? >'$work/rc.tmp';
+     stty -a >'$work/stty'; mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+}
+screen() { tm capture-pane -t demo -p; }
+# Waits until the pane shows the text.
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "never showed: $1"
+}
+# Waits for the demo to end and checks its status and that the terminal is itself again.
+ended() {
+  for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
+  [ -f "$work/rc" ] || fail "the demo did not end"
+  [ "$(cat "$work/rc")" = "$1" ] || fail "exit status $(cat "$work/rc"), wanted $1"
+  grep -qE '(^| )icanon( |$)' "$work/stty" && grep -qE '(^| )echo( |$)' "$work/stty" ||
+    fail "terminal modes not restored: $(cat "$work/stty")"
+  # Back on the normal screen: none of the demo's frame is left.
+  screen | grep -qF "Presenter demo" && fail "the demo's screen was left behind"
+  return 0
+}
+# A mouse report as tmux sends it to a program that asked for xterm button tracking.
+mouse() {  # button code, column, row (from 0)
+  tm send-keys -t demo -l "$(printf '\033[M%b%b%b' "\\$(printf %03o $((32 + $1)))" \
+    "\\$(printf %03o $((33 + $2)))" "\\$(printf %03o $((33 + $3)))")"
+}
+
+# Keys, colours, mouse, graphics refused, resize, Esc.
+start 100 30 COLORTERM=
+wait_for "Presenter demo"
+tm send-keys -t demo a F1 Up End BSpace
+wait_for "Keys 61 0:3B 0:48 0:4F 08"
+frame=$(tm capture-pane -t demo -p -e)
+grep -qF "╔══" <<<"$frame" || fail "no frame"
+grep -qF $'\033[93m\033[44m╔' <<<"$frame" || fail "frame not yellow on blue"
+grep -qF $'\033[5m\033[91mblinking red' <<<"$frame" || fail "no blinking light red"
+grep -qF "green 25°C µs" <<<"$frame" || fail "code page 437 characters"
+mouse 0 10 5       # left press at column 10, row 5
+wait_for "Mouse   80   40 buttons 1"
+mouse 32 20 7      # moved with the button held
+wait_for "Mouse  160   56 buttons 1"
+mouse 3 20 7       # released
+wait_for "Mouse  160   56 buttons 0"
+tm send-keys -t demo g
+wait_for "[no graphics]"
+tm resize-window -t demo -x 120 -y 40 2>/dev/null || tm resize-pane -t demo -x 120 -y 40
+sleep 0.3
+tm send-keys -t demo z
+wait_for "67 [no graphics] 7A"
+screen | head -1 | grep -qF "╔══" || fail "no frame after the resize"
+tm send-keys -t demo Escape
+ended 0
+
+# Truecolour where COLORTERM says so.
+start 100 30 COLORTERM=truecolor
+wait_for "Presenter demo"
+tm capture-pane -t demo -p -e | grep -qF $'\033[38;2;255;85;85mblinking red' ||
+  fail "no 24-bit colour"
+tm send-keys -t demo C-c
+ended 130
+
+# A fatal signal still gives the terminal back.
+start 100 30
+wait_for "Presenter demo"
+pane=$(tm list-panes -t demo -F '#{pane_pid}')
+pid=$(pgrep -P "$pane" -x presenter_demo)
+[ -n "$pid" ] || fail "no demo process"
+kill -SEGV "$pid"
+ended 139
+
+# Too small.
+start 70 20
+for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
+[ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "a 70 x 20 terminal was not refused"
+grep -q "at least 80 columns and 25 rows" "$work/err" || fail "no message: $(cat "$work/err")"
+
+echo "terminal end to end: ok"
+exit 0
