@@ -14,7 +14,8 @@ namespace snd {
 constexpr int kErrorCodes = 17;
 extern const char* const snderrmsg[kErrorCodes];
 
-// Fatal report to the log device; ends the process with status 1. module nullptr: "sndgio".
+// Fatal report to the log device; ends the process with status 1. module nullptr: "sndgio";
+// a code outside the table reports "Unknown error".
 [[noreturn]] void snderror(int16_t code, int16_t line, const char* module);
 
 // printf to the log device chosen afresh (LOGDEVICE); returns characters written, < 0 on error.
@@ -56,12 +57,13 @@ int wwprint(int16_t id, const char* format, ...) __attribute__((format(printf, 2
 // ---- Pickers, prompts and console routines ----
 
 // The file picker in the current text window. pattern: directory and wildcards.
-// Returns the chosen name (without directory), nullptr when cancelled or nothing matches.
-// Valid until the next call.
+// Returns the chosen name (without directory, in full even when it is shown cut to 11
+// characters and a "~"), nullptr when cancelled or nothing matches. Valid until the next call.
 const char* pickfile(const char* pattern);       // keyboard-and-mouse variant (pulsview)
 const char* pickfile_keys(const char* pattern);  // keyboard variant (tracepen)
 
-// One line at the cursor of the current window with a default answer; nullptr on Esc.
+// One line (at most 79 characters) at the cursor of the current window with a default answer;
+// nullptr on Esc. Valid until the next call.
 const char* lineinput(const char* default_answer);
 const char* wlineinput(int16_t id, const char* default_answer);
 
@@ -70,11 +72,16 @@ int matchkw(const char* const* keywords, const char* word);
 // The same, with "_" continuing a word (file-extension lists).
 int matchkw_underscore(const char* const* keywords, const char* word);
 
+// Speaker tone; at least 75 ms; frequency 0 returns at once, below 19 Hz waits in silence.
 void tone(uint16_t freq, uint16_t ms);
 int waitkey(uint16_t seconds);  // next key, or -1 when the time runs out
 int breakflag(int on);          // returns the previous state
+// Free bytes of the file system of a directory (blank: the current one), at most 2^31-1;
+// -1 when the directory cannot be entered. The current directory is left as it was.
 int32_t freespace(const char* path);
-const char* lcommas(int32_t value);  // static buffer
+const char* lcommas(int32_t value);  // static buffer; negative values "-1,234"
+// Sets name=value for the rest of the run: 0, -4 name or value missing, -1 no memory,
+// -3 refused (by the run time, or longer than 259 characters).
 int setenvvar(const char* name, const char* value);
 
 }  // namespace snd

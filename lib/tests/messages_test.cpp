@@ -85,6 +85,28 @@ TEST_F(LogTest, UnopenableFileFallsBackToStandardErrorEveryTime) {
   EXPECT_EQ(err, "a\nb\n");
 }
 
+TEST_F(LogTest, PrinterDeviceGoesToThePrinterPortOrFallsBack) {
+  // No printer first: the port keeps its destination open once a print has started.
+  ::setenv("LOGDEVICE", "stdprn", 1);
+  ::unsetenv("LPT1");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  snd::lprintf("no printer\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error setting stdprn as logdevice\n");
+  EXPECT_EQ(err, "no printer\n");
+
+  const std::string path = temp_path("printer.txt");
+  std::remove(path.c_str());
+  ::setenv("LOGDEVICE", "StdPrn", 1);
+  ::setenv("LPT1", path.c_str(), 1);
+  EXPECT_EQ(snd::lprintf("to the printer\n"), 15);
+  EXPECT_EQ(read_file(path), "to the printer\n");  // flushed; the stream stays the port's
+  EXPECT_TRUE(snd::is_standard_log_stream(snd::getlogdevice()));
+  std::remove(path.c_str());
+  ::unsetenv("LPT1");
+}
+
 TEST_F(LogTest, TimeStampedMessagesCarryTheDateLineOnce) {
   const std::string path = temp_path("stamp.txt");
   std::remove(path.c_str());
