@@ -184,6 +184,22 @@ TEST(Startup, DirectoryQuestionAndPicker) {
   }
 }
 
+TEST(Startup, TextmodeSetsTheScreenArea) {
+  struct Case {
+    std::string textmode;
+    int bottom;  // last row of the browse window
+  };
+  for (const Case& c : {Case{"1 1 25 80", 25}, Case{"junk", 50}, Case{"", 50}}) {
+    Session s;
+    Sounding snd;
+    snd.write(s.data_path("a.snd"));
+    EXPECT_EQ(s.run(kOpen + s.dump("p"), {{"TEXTMODE", c.textmode}}), 3);
+    const Screen p = s.screen("p");
+    EXPECT_EQ(p.at(c.bottom, 1, 1), "└") << c.textmode;
+    EXPECT_EQ(p.at(c.bottom, 80, 1), "┘") << c.textmode;
+  }
+}
+
 TEST(Warnings, HeaderOfUnexpectedSize) {
   Sounding snd;
   snd.sct.length = 600;
