@@ -264,7 +264,11 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
     const auto& f2 = site.layer_clusters[2];
     clusters.push_back({"2F", 2 * f2.east_km, 2 * f2.north_km, 2 * f2.velocity});
     const bool tr = site.code == "TR";
-    const double radius = tr ? 6.0 : 15.0;
+    // Echoes scatter round each centre by about 5 % of its distance from the site, plus receiver
+    // noise.
+    auto radius = [&](const synth::Cluster& c) {
+      return 3.5 * (0.05 * std::hypot(c.east_km, c.north_km) + 0.5) + (tr ? 1.0 : 3.0);
+    };
 
     nr::phase_setup(sct);
     std::vector<ClusterStats> stats(clusters.size());
@@ -274,12 +278,14 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
       if (fhz > 9e6) continue;  // above the highest trace only noise echoes come back
       for (size_t e = 0; e < ps.echo_count(); ++e) {
         const auto rec = ps.echo(e);
+        // Strong echoes only: noise and interference echoes stay below this.
+        if (std::hypot(rec[1], rec[2]) < 500) continue;
         const auto pos = nr::echo_position(snd::range_bin(rec) * 0.15, fhz, rec);
         ++total;
         for (size_t c = 0; c < clusters.size(); ++c) {
           const double d =
               std::hypot(pos.east_km - clusters[c].east_km, pos.north_km - clusters[c].north_km);
-          if (d > radius) continue;
+          if (d > radius(clusters[c])) continue;
           ++placed;
           auto& s = stats[c];
           ++s.n;
@@ -290,14 +296,16 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
         }
       }
     }
-    EXPECT_GT(placed, total * 0.6) << placed << " of " << total;
+    EXPECT_GT(placed, total * 0.85) << placed << " of " << total;
     int populated = 0;
-    const double tol = tr ? 1.0 : 2.5;
     for (size_t c = 0; c < clusters.size(); ++c) {
       const auto& s = stats[c];
       if (s.n < 30) continue;
       ++populated;
       SCOPED_TRACE(clusters[c].name);
+      // Four standard errors of the mean of the scatter.
+      const double spread = 0.05 * std::hypot(clusters[c].east_km, clusters[c].north_km) + 0.5;
+      const double tol = 4.0 * spread / std::sqrt(s.n) + 0.5;
       EXPECT_NEAR(s.east / s.n, clusters[c].east_km, tol);
       EXPECT_NEAR(s.north / s.n, clusters[c].north_km, tol);
       if (sct.mode == "I") {
