@@ -2,10 +2,12 @@
 // scripted keys and mouse, the answers the demo program prints and text dumps of the screen.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,24 @@ class Prompts : public testing::Test {
   fs::path dir_;
 };
 
+// The brightest red value in a text cell of a screenshot (cells of 8 x 16 pixels), -1 when the
+// picture cannot be read.
+int brightest_in_cell(const fs::path& png, int row, int col) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  int brightest = 0;
+  for (int y = (row - 1) * 16; y < row * 16 && y < int(image.height); ++y) {
+    for (int x = (col - 1) * 8; x < col * 8 && x < int(image.width); ++x) {
+      brightest = std::max<int>(brightest, pixels[(size_t(y) * image.width + x) * 3]);
+    }
+  }
+  return brightest;
+}
+
 struct KeyCase {
   const char* keys;
   const char* expected;  // the demo's output line
@@ -207,6 +227,14 @@ TEST_F(Prompts, PickerLayoutPagingAndLongNames) {
   EXPECT_EQ(page1[2].substr(0, 20), "F13.DAT      F14.DAT");
   EXPECT_EQ(page1[3].find_last_not_of(' '), 13u + 6u);  // F19 and F20, the rest cleared
 
+  // The highlighted entry is written in the bright form of the text colour (7 + 8), the
+  // others in the text colour: the glyphs of F02 are white after Right, those of F01 grey.
+  const std::string shot = " shot(" + (dir_ / "bright.png").string() + ") ";
+  const Outcome b = run({"pickkeys", pattern("twenty"), "2"}, "Right" + shot + "Enter");
+  EXPECT_EQ(b.out, "picked: [F02.DAT]\n") << b.err;
+  EXPECT_EQ(brightest_in_cell(dir_ / "bright.png", 3, 14), 0xFF);
+  EXPECT_EQ(brightest_in_cell(dir_ / "bright.png", 3, 1), 0xAA);
+
   // Names longer than 12 characters are shown cut with a "~" and returned in full; hidden
   // files and directories are not offered.
   fs::create_directories(dir_ / "long" / "zdir.dat");
@@ -271,10 +299,15 @@ TEST_F(Prompts, LineInputFirstKeyAndEditorKeys) {
 
 TEST_F(Prompts, LineInputFieldOnTheScreen) {
   // Row 3 of the screen is the second row inside the frame: " Answer ? > " then the field.
-  const Outcome r = run({"line", "abcdef", "hold"}, "End Bksp Bksp" + text_token("edit.txt") +
-                                                        "Home" + text_token("home.txt") + "Enter" +
-                                                        text_token("done.txt") + "Enter");
+  const std::string edit_shot = " shot(" + (dir_ / "edit.png").string() + ") ";
+  const std::string done_shot = " shot(" + (dir_ / "done.png").string() + ") ";
+  const Outcome r =
+      run({"line", "abcdef", "hold"}, "End Bksp Bksp" + text_token("edit.txt") + edit_shot +
+                                          "Enter" + text_token("done.txt") + done_shot + "Enter");
   EXPECT_EQ(r.out.substr(0, 16), "answer: [abcd]\ns") << r.err;
+  // The field (from screen column 14) is bright while it is edited, normal afterwards.
+  EXPECT_EQ(brightest_in_cell(dir_ / "edit.png", 3, 14), 0xFF);
+  EXPECT_EQ(brightest_in_cell(dir_ / "done.png", 3, 14), 0xAA);
   const std::string prompt = "\xe2\x94\x82 Answer ? > ";  // frame edge, then the prompt
   EXPECT_EQ(lines_of(screen("edit.txt")).at(2).substr(0, prompt.size() + 8), prompt + "abcd    ");
   EXPECT_EQ(lines_of(screen("done.txt")).at(2).substr(0, prompt.size() + 8), prompt + "abcd    ");
