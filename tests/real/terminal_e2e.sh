@@ -99,8 +99,8 @@ wait_for "Presenter demo"
 pane=$(tm list-panes -t demo -F '#{pane_pid}')
 pid=$(pgrep -P "$pane" -x presenter_demo)
 [ -n "$pid" ] || fail "no demo process"
-kill -SEGV "$pid"
-ended 139
+kill -ABRT "$pid"  # as abort() does; the sanitizers leave this one alone
+ended 134
 
 # Too small.
 start 70 20

@@ -26,6 +26,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -1 "$work/display")
 export SDL_AUDIODRIVER=dummy
+# Xvfb has no GPU: the software renderer, which also keeps the GL drivers (and their leaks
+# under the sanitizers) out of the test.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 
 "$BIN/presenter_window_tests" || fail "window presenter tests"
 
