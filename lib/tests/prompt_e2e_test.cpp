@@ -248,6 +248,29 @@ TEST_F(Prompts, PickerLayoutPagingAndLongNames) {
   EXPECT_EQ(w.out, "picked: [b.dat]\n") << w.err;  // two entries only: 1, 2, 1, 2
 }
 
+TEST_F(Prompts, HundredFilesOnPagesOfTwentyFour) {
+  fs::create_directories(dir_ / "hundred");
+  for (int i = 1; i <= 100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%03d.DAT", i);
+    std::ofstream(dir_ / "hundred" / name) << "x";
+  }
+  const KeyCase keys[] = {
+      {"PgUp PgUp Enter", "picked: [N076.DAT]"},  // 1 wraps to 100, then one page back
+      {"PgDn PgDn PgDn PgDn Down Enter", "picked: [N002.DAT]"},  // 97 + 6: 103 mod 6 + 1
+  };
+  for (const KeyCase& c : keys) {
+    const Outcome r = run({"pick", pattern("hundred"), "4"}, c.keys);
+    EXPECT_EQ(r.out, std::string(c.expected) + "\n") << c.keys << r.err;
+  }
+  const Outcome m = run({"pick", pattern("hundred"), "4"},
+                        "wait(1) move(320,240) move(320,256) move(320,256) move(320,272) "
+                        "move(352,240) click(320,240)");
+  EXPECT_EQ(m.out, "picked: [N021.DAT]\n") << m.err;  // right, down 3 times, right
+  const Outcome k = run({"pickkeys", pattern("hundred"), "4"}, "End Up Up Enter");
+  EXPECT_EQ(k.out, "picked: [N088.DAT]\n") << k.err;
+}
+
 TEST_F(Prompts, NoMatchingFileAndEachCallStartingAtTheFirstEntry) {
   for (const char* variant : {"pick", "pickkeys"}) {
     const Outcome none = run({variant, pattern("twenty", "*.XYZ"), "2"}, "");
