@@ -12,7 +12,7 @@ namespace tracepen_test {
 void write_fixture(const std::string& path, int sets, int echoes) {
   snd::Sct sct;
   sct.length = 666;
-  sct.mode = "P";
+  sct.mode.assign(1, 'P');
   sct.n_receivers = 2;
   sct.pulses_per_set = 4;
   for (int k = 0; k < 2; ++k) {

@@ -22,6 +22,9 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
 [ -e /tmp/.X11-unix/X${display#:} ] || exit 77
 export DISPLAY=$display
+# In sanitizer builds the X and GL libraries the window loads (and unload again) leave leaks
+# that cannot be attributed; leak checking stays on for the headless runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts "$BIN/tracepen" \
   >"$work/out" 2>"$work/err" &
