@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -327,6 +328,34 @@ TEST_F(Tracepen, DamagedFilesPlotWithinTheirData) {
   EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
   fs::resize_file(a, 666 + 22 + 100);
   EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
+}
+
+TEST_F(Tracepen, EverySampleSounding) {
+  // Each file sndsynth writes (good, damaged and not soundings at all) is plotted in every
+  // mode with limits beyond its data; a file without pulse sets gets the fatal report.
+  const fs::path samples = dir_ / "samples";
+  const std::string synth = kBin + "/sndsynth";
+  if (!fs::exists(synth)) GTEST_SKIP() << "sndsynth not built";
+  ASSERT_EQ(std::system((synth + " " + samples.string() + " >/dev/null").c_str()), 0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(samples)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::string keys = "Enter ";
+    for (size_t i = 0; i < k; ++i) keys += "Right ";
+    keys += "Enter " + text_token("info.txt") + "\"ps 99\" Enter \"pu 9\" Enter \"rx 9\" Enter ";
+    for (const char* m : {"x", "xy", "r", "p", "pb", "ms", "mb"}) {
+      keys += "\"mo " + std::string(m) + "\" Enter ";
+    }
+    const Outcome r = run(keys + "\"ex\" Enter", {"DATADIR=" + samples.string() + "/"});
+    if (r.status == 1) {
+      EXPECT_NE(r.out.find("Read past EOF accessing pulse set"), std::string::npos) << names[k];
+    } else {
+      EXPECT_EQ(r.status, 2) << names[k] << r.err;
+      EXPECT_NE(slurp(dir_ / "info.txt").find("Total echoes "), std::string::npos) << names[k];
+    }
+  }
 }
 
 TEST_F(Tracepen, EndsAndFatalReports) {
