@@ -19,6 +19,7 @@ void text_screen() {
   gfx::setvideomode(gfx::kTextC80);
   gfx::setbkcolor(1);
   gfx::clearscreen(gfx::kClearScreen);
+  gfx::displaycursor(gfx::kCursorOn);
   gfx::settextcolor(14);
   gfx::settextposition(1, 1);
   std::string top = "\xC9", bottom = "\xC8";
