@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,14 +25,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Idle detection. A program that waits by polling spends nearly all its time inside poll
-// points; one that works between its polls spends most of it outside. Over windows of about
-// 2 ms of poll activity the share outside decides; while idle each poll waits a few
-// milliseconds on the presenter (which returns early on input). A gap of real work, a screen
-// change or arriving input ends the idle state at once.
-constexpr int64_t kWindowNs = 2'000'000;
-constexpr int64_t kWorkGapNs = 2'000;
-constexpr int kIdleWaitMs = 5;
+// Idle detection. A program that waits by polling calls poll points back to back: the gaps
+// between them are a few dozen nanoseconds and its time goes mostly into the poll points. Over a
+// window of at least 1 ms and 64 polls without input or screen change, a mean gap under 500 ns
+// with less than half the time outside the polls makes it idle; while idle each poll waits a
+// few milliseconds on the presenter (which returns early on input). Input or a screen change
+// ends the idle state at once, and so does real work between polls: a gap over 200 us, or
+// gaps of 20 us on average over the last 8 polls (single gaps of a few microseconds are only
+// the program waking up with cold caches).
+constexpr int64_t kWindowNs = 1'000'000;
+constexpr int kWindowPolls = 64;
+constexpr int64_t kIdleMeanGapNs = 500;
+constexpr int64_t kWorkGapNs = 200'000;
+constexpr int64_t kWorkMeanGapNs = 20'000;
+constexpr int kWorkPolls = 8;
+constexpr int kIdleWaitMs = 10;
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 
 struct Runtime {
   std::unique_ptr<Presenter> presenter;
@@ -44,8 +53,14 @@ struct Runtime {
   Clock::time_point last_exit{};
   bool have_last = false;
   int64_t inside_ns = 0, outside_ns = 0;
+  int polls = 0;
   bool idle = false;
+  std::array<int64_t, kWorkPolls> idle_gaps{};  // the last gaps while idle, a ring
+  int64_t idle_gap_sum = 0;
+  int idle_gap_next = 0;
   uint64_t generation = 0;
+  Clock::time_point last_pump{};
+  bool have_pumped = false;
   // Whether a poll point took input since the last mouse read.
   bool polled_since_mouse = false;
   Clock::time_point start = Clock::now();
@@ -87,8 +102,11 @@ void dispatch(std::vector<InputEvent>& events) {
 void forget_idle() {
   Runtime& r = rt();
   r.inside_ns = r.outside_ns = 0;
+  r.polls = 0;
   r.idle = false;
   r.have_last = false;
+  r.idle_gaps.fill(0);
+  r.idle_gap_sum = 0;
 }
 
 // Shows the screen and takes input, waiting timeout_ms at most.
@@ -132,23 +150,42 @@ void poll() {
   if (r.have_last) {
     const int64_t gap =
         std::chrono::duration_cast<std::chrono::nanoseconds>(t0 - r.last_exit).count();
-    if (gen != r.generation || gap > kWindowNs || (r.idle && gap > kWorkGapNs)) {
+    bool working = gap > kWindowNs;
+    if (r.idle) {
+      int64_t& slot = r.idle_gaps[size_t(r.idle_gap_next)];
+      r.idle_gap_sum += gap - slot;
+      slot = gap;
+      r.idle_gap_next = (r.idle_gap_next + 1) % kWorkPolls;
+      working = gap > kWorkGapNs || r.idle_gap_sum > kWorkMeanGapNs * kWorkPolls;
+    }
+    if (gen != r.generation || working) {
       forget_idle();
     } else {
       r.outside_ns += gap;
+      ++r.polls;
     }
   }
   r.generation = gen;
   const int timeout = r.idle ? kIdleWaitMs : 0;
-  const bool input = pump(timeout, false);
+  // A busy program looks at the presenter at most once a millisecond: asking the host for
+  // events can cost microseconds, too much for a loop that checks the keyboard after every
+  // small piece of work.
+  bool input = false;
+  if (timeout > 0 || !r.have_pumped || t0 - r.last_pump >= kPumpInterval) {
+    input = pump(timeout, false);
+    r.last_pump = Clock::now();
+    r.have_pumped = true;
+  }
+  r.polled_since_mouse = true;
   const auto t1 = Clock::now();
   if (input) {
     forget_idle();
   } else if (timeout == 0) {
     r.inside_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
-    if (r.inside_ns + r.outside_ns >= kWindowNs) {
-      r.idle = r.outside_ns * 5 < r.inside_ns + r.outside_ns;
+    if (r.polls >= kWindowPolls && r.inside_ns + r.outside_ns >= kWindowNs) {
+      r.idle = r.outside_ns < r.inside_ns && r.outside_ns < kIdleMeanGapNs * r.polls;
       r.inside_ns = r.outside_ns = 0;
+      r.polls = 0;
     }
   }
   r.generation = model::screen().generation;
@@ -212,6 +249,11 @@ bool key_waiting() {
 
 void note_key_check() {
   rt().polled_since_mouse = true;
+}
+
+void end_poll_point() {
+  Runtime& r = rt();
+  if (r.have_last) r.last_exit = Clock::now();
 }
 
 int pop_key() {
@@ -354,7 +396,9 @@ int getch() {
 
 uint32_t clock_ms() {
   platform::runtime::poll();
-  return platform::runtime::now_ms();
+  const uint32_t now = platform::runtime::now_ms();
+  platform::runtime::end_poll_point();
+  return now;
 }
 
 void delay_ms(uint32_t ms) {

@@ -21,6 +21,9 @@ void poll();
 // The poll point of a mouse read: takes input only when no other poll point did since the
 // previous mouse read, so a key check and a mouse read in one loop pass take one event batch.
 void poll_mouse();
+// Marks the end of a poll point that did more after poll() (reading the clock), so that time
+// counts as the platform's and not the program's.
+void end_poll_point();
 // Blocks until the key queue has a byte (getch): waits on the presenter with reading = true.
 void wait_key();
 // Waits ms milliseconds on the presenter's clock, taking input meanwhile.
