@@ -30,9 +30,11 @@ struct Windows {
   int16_t current = 0;
 };
 
+// Made before main, so it outlives exit routines run at std::exit.
+Windows the_windows;
+
 Windows& windows() {
-  static Windows w;
-  return w;
+  return the_windows;
 }
 
 winrec* find(int16_t id) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <string_view>
 
+#include "consolefont.h"
 #include "dos.h"
 #include "gfx.h"
 #include "model.h"
@@ -350,6 +351,13 @@ void init(const char* program_name, Preference preference) {
   static bool hooks_installed = false;
   if (!hooks_installed) {
     hooks_installed = true;
+    // The records the exit routines may use are made before the exit hook is registered, so
+    // that at std::exit they are destroyed only after the routines have run.
+    model::screen();
+    model::state();
+    mousedrv::reset_state();
+    uint8_t rows[16];
+    consolefont::glyph('A', 16, rows);
     std::atexit(runtime::on_process_exit);
     struct sigaction sa {};
     sa.sa_handler = runtime::on_signal;

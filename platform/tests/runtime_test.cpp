@@ -74,6 +74,23 @@ TEST_F(Runtime, ScriptEndWhileReadingEndsTheProgramThroughExitRoutines) {
   EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
+TEST_F(Runtime, StdExitRunsTheExitRoutinesWhileTheScreenStillExists) {
+  EXPECT_EXIT(
+      {
+        setenv("SNDVIDEO", "headless", 1);
+        setenv("SNDKEYS", "", 1);
+        platform::init("runtime_test", platform::Preference::WindowFirst);
+        gfx::setvideomode(gfx::kMaxResMode);
+        platform::at_exit([] {
+          gfx::outtext("bye");
+          gfx::setvideomode(gfx::kDefaultMode);
+          std::fputs("restored\n", stderr);
+        });
+        std::exit(5);
+      },
+      ::testing::ExitedWithCode(5), "restored");
+}
+
 TEST_F(Runtime, IdlePollingEndsAfterTenVirtualMinutes) {
   EXPECT_EXIT(
       {
