@@ -2,6 +2,7 @@
 // (checked against a worked arrival-position figure) and the program's exit statuses.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -216,7 +217,8 @@ ProgramRun run_snddump(const std::string& args) {
 }
 
 TEST(SnddumpProgram, ExitStatuses) {
-  auto dir = std::filesystem::temp_directory_path() / "snddump_prog";
+  auto dir =
+      std::filesystem::temp_directory_path() / ("snddump_prog_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [&](const char* name, const std::vector<uint8_t>& b) {
     std::ofstream(dir / name, std::ios::binary)
@@ -252,7 +254,8 @@ TEST(SnddumpProgram, ExitStatuses) {
 TEST(SnddumpProgram, SampleGeneratorOutput) {
   const std::string synth = std::string(SND_BIN_DIR) + "/sndsynth";
   if (!std::filesystem::exists(synth)) GTEST_SKIP() << "sndsynth not built";
-  auto dir = std::filesystem::temp_directory_path() / "snddump_synth";
+  auto dir =
+      std::filesystem::temp_directory_path() / ("snddump_synth_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   ASSERT_EQ(std::system((synth + " " + dir.string() + " >/dev/null").c_str()), 0);
