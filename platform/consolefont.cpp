@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen.h"
+#include "utf8.h"
 
 namespace platform::consolefont {
 
@@ -46,23 +47,6 @@ std::optional<std::vector<uint8_t>> read_gzip(const std::string& path) {
 
 uint32_t le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Decodes one UTF-8 character at p (below end); advances p. Returns 0xFFFFFFFF when malformed.
-char32_t utf8_next(const uint8_t*& p, const uint8_t* end) {
-  const uint8_t b = *p++;
-  int extra = b < 0x80             ? 0
-              : (b & 0xE0) == 0xC0 ? 1
-              : (b & 0xF0) == 0xE0 ? 2
-              : (b & 0xF8) == 0xF0 ? 3
-                                   : -1;
-  if (extra < 0) return 0xFFFFFFFF;
-  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-  while (extra-- > 0) {
-    if (p >= end || (*p & 0xC0) != 0x80) return 0xFFFFFFFF;
-    c = c << 6 | (*p++ & 0x3F);
-  }
-  return c;
 }
 
 std::optional<Font> parse_psf(const std::vector<uint8_t>& d) {
@@ -105,8 +89,11 @@ std::optional<Font> parse_psf(const std::vector<uint8_t>& d) {
           ++p;
           continue;
         }
-        const char32_t c = utf8_next(p, end);
-        if (!in_sequence && c != 0xFFFFFFFF) font.index.emplace(c, g);
+        const std::string_view rest(reinterpret_cast<const char*>(p), size_t(end - p));
+        size_t used = 0;
+        const char32_t c = next_utf8(rest, used);
+        p += used;
+        if (!in_sequence && c != kBadUtf8) font.index.emplace(c, g);
       }
       if (p < end) ++p;
     } else {

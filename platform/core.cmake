@@ -12,5 +12,6 @@ list(APPEND PLATFORM_SOURCES
   presenters.cpp
   render.cpp
   runtime.cpp
-  script.cpp)
+  script.cpp
+  utf8.cpp)
 list(APPEND PLATFORM_LIBS ZLIB::ZLIB)

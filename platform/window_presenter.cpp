@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keymap_sdl.h"
+#include "utf8.h"
 #include "window_picture.h"
 
 namespace platform {
@@ -21,22 +22,6 @@ constexpr uint32_t kBlinkPhaseMs = 267;   // text blink: about 1.9 Hz, as on VGA
 constexpr uint32_t kCursorPhaseMs = 133;  // cursor blink: twice that
 constexpr uint32_t kMinFrameMs = 10;      // polls redraw at most this often
 constexpr int kAudioRate = 22050;
-
-// Decodes one UTF-8 sequence at text[i], advancing i; 0xFFFD for a malformed one.
-char32_t next_utf8(const char* text, size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t c = b & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    const auto n = static_cast<unsigned char>(text[i]);
-    if ((n & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (n & 0x3F);
-    ++i;
-  }
-  return c;
-}
 
 class WindowPresenter final : public Presenter {
  public:
