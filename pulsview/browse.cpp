@@ -21,16 +21,7 @@ int16_t startup_rows = 0;
 
 snd::winspec spec(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t frame,
                   int16_t text, const char* title) {
-  snd::winspec w;
-  w.top = top;
-  w.left = left;
-  w.bottom = bottom;
-  w.right = right;
-  w.frame_colour = frame;
-  w.text_colour = text;
-  w.background = 0;
-  w.title = title;
-  return w;
+  return {top, left, bottom, right, frame, text, 0, title};
 }
 
 // Layout warning: the header is not the expected size. Esc ends the program.

@@ -20,16 +20,7 @@ std::string screen_row(int row, int c1, int c2) {  // from 1, inclusive
 
 winspec spec(int16_t top, int16_t left, int16_t bottom, int16_t right, const char* title = "",
              int16_t frame = 15, int32_t bk = 1) {
-  winspec w;
-  w.top = top;
-  w.left = left;
-  w.bottom = bottom;
-  w.right = right;
-  w.frame_colour = frame;
-  w.text_colour = 7;
-  w.background = bk;
-  w.title = title;
-  return w;
+  return {top, left, bottom, right, frame, 7, bk, title};
 }
 
 class Windows : public ::testing::Test {

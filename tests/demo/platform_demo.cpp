@@ -12,16 +12,7 @@ namespace {
 
 snd::winspec window(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t frame,
                     int16_t text, int32_t background, const char* title) {
-  snd::winspec w;
-  w.top = top;
-  w.left = left;
-  w.bottom = bottom;
-  w.right = right;
-  w.frame_colour = frame;
-  w.text_colour = text;
-  w.background = background;
-  w.title = title;
-  return w;
+  return {top, left, bottom, right, frame, text, background, title};
 }
 
 uint16_t next_input() {
