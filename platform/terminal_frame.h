@@ -26,7 +26,10 @@ class TerminalFrame {
   // The bytes that show s on a terminal of term_rows x term_cols; empty when nothing changed.
   // After invalidate() (or at the first call) the whole terminal is redrawn.
   std::string update(const Screen& s, int term_rows, int term_cols);
-  void invalidate() { shown_.clear(); }
+  void invalidate() {
+    shown_.clear();
+    cursor_style_ = -1;
+  }
 
  private:
   struct Shown {

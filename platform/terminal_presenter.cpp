@@ -42,7 +42,11 @@ struct TerminalRestore {
   termios saved{};
   bool have_termios = false;
   volatile sig_atomic_t armed = 0;
+  // Set when the process continues after a stop (Ctrl-Z): ncurses has repainted its own empty
+  // screen by then, so the frame is sent again in full.
+  volatile sig_atomic_t resumed = 0;
   struct sigaction previous[kFatalCount] = {};
+  struct sigaction previous_cont = {};
 };
 TerminalRestore g_restore;
 
@@ -63,6 +67,10 @@ void on_fatal_signal(int sig) {
   for (int i = 0; i < kFatalCount; ++i)
     if (kFatalSignals[i] == sig) ::sigaction(sig, &g_restore.previous[i], nullptr);
   ::raise(sig);  // delivered to the previous handler once this one returns
+}
+
+void on_continue(int /*sig*/) {
+  g_restore.resumed = 1;
 }
 
 void append_restore(const char* s) {
@@ -110,6 +118,9 @@ class TerminalPresenter final : public Presenter {
   void draw(const Screen& s);
   void handle_key(int result, wint_t ch, std::vector<InputEvent>& out);
   void handle_mouse(std::vector<InputEvent>& out);
+  // After a stop and continue: the terminal shows nothing of ours, and mouse reports are in
+  // ncurses' own mode again.
+  void check_resumed();
 
   SCREEN* term_ = nullptr;
   TerminalFrame frame_;
@@ -183,6 +194,11 @@ bool TerminalPresenter::open(std::string& error) {
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
   for (int i = 0; i < kFatalCount; ++i) ::sigaction(kFatalSignals[i], &sa, &g_restore.previous[i]);
+  struct sigaction cont {};
+  cont.sa_handler = on_continue;
+  sigemptyset(&cont.sa_mask);
+  cont.sa_flags = SA_RESTART;
+  ::sigaction(SIGCONT, &cont, &g_restore.previous_cont);
   return true;
 }
 
@@ -190,6 +206,7 @@ void TerminalPresenter::shutdown() {
   if (!term_) return;
   for (int i = 0; i < kFatalCount; ++i)
     ::sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+  ::sigaction(SIGCONT, &g_restore.previous_cont, nullptr);
   g_restore.armed = 0;
   write_all(terminal_reset_sequence());
   endwin();
@@ -203,7 +220,15 @@ uint32_t TerminalPresenter::now_ms() {
                                    .count());
 }
 
+void TerminalPresenter::check_resumed() {
+  if (!g_restore.resumed) return;
+  g_restore.resumed = 0;
+  if (mouse_) write_all("\033[?1002h");
+  resized_ = true;
+}
+
 void TerminalPresenter::present(const Screen& s) {
+  if (term_) check_resumed();
   if (!term_ || (s.generation == drawn_generation_ && !resized_)) return;
   if (!resized_ && now_ms() - drawn_at_ < static_cast<uint32_t>(kMinFrameMs)) {
     pending_ = true;
@@ -290,7 +315,11 @@ void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
     wtimeout(stdscr, wait);
     wint_t ch = 0;
     const int result = wget_wch(stdscr, &ch);
-    if (result == ERR) break;
+    check_resumed();
+    if (result == ERR) {
+      if (resized_) draw(screen());
+      break;
+    }
     handle_key(result, ch, out);
     if (resized_) draw(screen());
     if (wait == 0 && out.size() == before && timeout_ms >= 0 &&

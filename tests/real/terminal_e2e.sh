@@ -102,6 +102,21 @@ pid=$(pgrep -P "$pane" -x presenter_demo)
 kill -ABRT "$pid"  # as abort() does; the sanitizers leave this one alone
 ended 134
 
+# Stopped with Ctrl-Z in a job-control shell and brought back with fg: the whole frame
+# comes back, not only the cells that change afterwards.
+tm kill-session -t demo 2>/dev/null
+tm new-session -d -s demo -x 100 -y 30 "bash --norc --noprofile -i" || fail "tmux"
+tm send-keys -t demo "SNDVIDEO=terminal '$BIN/presenter_demo'" Enter
+wait_for "Presenter demo"
+tm send-keys -t demo C-z
+wait_for "Stopped"
+tm send-keys -t demo "fg" Enter
+wait_for "Presenter demo"
+tm send-keys -t demo q
+wait_for "Keys 71"
+screen | head -1 | grep -qF "╔══" || fail "no frame after the stop"
+tm send-keys -t demo Escape
+
 # Too small.
 start 70 20
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
