@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -249,7 +250,12 @@ void write_chain(Report& r, std::FILE* f, long size, const snd::Sct& s, Problems
       pr.add("%ld stray byte at offset %ld after the last record", size - pos, pos);
       break;
     }
-    const uint16_t word = *word_at(f, pos);
+    const auto read = word_at(f, pos);
+    if (!read) {
+      pr.add("the length word at offset %ld cannot be read", pos);
+      break;
+    }
+    const uint16_t word = *read;
     if (word == 0) {
       if (size - pos > 2)
         pr.add("a zero length word at offset %ld ends the chain; %ld bytes after it are not read",
@@ -450,6 +456,11 @@ int run(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
   if (!path) {
     std::fprintf(err, "snddump: no file given (try --help)\n");
     return 2;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(*path, ec)) {
+    std::fprintf(err, "snddump: %s: is a directory\n", path->c_str());
+    return 1;
   }
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path->c_str(), "rb"));
   if (!f) {

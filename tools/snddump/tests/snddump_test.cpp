@@ -118,6 +118,16 @@ TEST(SnddumpReport, DamagedFilesReportTheirProblems) {
     EXPECT_GE(d.problems, 1);
     EXPECT_NE(d.out.find(c.problem), std::string::npos) << d.out.substr(d.out.find("\nChain"));
   }
+  {  // A size larger than the file (it shrank since it was measured): the missing word is a
+     // problem, not a read of a value that is not there.
+    auto bytes = Image(make_sct()).pulse_set(3).bytes();
+    std::vector<uint8_t> keep;
+    auto f = snd::test::open_image(bytes, false, keep);
+    snd::test::File out(std::tmpfile());
+    EXPECT_GE(snddump::write_report(f.get(), static_cast<long>(bytes.size()) + 10, out.get()), 1);
+    EXPECT_NE(slurp(out.get()).find("the length word at offset 742 cannot be read"),
+              std::string::npos);
+  }
   // A file that ends right after the SCT is a sounding with no pulse sets and no problem.
   auto d = dump(Image(make_sct()).bytes(), false);
   EXPECT_EQ(d.problems, 0);
@@ -205,7 +215,9 @@ struct ProgramRun {
 
 ProgramRun run_snddump(const std::string& args) {
   auto dir = std::filesystem::temp_directory_path();
-  auto o = dir / "snddump_test.out", e = dir / "snddump_test.err";
+  // Per-process names: the test cases run as separate, possibly concurrent, processes.
+  const std::string id = std::to_string(::getpid());
+  auto o = dir / ("snddump_test_" + id + ".out"), e = dir / ("snddump_test_" + id + ".err");
   std::string cmd =
       std::string(SND_BIN_DIR) + "/snddump " + args + " >" + o.string() + " 2>" + e.string();
   int raw = std::system(cmd.c_str());
@@ -213,7 +225,10 @@ ProgramRun run_snddump(const std::string& args) {
     std::ifstream in(p);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read(o), read(e)};
+  ProgramRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), read(o), read(e)};
+  std::filesystem::remove(o);
+  std::filesystem::remove(e);
+  return r;
 }
 
 TEST(SnddumpProgram, ExitStatuses) {
@@ -245,6 +260,9 @@ TEST(SnddumpProgram, ExitStatuses) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
   EXPECT_NE(r.err.find("not a sounding"), std::string::npos);
   EXPECT_EQ(run_snddump((dir / "MISSING.DAT").string()).status, 1);
+  r = run_snddump(dir.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
   EXPECT_EQ(run_snddump("--bogus").status, 2);
   EXPECT_EQ(run_snddump("").status, 2);
   std::filesystem::remove_all(dir);
