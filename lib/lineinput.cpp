@@ -113,11 +113,10 @@ class ScreenSettings {
   int16_t shape_;
 };
 
-std::optional<std::string> read_line(const char* default_answer, const Field& f) {
+// Shows the default and reads the first key, then the editor; true when accepted. The settings
+// are changed for the reading only.
+bool edit_line(std::string& text, const Field& f) {
   ScreenSettings settings;
-  std::string text = default_answer != nullptr ? default_answer : "";
-  if (text.size() > kMaxText) text.resize(kMaxText);
-
   gfx::settextcolor(static_cast<int16_t>(f.colour + 8));
   write_raw(text);
   gfx::settextposition(f.at.row, static_cast<int16_t>(f.at.col + text.size()));
@@ -139,12 +138,16 @@ std::optional<std::string> read_line(const char* default_answer, const Field& f)
     text.assign(1, static_cast<char>(key));
     accepted = lineedit(text, f, 1);
   }
-
   gfx::settextcolor(f.colour);
-  if (!accepted) {
-    blank(f, text.size());
-    return std::nullopt;
-  }
+  if (!accepted) blank(f, text.size());
+  return accepted;
+}
+
+std::optional<std::string> read_line(const char* default_answer, const Field& f) {
+  std::string text = default_answer != nullptr ? default_answer : "";
+  if (text.size() > kMaxText) text.resize(kMaxText);
+  if (!edit_line(text, f)) return std::nullopt;
+  // The final text is written with the caller's settings back in force (wrapping included).
   gfx::settextposition(f.at.row, f.at.col);
   write_raw(text);
   return text;

@@ -342,6 +342,17 @@ TEST_F(Prompts, LineInputFieldOnTheScreen) {
             prompt + "x      ");
   EXPECT_EQ(lines_of(screen("cancelled.txt")).at(2).substr(0, prompt.size() + 7),
             prompt + "       ");
+
+  // The field is cut at the window's edge while edited; the accepted text is written with the
+  // caller's wrapping back on, so its end goes on to the next row (66 cells fit in the row).
+  const std::string wide(70, 'v');
+  const Outcome e = run({"line", wide, "hold"},
+                        text_token("cut.txt") + "Enter" + text_token("wrapped.txt") + "Enter");
+  EXPECT_EQ(e.out.substr(0, 9 + 70 + 2), "answer: [" + wide + "]\n") << e.err;
+  const std::string edge = "\xe2\x94\x82";
+  EXPECT_EQ(lines_of(screen("cut.txt")).at(2), prompt + std::string(66, 'v') + edge);
+  EXPECT_EQ(lines_of(screen("cut.txt")).at(3).substr(0, edge.size() + 5), edge + "     ");
+  EXPECT_EQ(lines_of(screen("wrapped.txt")).at(3).substr(0, edge.size() + 5), edge + "vvvv ");
 }
 
 TEST_F(Prompts, TonesKeyWaitsAndBreakFlagOnTheClock) {
