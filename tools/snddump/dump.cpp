@@ -425,7 +425,8 @@ const char* const kHelp =
     "the header's length word is 666 or a plausible first pulse set follows the header\n"
     "(index 0, length 22 + echoes x 2W, inside the file). Otherwise snddump prints one\n"
     "line and exits with status 2. Exit status: 0 done (problems found in a sounding are\n"
-    "reported, not failures), 1 the file cannot be opened, 2 usage error or not a sounding.\n";
+    "reported, not failures), 1 the file cannot be opened or the output cannot be\n"
+    "written, 2 usage error or not a sounding.\n";
 
 }  // namespace
 
@@ -481,6 +482,11 @@ int run(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
   } else {
     std::fprintf(out, "File %s  (%ld bytes)\n", printable(*path).c_str(), size);
     write_report(f.get(), size, out);
+  }
+  // A full disk or a closed pipe must not pass for a complete dump.
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fprintf(err, "snddump: cannot write the output\n");
+    return 1;
   }
   return 0;
 }

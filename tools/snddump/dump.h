@@ -28,7 +28,7 @@ int write_report(std::FILE* f, long file_size, std::FILE* out);
 int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string& name);
 
 // The whole command: arguments without the program name. Returns the exit status (0 done, 1 the
-// file cannot be opened, 2 usage error or not a sounding).
+// file cannot be opened or the output cannot be written, 2 usage error or not a sounding).
 int run(std::span<const std::string> args, std::FILE* out, std::FILE* err);
 
 }  // namespace snddump

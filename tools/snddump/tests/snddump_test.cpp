@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "dump.h"
@@ -263,6 +264,16 @@ TEST(SnddumpProgram, ExitStatuses) {
   r = run_snddump(dir.string());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is a directory"), std::string::npos) << r.err;
+  {  // output that cannot be written is a failure, not a complete dump
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> full(std::fopen("/dev/full", "w"),
+                                                            &std::fclose);
+    ASSERT_TRUE(full);
+    snd::test::File err(std::tmpfile());
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{good}, std::vector<std::string>{"--echoes", good}})
+      EXPECT_EQ(snddump::run(args, full.get(), err.get()), 1);
+    EXPECT_NE(slurp(err.get()).find("cannot write the output"), std::string::npos);
+  }
   EXPECT_EQ(run_snddump("--bogus").status, 2);
   EXPECT_EQ(run_snddump("").status, 2);
   std::filesystem::remove_all(dir);
