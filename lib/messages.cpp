@@ -66,7 +66,8 @@ FILE* getlogdevice() {
   if (name == nullptr) return stderr;
   if (strcasecmp(name, "stdout") == 0) return stdout;
   if (strcasecmp(name, "stderr") == 0) return stderr;
-  if (strcasecmp(name, "stdprn") == 0) {
+  // The printer device names open the printer, as they did as file names on DOS.
+  if (strcasecmp(name, "stdprn") == 0 || dos::is_printer_name(name)) {
     if (FILE* printer = dos::printer_stream()) return printer;
   } else if (FILE* file = std::fopen(name, "a")) {
     return file;

@@ -98,11 +98,15 @@ TEST_F(LogTest, PrinterDeviceGoesToThePrinterPortOrFallsBack) {
 
   const std::string path = temp_path("printer.txt");
   std::remove(path.c_str());
-  ::setenv("LOGDEVICE", "StdPrn", 1);
   ::setenv("LPT1", path.c_str(), 1);
-  EXPECT_EQ(snd::lprintf("to the printer\n"), 15);
-  EXPECT_EQ(read_file(path), "to the printer\n");  // flushed; the stream stays the port's
-  EXPECT_TRUE(snd::is_standard_log_stream(snd::getlogdevice()));
+  std::string expected;
+  for (const char* device : {"StdPrn", "prn", "LPT1"}) {  // the device names too, not files
+    ::setenv("LOGDEVICE", device, 1);
+    EXPECT_EQ(snd::lprintf("to the printer\n"), 15) << device;
+    expected += "to the printer\n";
+    EXPECT_EQ(read_file(path), expected) << device;  // flushed; the stream stays the port's
+    EXPECT_TRUE(snd::is_standard_log_stream(snd::getlogdevice())) << device;
+  }
   std::remove(path.c_str());
   ::unsetenv("LPT1");
 }
