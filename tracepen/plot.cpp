@@ -219,11 +219,6 @@ void plotpulse(const DataFile& file, Settings& s, const Areas& areas, int rows) 
   write_information(h, s);
   snd::wselect(1);
 
-  // Nothing of an earlier plot stays outside the areas of this one.
-  const Area& f = areas.full;
-  gfx::setviewport(f.x1, f.y1, f.x2, f.y2);
-  gfx::clearscreen(gfx::kClearViewport);
-
   const Settings kept = s;
   switch (s.mode) {
     case kModeX:

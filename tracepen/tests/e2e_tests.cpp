@@ -194,10 +194,15 @@ TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
 }
 
 TEST_F(Tracepen, ModesFillTheirAreas) {
+  // Each mode is shot after the help screen, whose return sets the graphics mode afresh, so
+  // that the screen holds that plot alone. Plots between keep what lies outside their areas:
+  // mode 4 after mode 0 shows the X trace beside its square, none of it inside.
+  const std::string fresh = "\"?\" Enter x ";
   const Outcome r =
-      run(open_keys() + "\"mo xy\" Enter " + shot_token("m2.png") + "\"mo pb\" Enter " +
-          shot_token("m5.png") + "\"mo mb\" Enter " + shot_token("m7.png") + "\"mo p\" Enter " +
-          shot_token("m4.png") + "\"ex\" Enter");
+      run(open_keys() + "\"mo xy\" Enter " + fresh + shot_token("m2.png") + "\"mo pb\" Enter " +
+          fresh + shot_token("m5.png") + "\"mo mb\" Enter " + fresh + shot_token("m7.png") +
+          "\"mo p\" Enter " + fresh + shot_token("m4.png") + "\"mo x\" Enter \"mo p\" Enter " +
+          shot_token("m0m4.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   const Image m2 = load_png(dir_ / "m2.png");
   ASSERT_EQ(m2.width, 640);
@@ -223,6 +228,10 @@ TEST_F(Tracepen, ModesFillTheirAreas) {
   const Image m4 = load_png(dir_ / "m4.png");
   EXPECT_GT(m4.count(kGreen, 100, 1, 540, 439), 300);
   EXPECT_EQ(m4.count(kGreen, 0, 0, 95, 440), 0);
+
+  const Image m0m4 = load_png(dir_ / "m0m4.png");
+  EXPECT_GT(m0m4.count(kGreen, 4, 4, 95, 437), 20);
+  EXPECT_EQ(m0m4.count(kGreen, 102, 3, 536, 437), m4.count(kGreen, 102, 3, 536, 437));
 }
 
 TEST_F(Tracepen, TickSpacing) {
