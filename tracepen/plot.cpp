@@ -132,8 +132,10 @@ void write_information(const PulseSetHeader& h, const Settings& s) {
   const int32_t hz = static_cast<int32_t>(static_cast<uint32_t>(h.base_freq) * 100u);
   snd::wprintf("Total echoes %u  Base frequency %sHz\n", static_cast<unsigned>(h.n_echoes),
                snd::lcommas(hz));
-  snd::wprintf("Index %i  Tiks %li  Attenuation RF : %idB  IF : %idB\n", h.index,
-               static_cast<long>(h.tik), h.rf_atten, h.if_atten);
+  // %i shows these 16-bit fields as the 16-bit int they are passed as.
+  snd::wprintf("Index %i  Tiks %li  Attenuation RF : %idB  IF : %idB\n",
+               static_cast<int16_t>(h.index), static_cast<long>(h.tik),
+               static_cast<int16_t>(h.rf_atten), static_cast<int16_t>(h.if_atten));
   const char* mode = s.mode < kModes ? kModeWords[s.mode] : "?";
   snd::wprintf("Plot Mode %s  Start %u  End %u  Max %li Min %li\n", mode,
                static_cast<unsigned>(static_cast<uint16_t>(s.start)),

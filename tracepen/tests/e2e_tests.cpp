@@ -329,12 +329,20 @@ TEST_F(Tracepen, DamagedFilesPlotWithinTheirData) {
     std::fstream f(a, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(160 + 24 + 12);  // n_adcs of the second scenario: 1, so records of 5 words
     f.put(1).put(0);
+    // Index 40000 and RF attenuation 65535 in the first pulse set: shown as 16-bit ints.
+    f.seekp(666 + 2);
+    f.put(char(0x40)).put(char(0x9C));
+    f.seekp(666 + 12);
+    f.put(char(0xFF)).put(char(0xFF));
   }
-  std::string keys = open_keys() + "\"pu 4\" Enter \"rx 2\" Enter \"en 30000\" Enter ";
+  std::string keys =
+      open_keys() + text_token("info.txt") + "\"pu 4\" Enter \"rx 2\" Enter \"en 30000\" Enter ";
   for (const char* m : {"x", "y", "xy", "r", "p", "pb", "ms", "mb"}) {
     keys += "\"mo " + std::string(m) + "\" Enter ";
   }
   EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
+  EXPECT_NE(slurp(dir_ / "info.txt").find("Index -25536  Tiks 100000  Attenuation RF : -1dB"),
+            std::string::npos);
   fs::resize_file(a, 666 + 22 + 100);
   EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
 }
