@@ -1,5 +1,6 @@
 // Small console routines without screen or keyboard: numbers with thousands separators, the
 // free space of a directory's file system, and environment variables set for the run.
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -45,14 +46,15 @@ int32_t freespace(const char* path) {
   std::string dir = *path != '\0' ? path : ".";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
 
-  char saved[4096];
-  if (::getcwd(saved, sizeof saved) == nullptr) return -1;
-  if (::chdir(dir.c_str()) != 0) return -1;
+  // The way back is held open rather than by name, so it works at any depth of directories.
+  const int saved = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (saved < 0) return -1;
   struct statvfs fs {};
-  const bool ok = ::statvfs(".", &fs) == 0;
-  if (::chdir(saved) != 0) {
-    // Nothing sensible is left to do: the directory we came from has gone.
+  const bool ok = ::chdir(dir.c_str()) == 0 && ::statvfs(".", &fs) == 0;
+  if (::fchdir(saved) != 0) {
+    // Nothing sensible is left to do: the directory we came from cannot be entered again.
   }
+  ::close(saved);
   if (!ok) return -1;
   const long double bytes =
       static_cast<long double>(fs.f_bavail) * static_cast<long double>(fs.f_frsize);

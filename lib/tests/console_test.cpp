@@ -1,6 +1,7 @@
 // Tests of the keyword matcher and the console routines without screen: lcommas, setenvvar
 // and freespace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -107,6 +108,26 @@ TEST(FreeSpace, DirectoriesAndTheCurrentDirectoryRestored) {
       EXPECT_EQ(free, -1) << c.path;
     EXPECT_EQ(fs::current_path(), start) << c.path;
   }
+
+  // From a current directory deeper than any path buffer the way back still works.
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  const std::string step(200, 'd');
+  constexpr int kDepth = 25;  // more than 4096 characters below dir
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(::mkdir(step.c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(step.c_str()), 0);
+  }
+  struct stat before {
+  }, after{};
+  ::stat(".", &before);
+  EXPECT_GE(snd::freespace("/"), 0);
+  ::stat(".", &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ::rmdir(step.c_str());
+  }
+  fs::current_path(start);
   fs::remove_all(dir);
 }
 
