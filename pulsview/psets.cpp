@@ -31,13 +31,13 @@ uint16_t answer_value(const char* text) {
 }  // namespace
 
 EchoRecord::EchoRecord(const snd::Sct& sct, uint16_t echowords)
-    : record_bytes_(2u * echowords),
+    : bytes_(2u * echowords, 0),
+      record_bytes_(2u * echowords),
       stride_(2u * (sct.scenarios[0].n_adcs / 2)),
       pulses_(sct.pulses_per_set),
       receivers_(receivers_on_show(sct)) {
-  // Room for the highest sample index shown, whatever the two ADC counts say.
-  const size_t highest = pulses_ > 0 ? 2 + stride_ * (pulses_ - 1) + 2 * (receivers_ - 1) : 0;
-  bytes_.assign(std::max(record_bytes_, 2 * (highest + 1)), 0);
+  // Only the record itself is held: the sample positions shown can lie far beyond it when the
+  // two ADC counts disagree (up to gigabytes for a damaged header), and word() reads those as 0.
 }
 
 void EchoRecord::read(FILE* f) {

@@ -99,8 +99,7 @@ double phase(int16_t y, int16_t x);
 // Phase of (x0, y0) less phase of (x1, y1) in degrees, wrapped into -180 .. 180.
 double phase_difference(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 
-// One echo record as read from the file, with room for every sample index the screens and
-// reports use (words beyond the record stay 0).
+// One echo record as read from the file; sample positions beyond the record read as 0.
 class EchoRecord {
  public:
   EchoRecord(const snd::Sct& sct, uint16_t echowords);
