@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "dos.h"
 #include "model.h"
@@ -19,6 +20,12 @@ struct Driver {
   int counter = -1;
   int x = 0, y = 0, buttons = 0;
   int xmin = 0, xmax = kGraphicsWidth - 1, ymin = 0, ymax = kGraphicsHeight - 1;
+  // Events that arrived together are shown one button change per read of the driver, so a
+  // press and its release in one batch are not lost: a button change waits while an earlier
+  // change is unread, and every event after it waits in order.
+  std::deque<InputEvent> held;
+  bool changed_since_read = false;
+  bool buttons_changed_since_read = false;
 };
 
 Driver& drv() {
@@ -61,9 +68,16 @@ void show() {
   p->show_pointer(d.installed && d.counter >= 0, dx, dy);
 }
 
-}  // namespace
+bool changes_buttons(const InputEvent& ev) {
+  return ev.kind == InputEvent::Kind::MouseButtons && (ev.buttons & 3) != drv().buttons;
+}
 
-void on_event(const InputEvent& ev) {
+bool must_wait(const InputEvent& ev) {
+  const Driver& d = drv();
+  return d.buttons_changed_since_read || (changes_buttons(ev) && d.changed_since_read);
+}
+
+void apply(const InputEvent& ev) {
   Driver& d = drv();
   const Screen& s = model::screen();
   int x = ev.x, y = ev.y;
@@ -71,11 +85,40 @@ void on_event(const InputEvent& ev) {
     x = std::max(0, x) / std::max(1, s.cell_width) * 8;
     y = std::max(0, y) / std::max(1, s.cell_height) * 8;
   }
+  if (changes_buttons(ev)) d.buttons_changed_since_read = true;
+  d.changed_since_read = true;
   d.x = x;
   d.y = y;
   if (ev.kind == InputEvent::Kind::MouseButtons) d.buttons = ev.buttons & 3;
   confine();
   show();
+}
+
+// The program has read the driver's state: the next held events become its state.
+void note_read() {
+  Driver& d = drv();
+  d.changed_since_read = d.buttons_changed_since_read = false;
+  while (!d.held.empty() && !must_wait(d.held.front())) {
+    apply(d.held.front());
+    d.held.pop_front();
+  }
+}
+
+}  // namespace
+
+void on_event(const InputEvent& ev) {
+  // A program that never reads the mouse must not collect events without end.
+  constexpr size_t kMaxHeld = 64;
+  Driver& d = drv();
+  if (!d.installed || (d.held.empty() && !must_wait(ev))) {
+    apply(ev);
+    return;
+  }
+  if (d.held.size() >= kMaxHeld) {
+    apply(d.held.front());
+    d.held.pop_front();
+  }
+  d.held.push_back(ev);
 }
 
 void mode_changed() {
@@ -105,6 +148,8 @@ int mouse_reset() {
   d.installed = p && p->has_mouse() && !(env && std::strcmp(env, "0") == 0);
   if (!d.installed) return 0;
   d.counter = -1;
+  d.held.clear();
+  d.changed_since_read = d.buttons_changed_since_read = false;
   d.xmin = d.ymin = 0;
   d.xmax = screen_xmax();
   d.ymax = screen_ymax();
@@ -134,6 +179,7 @@ void mouse_get(int* x, int* y, int* buttons) {
   if (x) *x = d.installed ? d.x : 0;
   if (y) *y = d.installed ? d.y : 0;
   if (buttons) *buttons = d.installed ? d.buttons : 0;
+  if (d.installed) platform::mousedrv::note_read();
 }
 
 void mouse_set_position(int x, int y) {

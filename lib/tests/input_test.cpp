@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <tuple>
+
 #include "gfx.h"
 #include "headless.h"
 #include "mousedrv.h"
@@ -18,6 +21,36 @@ void start(const char* script, bool mouse = true) {
   platform::mousedrv::reset_state();
   gfx::setvideomode(gfx::kMaxResMode);
   snd::mouse = {};
+}
+
+// Delivers its batches of events one batch per look, as a window does when events pile up.
+class Batches final : public platform::Presenter {
+ public:
+  explicit Batches(std::deque<std::vector<platform::InputEvent>> batches)
+      : batches_(std::move(batches)) {}
+  bool virtual_clock() const override { return true; }
+  void present(const platform::Screen&) override {}
+  uint32_t now_ms() override { return clock_; }
+  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>& out) override {
+    clock_ += uint32_t(timeout_ms > 0 ? timeout_ms : 1);
+    if (batches_.empty()) return;
+    out.insert(out.end(), batches_.front().begin(), batches_.front().end());
+    batches_.pop_front();
+  }
+
+ private:
+  std::deque<std::vector<platform::InputEvent>> batches_;
+  uint32_t clock_ = 0;
+};
+
+platform::InputEvent mouse_event(int x, int y, int buttons = -1) {
+  platform::InputEvent ev;
+  ev.kind = buttons < 0 ? platform::InputEvent::Kind::MouseMove
+                        : platform::InputEvent::Kind::MouseButtons;
+  ev.x = x;
+  ev.y = y;
+  ev.buttons = buttons < 0 ? 0 : buttons;
+  return ev;
 }
 
 class Poll : public ::testing::Test {
@@ -84,6 +117,37 @@ TEST_F(Poll, WithoutAMouseOnlyKeysAreReported) {
     if (uint16_t c = snd::poll_input()) codes.push_back(c);
   EXPECT_EQ(codes, (std::vector<uint16_t>{0x1078, 0x1079}));
   EXPECT_EQ(snd::mouse.pointer_x, 0);
+}
+
+TEST_F(Poll, EventsArrivingTogetherShowEachButtonChange) {
+  using State = std::tuple<int, int, int>;  // x, y, buttons after each reported change
+  struct Case {
+    const char* what;
+    std::vector<platform::InputEvent> batch;
+    std::vector<State> seen;
+  } cases[] = {
+      {"moves collapse", {mouse_event(5, 5), mouse_event(9, 7)}, {{9, 7, 0}}},
+      {"quick click",
+       {mouse_event(100, 50), mouse_event(100, 50, 1), mouse_event(100, 50, 0)},
+       {{100, 50, 0}, {100, 50, 1}, {100, 50, 0}}},
+      {"quick drag",
+       {mouse_event(10, 10, 1), mouse_event(20, 20), mouse_event(30, 40), mouse_event(30, 40, 0)},
+       {{10, 10, 1}, {30, 40, 1}, {30, 40, 0}}},
+  };
+  for (const Case& c : cases) {
+    platform::runtime::install(
+        std::make_unique<Batches>(std::deque<std::vector<platform::InputEvent>>{{}, c.batch}));
+    platform::mousedrv::reset_state();
+    gfx::setvideomode(gfx::kMaxResMode);
+    snd::mouse = {};
+    ASSERT_NE(snd::init_mouse(), 0);
+    snd::set_pointer_position(0, 0);
+    std::vector<State> seen;
+    for (int i = 0; i < 10; ++i)
+      if (snd::poll_input() & snd::kInputMouse)
+        seen.emplace_back(snd::mouse.pointer_x, snd::mouse.pointer_y, snd::mouse.buttons);
+    EXPECT_EQ(seen, c.seen) << c.what;
+  }
 }
 
 }  // namespace
