@@ -20,7 +20,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: prompt_demo line|wline DEFAULT | pick|pickkeys PATTERN ROWS [CALLS]\n");
+               "usage: prompt_demo line|wline DEFAULT [hold] | pick|pickkeys PATTERN ROWS [CALLS]"
+               " | console X\n");
   return 2;
 }
 
