@@ -49,7 +49,7 @@ int main() {
   snd::init_mouse();
 
   snd::winspec head = window(2, 5, 8, 44, 14, 15, 1, "Demo");
-  snd::winspec log = window(10, 5, 14, 44, 7, 7, 7, "");
+  snd::winspec log = window(10, 5, 14, 44, 7, 0, 7, "");  // unframed: frame colour = background
   snd::wopen(1, &head);
   snd::wprintf("Keys are echoed below.\nEnter: graphics, Esc: end.");
   snd::wopen(2, &log);
