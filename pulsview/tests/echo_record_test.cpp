@@ -57,6 +57,7 @@ TEST(EchoRecord, SamplesBeyondTheRecordReadAsZero) {
   EXPECT_EQ(rec.y(1, 3), 0);
 }
 
+#ifndef PV_ASAN
 // Builds a record under a 1 GB address-space limit and ends the process: 0 when the far sample
 // reads as 0.
 [[noreturn]] void build_under_limit(const snd::Sct& s) {
@@ -65,6 +66,7 @@ TEST(EchoRecord, SamplesBeyondTheRecordReadAsZero) {
   pv::EchoRecord rec(s, snd::words_per_echo(s));
   std::exit(rec.x(s.pulses_per_set - 1, 3) == 0 ? 0 : 1);
 }
+#endif
 
 TEST(EchoRecord, FarSamplePositionsNeedNoLargeBuffer) {
 #ifdef PV_ASAN
