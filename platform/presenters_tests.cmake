@@ -16,6 +16,14 @@ add_executable(presenter_window_tests tests/window_presenter_tests.cpp)
 target_link_libraries(presenter_window_tests PRIVATE platform GTest::gtest_main)
 gtest_discover_tests(presenter_window_tests)
 
+# Closes a window as a window manager's close button does, for the end-to-end test.
+find_package(X11 QUIET)
+if(X11_FOUND)
+  add_executable(window_close_request tests/window_close_request.cpp)
+  target_include_directories(window_close_request PRIVATE ${X11_INCLUDE_DIR})
+  target_link_libraries(window_close_request PRIVATE ${X11_LIBRARIES})
+endif()
+
 add_test(NAME presenter_window_e2e
          COMMAND ${PROJECT_SOURCE_DIR}/tests/real/window_e2e.sh ${SND_BIN_DIR})
 set_tests_properties(presenter_window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -1,7 +1,8 @@
 // A small interactive program for trying the presenters by hand and from the end-to-end tests:
 // a framed text screen that lists the DOS codes of the keys typed and the mouse state, and a
 // graphics screen on which a left drag draws a line and a right click a filled square.
-// Keys: g graphics, t text, h hides/shows the mouse pointer, Esc ends (status 0).
+// Keys: g graphics, t text, h hides/shows the mouse pointer, Esc ends (status 0). Its exit
+// routine reports on standard error that it ran.
 #include <cstdio>
 #include <string>
 
@@ -84,7 +85,10 @@ void graphics_screen() {
 
 int main() {
   platform::init("presenter_demo", platform::Preference::WindowFirst);
-  platform::at_exit([] { gfx::setvideomode(gfx::kDefaultMode); });
+  platform::at_exit([] {
+    gfx::setvideomode(gfx::kDefaultMode);
+    std::fprintf(stderr, "exit routines ran\n");
+  });
   const bool mouse = dos::mouse_reset() != 0;
   text_screen();
   if (mouse) dos::mouse_show();

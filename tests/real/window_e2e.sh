@@ -71,13 +71,38 @@ step mousedown --window "$win" 3
 step mouseup --window "$win" 3
 sleep 0.3
 import -window "$win" "$work/wgraphics.png" || fail "screenshot"
-step key --window "$win" Escape
+step key --window "$win" Escape 2>/dev/null  # the window may be gone before the key is up
 for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $demo_pid 2>/dev/null && fail "Esc did not end the demo"
 wait $demo_pid
 rc=$?
 demo_pid=""
 [ $rc -eq 0 ] || fail "exit status $rc"
+
+grep -qF "exit routines ran" "$work/err" || fail "exit routines did not run after Esc"
+
+# Closing the window as the window manager's close button does ends the program as Ctrl-Break
+# does: exit routines run, status 3.
+if [ -x "$BIN/window_close_request" ]; then
+  SNDVIDEO=window "$BIN/presenter_demo" >"$work/out" 2>"$work/err" &
+  demo_pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --pid $demo_pid 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window for the close test"
+  sleep 0.3
+  "$BIN/window_close_request" "$win" || fail "cannot ask the window to close"
+  for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $demo_pid 2>/dev/null && fail "closing the window did not end the demo"
+  wait $demo_pid
+  rc=$?
+  demo_pid=""
+  [ $rc -eq 3 ] || fail "exit status $rc after closing the window"
+  grep -qF "exit routines ran" "$work/err" || fail "exit routines did not run after the close"
+fi
 
 differ() { compare -metric AE "$1" "$2" null: 2>&1; }
 # Graphics: the whole screen, pixel for pixel.
