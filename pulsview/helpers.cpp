@@ -1,5 +1,5 @@
-// Small helpers shared by the browser's screens and reports: bounded text fields, calendar-time
-// text, 32-bit derived values and positioned output into the current window.
+// Small helpers shared by the browser's screens and reports: calendar-time text, 32-bit derived
+// values, positioned output into the current window and whole-key reads.
 #include <cstdarg>
 #include <ctime>
 
