@@ -26,6 +26,10 @@ struct Driver {
   std::deque<InputEvent> held;
   bool changed_since_read = false;
   bool buttons_changed_since_read = false;
+  // Host pointer in driver coordinates, and the driver pointer's offset from it. The offset stays
+  // 0 where the presenter warps the host pointer; elsewhere setting the position moves the offset.
+  int host_x = 0, host_y = 0;
+  int offset_x = 0, offset_y = 0;
 };
 
 Driver& drv() {
@@ -68,6 +72,19 @@ void show() {
   p->show_pointer(d.installed && d.counter >= 0, dx, dy);
 }
 
+// Where the host pointer cannot be moved, the driver's pointer keeps its new position by
+// moving relative to the host pointer from here on.
+void anchor_to_host() {
+  Driver& d = drv();
+  auto* p = runtime::presenter();
+  if (p && p->can_warp_pointer()) {
+    d.offset_x = d.offset_y = 0;
+    return;
+  }
+  d.offset_x = d.x - d.host_x;
+  d.offset_y = d.y - d.host_y;
+}
+
 bool changes_buttons(const InputEvent& ev) {
   return ev.kind == InputEvent::Kind::MouseButtons && (ev.buttons & 3) != drv().buttons;
 }
@@ -87,10 +104,13 @@ void apply(const InputEvent& ev) {
   }
   if (changes_buttons(ev)) d.buttons_changed_since_read = true;
   d.changed_since_read = true;
-  d.x = x;
-  d.y = y;
+  d.host_x = x;
+  d.host_y = y;
+  d.x = x + d.offset_x;
+  d.y = y + d.offset_y;
   if (ev.kind == InputEvent::Kind::MouseButtons) d.buttons = ev.buttons & 3;
   confine();
+  anchor_to_host();  // a relative pointer held at the edge moves back at once
   show();
 }
 
@@ -155,6 +175,7 @@ int mouse_reset() {
   d.ymax = screen_ymax();
   d.x = (d.xmax + 1) / 2;
   d.y = (d.ymax + 1) / 2;
+  anchor_to_host();
   show();
   return -1;
 }
@@ -188,6 +209,7 @@ void mouse_set_position(int x, int y) {
   d.x = x;
   d.y = y;
   platform::mousedrv::confine();
+  platform::mousedrv::anchor_to_host();
   if (auto* p = platform::runtime::presenter()) {
     int dx, dy;
     platform::mousedrv::to_display(d.x, d.y, dx, dy);

@@ -57,6 +57,9 @@ class Presenter {
   virtual void tone(int /*freq*/, int /*ms*/) {}
   // Moves the host pointer (display pixels) when the mouse driver's position is set.
   virtual void warp_pointer(int /*x*/, int /*y*/) {}
+  // Whether warp_pointer really moves the host pointer. When it cannot (a terminal), the mouse
+  // driver moves its pointer by the host pointer's motion from then on, as a relative mouse.
+  virtual bool can_warp_pointer() const { return true; }
   // Whether the driver's pointer is to be drawn, and where (display pixels).
   virtual void show_pointer(bool /*visible*/, int /*x*/, int /*y*/) {}
   // Restores the host (terminal, window) before the process ends.

@@ -26,9 +26,10 @@ void start(const char* script, bool mouse = true) {
 // Delivers its batches of events one batch per look, as a window does when events pile up.
 class Batches final : public platform::Presenter {
  public:
-  explicit Batches(std::deque<std::vector<platform::InputEvent>> batches)
-      : batches_(std::move(batches)) {}
+  explicit Batches(std::deque<std::vector<platform::InputEvent>> batches, bool warps = true)
+      : batches_(std::move(batches)), warps_(warps) {}
   bool virtual_clock() const override { return true; }
+  bool can_warp_pointer() const override { return warps_; }
   void present(const platform::Screen&) override {}
   uint32_t now_ms() override { return clock_; }
   void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>& out) override {
@@ -40,6 +41,7 @@ class Batches final : public platform::Presenter {
 
  private:
   std::deque<std::vector<platform::InputEvent>> batches_;
+  bool warps_;
   uint32_t clock_ = 0;
 };
 
@@ -148,6 +150,31 @@ TEST_F(Poll, EventsArrivingTogetherShowEachButtonChange) {
         seen.emplace_back(snd::mouse.pointer_x, snd::mouse.pointer_y, snd::mouse.buttons);
     EXPECT_EQ(seen, c.seen) << c.what;
   }
+}
+
+// Where the host pointer cannot be warped (a terminal), setting the position makes the driver
+// follow the host pointer's motion from there, so a click where the pointer rests is no move.
+TEST_F(Poll, UnwarpablePointerMovesRelativeToTheSetPosition) {
+  platform::runtime::install(std::make_unique<Batches>(
+      std::deque<std::vector<platform::InputEvent>>{
+          {}, {mouse_event(100, 50)}, {mouse_event(104, 50)}, {mouse_event(104, 50, 1)}},
+      false));
+  platform::mousedrv::reset_state();
+  gfx::setvideomode(gfx::kMaxResMode);
+  snd::mouse = {};
+  ASSERT_NE(snd::init_mouse(), 0);
+  while (!(snd::poll_input() & snd::kInputMouse)) {
+  }
+  // The reset centred the pointer; it has moved as far as the host pointer did.
+  EXPECT_EQ(std::make_tuple(snd::mouse.pointer_x, snd::mouse.pointer_y), std::make_tuple(420, 290));
+  snd::set_pointer_position(320, 120);
+  while (!(snd::poll_input() & snd::kInputMouse)) {
+  }
+  EXPECT_EQ(std::make_tuple(snd::mouse.pointer_x, snd::mouse.pointer_y), std::make_tuple(324, 120));
+  while (!(snd::poll_input() & snd::kInputMouse)) {
+  }
+  EXPECT_EQ(std::make_tuple(snd::mouse.pointer_x, snd::mouse.pointer_y, int(snd::mouse.buttons)),
+            std::make_tuple(324, 120, 1));
 }
 
 }  // namespace
