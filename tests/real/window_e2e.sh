@@ -5,7 +5,7 @@
 # Usage: window_e2e.sh BIN_DIR. Exit 77 (skip) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 BIN=$1
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool import convert compare identify; do
   command -v $tool >/dev/null || { echo "skip: $tool missing"; exit 77; }
 done
 
@@ -71,6 +71,10 @@ step mousedown --window "$win" 3
 step mouseup --window "$win" 3
 sleep 0.3
 import -window "$win" "$work/wgraphics.png" || fail "screenshot"
+# Resized to where 2x no longer fits: 1x, centred, redrawn.
+xdotool windowsize "$win" 900 700
+sleep 0.5
+import -window "$win" "$work/wsmall.png" || fail "screenshot"
 step key --window "$win" Escape 2>/dev/null  # the window may be gone before the key is up
 for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $demo_pid 2>/dev/null && fail "Esc did not end the demo"
@@ -109,6 +113,10 @@ differ() { compare -metric AE "$1" "$2" null: 2>&1; }
 convert "$work/wgraphics.png" -sample 640x480 "$work/g640.png"
 d=$(differ "$work/g640.png" "$work/graphics.png")
 [ "$d" = "0" ] || fail "graphics screen differs from the headless one in $d pixels"
+[ "$(identify -format %wx%h "$work/wsmall.png")" = "900x700" ] || fail "window not resized"
+convert "$work/wsmall.png" -crop 640x480+130+110 +repage "$work/s640.png"
+d=$(differ "$work/s640.png" "$work/graphics.png")
+[ "$d" = "0" ] || fail "resized window differs from the headless screen in $d pixels"
 # Text: 640 x 400 in the middle of the window; the frame, title and key lines (the blinking
 # line, the cursor and the mouse line depend on timing and the host pointer).
 convert "$work/wtext.png" -crop 1280x800+0+80 +repage -sample 640x400 "$work/t640.png"
