@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "keymap_sdl.h"
@@ -255,8 +257,9 @@ void WindowPresenter::handle(const SDL_Event& ev, std::vector<InputEvent>& out) 
       break;
     }
     case SDL_TEXTINPUT: {
-      for (size_t i = 0; ev.text.text[i] != '\0' && i < sizeof ev.text.text;) {
-        const int b = unicode_to_cp437(next_utf8(ev.text.text, i));
+      const std::string_view text(ev.text.text, strnlen(ev.text.text, sizeof ev.text.text));
+      for (size_t i = 0; i < text.size();) {
+        const int b = unicode_to_cp437(next_utf8(text, i));
         if (b < 32) continue;  // no place in code page 437, or a control code's glyph
         InputEvent e;
         e.bytes[0] = static_cast<uint8_t>(b);
