@@ -169,6 +169,9 @@ TEST(TerminalFrame, CursorHiddenByShapeOrSwitch) {
   EXPECT_NE(shown.find("\033[1 q"), std::string::npos);
   term.play(shown);
   EXPECT_TRUE(term.cursor_visible);
+  // After the terminal was taken over (a stop, a resize) the shape is sent again.
+  frame.invalidate();
+  EXPECT_NE(frame.update(s, 25, 80).find("\033[1 q"), std::string::npos);
 }
 
 TEST(TerminalFrame, ScreenLargerThanTerminalOrDamagedIsCut) {
