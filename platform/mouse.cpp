@@ -30,6 +30,7 @@ struct Driver {
   // 0 where the presenter warps the host pointer; elsewhere setting the position moves the offset.
   int host_x = 0, host_y = 0;
   int offset_x = 0, offset_y = 0;
+  bool relative = false;
 };
 
 Driver& drv() {
@@ -72,15 +73,12 @@ void show() {
   p->show_pointer(d.installed && d.counter >= 0, dx, dy);
 }
 
-// Where the host pointer cannot be moved, the driver's pointer keeps its new position by
-// moving relative to the host pointer from here on.
+// Where the host pointer cannot be moved (a terminal), setting the position makes the driver's
+// pointer follow the host pointer's motion from the new position on, as a relative mouse does.
+// Until then positions are the host's own, so a click lands where it was made.
 void anchor_to_host() {
   Driver& d = drv();
-  auto* p = runtime::presenter();
-  if (p && p->can_warp_pointer()) {
-    d.offset_x = d.offset_y = 0;
-    return;
-  }
+  if (!d.relative) return;
   d.offset_x = d.x - d.host_x;
   d.offset_y = d.y - d.host_y;
 }
@@ -175,7 +173,8 @@ int mouse_reset() {
   d.ymax = screen_ymax();
   d.x = (d.xmax + 1) / 2;
   d.y = (d.ymax + 1) / 2;
-  anchor_to_host();
+  d.relative = false;
+  d.offset_x = d.offset_y = 0;
   show();
   return -1;
 }
@@ -209,8 +208,10 @@ void mouse_set_position(int x, int y) {
   d.x = x;
   d.y = y;
   platform::mousedrv::confine();
+  auto* presenter = platform::runtime::presenter();
+  d.relative = d.relative || (presenter && !presenter->can_warp_pointer());
   platform::mousedrv::anchor_to_host();
-  if (auto* p = platform::runtime::presenter()) {
+  if (auto* p = presenter) {
     int dx, dy;
     platform::mousedrv::to_display(d.x, d.y, dx, dy);
     p->warp_pointer(dx, dy);

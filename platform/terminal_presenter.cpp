@@ -108,6 +108,8 @@ class TerminalPresenter final : public Presenter {
   int largest_text_rows() const override { return start_rows_; }
   bool shows_graphics() const override { return false; }
   bool has_mouse() const override { return mouse_; }
+  // A terminal cannot move its pointer: the mouse driver follows its motion instead.
+  bool can_warp_pointer() const override { return false; }
   void present(const Screen& s) override;
   void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) override;
   uint32_t now_ms() override;
@@ -342,7 +344,9 @@ void TerminalPresenter::tone(int freq, int ms) {
 
 std::unique_ptr<Presenter> start_terminal_presenter(const char* /*program_name*/,
                                                     std::string& error) {
-  std::setlocale(LC_ALL, "");
+  // Only the character type: the programs' printf numbers and strftime names stay those of
+  // the C locale whatever the user's locale is.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   const bool utf8 =
       codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);

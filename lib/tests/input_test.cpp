@@ -165,8 +165,8 @@ TEST_F(Poll, UnwarpablePointerMovesRelativeToTheSetPosition) {
   ASSERT_NE(snd::init_mouse(), 0);
   while (!(snd::poll_input() & snd::kInputMouse)) {
   }
-  // The reset centred the pointer; it has moved as far as the host pointer did.
-  EXPECT_EQ(std::make_tuple(snd::mouse.pointer_x, snd::mouse.pointer_y), std::make_tuple(420, 290));
+  // Until the position is set, positions are the host's own.
+  EXPECT_EQ(std::make_tuple(snd::mouse.pointer_x, snd::mouse.pointer_y), std::make_tuple(100, 50));
   snd::set_pointer_position(320, 120);
   while (!(snd::poll_input() & snd::kInputMouse)) {
   }
