@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "mousedrv.h"
 #include "platform.h"
 #include "png_writer.h"
+#include "runtime.h"
 #include "script.h"
 
 namespace platform {
@@ -124,6 +126,14 @@ std::unique_ptr<Presenter> start_headless(const char* program_name, std::string&
 
 std::unique_ptr<Presenter> make_headless(std::vector<script::Action> actions, bool mouse) {
   return std::make_unique<Headless>(std::move(actions), mouse);
+}
+
+bool install_headless(const char* script, bool mouse, std::string& error) {
+  auto actions = script::parse(script, error);
+  if (!actions) return false;
+  runtime::install(make_headless(std::move(*actions), mouse));
+  mousedrv::reset_state();
+  return true;
 }
 
 }  // namespace platform

@@ -14,5 +14,8 @@ namespace platform {
 std::unique_ptr<Presenter> start_headless(const char* program_name, std::string& error);
 // One with a parsed script (tests).
 std::unique_ptr<Presenter> make_headless(std::vector<script::Action> actions, bool mouse);
+// Parses script and installs a headless presenter running it, with a fresh mouse driver
+// (tests). False with error set when the script is malformed.
+bool install_headless(const char* script, bool mouse, std::string& error);
 
 }  // namespace platform

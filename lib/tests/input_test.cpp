@@ -15,10 +15,7 @@ namespace {
 
 void start(const char* script, bool mouse = true) {
   std::string error;
-  auto actions = platform::script::parse(script, error);
-  ASSERT_TRUE(actions) << error;
-  platform::runtime::install(platform::make_headless(std::move(*actions), mouse));
-  platform::mousedrv::reset_state();
+  ASSERT_TRUE(platform::install_headless(script, mouse, error)) << error;
   gfx::setvideomode(gfx::kMaxResMode);
   snd::mouse = {};
 }
