@@ -10,11 +10,16 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keymap_sdl.h"
 #include "utf8.h"
 #include "window_picture.h"
+
+#ifdef SND_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace platform {
 
@@ -24,6 +29,14 @@ constexpr uint32_t kBlinkPhaseMs = 267;   // text blink: about 1.9 Hz, as on VGA
 constexpr uint32_t kCursorPhaseMs = 133;  // cursor blink: twice that
 constexpr uint32_t kMinFrameMs = 10;      // polls redraw at most this often
 constexpr int kAudioRate = 22050;
+
+#ifdef SND_HAVE_X11
+// X errors about windows already gone, or while the window is taken down, are of no
+// consequence; Xlib's default handler would end the process with status 1 from inside SDL.
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;
+}
+#endif
 
 class WindowPresenter final : public Presenter {
  public:
@@ -80,21 +93,41 @@ class WindowPresenter final : public Presenter {
 };
 
 bool WindowPresenter::open(const char* title, std::string& error) {
-  // The platform handles the signals itself; SDL must not turn them into quit events.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  sdl_up_ = true;
-  const char* driver = SDL_GetCurrentVideoDriver();
+  // Under a heavy load SDL's check for the X server now and then fails although the server is
+  // there, and SDL falls back to its offscreen driver: a display that is named gets a few tries.
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
+  const bool display_named = (x_display && *x_display) || (wayland_display && *wayland_display);
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (driver && (!asked || !*asked) &&
-      (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)) {
-    error = "cannot open a window: no display";
-    return false;
+  constexpr int kTries = 5;
+#ifdef SND_HAVE_X11
+  // Xlib's default handler ends the process at any X error, even one of no consequence, such as
+  // a wake-up SDL sent to the window just before it went. SDL keeps the handler it finds at
+  // start as the one to fall back on, so it is set before SDL starts.
+  XSetErrorHandler(ignore_x_error);
+#endif
+  for (int attempt = 1;; ++attempt) {
+    // The platform handles the signals itself; SDL must not turn them into quit events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    sdl_up_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool no_display =
+        driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+    if (!no_display) break;
+    if (!display_named || attempt == kTries) {
+      error = "cannot open a window: no display";
+      return false;
+    }
+    SDL_Quit();  // clears the hints too; they are set again
+    sdl_up_ = false;
+    SDL_Delay(50 * attempt);
   }
   start_ticks_ = SDL_GetTicks();
 
@@ -126,16 +159,16 @@ bool WindowPresenter::open(const char* title, std::string& error) {
 }
 
 void WindowPresenter::shutdown() {
-  if (audio_) SDL_CloseAudioDevice(audio_);
-  audio_ = 0;
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
-  window_ = nullptr;
-  if (sdl_up_) SDL_Quit();
+  // Each handle is forgotten before it is released: an X error while SDL closes the display ends
+  // the process from inside SDL_Quit, and the destructor then comes back here.
+  if (!sdl_up_) return;
   sdl_up_ = false;
+  SDL_StopTextInput();
+  if (SDL_AudioDeviceID audio = std::exchange(audio_, 0)) SDL_CloseAudioDevice(audio);
+  if (SDL_Texture* texture = std::exchange(texture_, nullptr)) SDL_DestroyTexture(texture);
+  if (SDL_Renderer* renderer = std::exchange(renderer_, nullptr)) SDL_DestroyRenderer(renderer);
+  if (SDL_Window* window = std::exchange(window_, nullptr)) SDL_DestroyWindow(window);
+  SDL_Quit();
 }
 
 bool WindowPresenter::animated(const Screen& s) const {

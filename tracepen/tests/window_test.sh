@@ -12,16 +12,12 @@ trap 'kill $xvfb_pid 2>/dev/null; [ -n "${tp_pid:-}" ] && kill $tp_pid 2>/dev/nu
 mkdir "$work/data"
 "$FIXTURE" "$work/data/a.dat" 4 50 || exit 1
 
-# A free display number.
-for n in $(seq 91 140); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-[ -n "${display:-}" ] || exit 77
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and tells its number, so parallel tests never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
-[ -e /tmp/.X11-unix/X${display#:} ] || exit 77
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
 # In sanitizer builds the X and GL libraries the window loads (and unload again) leave leaks
 # that cannot be attributed; leak checking stays on for the headless runs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
