@@ -16,6 +16,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A session of its own keeps the server up while the demo's sessions come and go (a server
+# whose last session ends exits, racing the next new-session).
+tm new-session -d -s keep "sleep 3600" || { echo "FAIL: tmux"; exit 1; }
 fail() {
   echo "FAIL: $*"
   tm capture-pane -t demo -p 2>/dev/null
