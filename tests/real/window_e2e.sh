@@ -39,6 +39,18 @@ SNDVIDEO=headless SNDKEYS="h a b F1 S-F2 Home wait(100) shot($work/text.png) g w
   move(450,150) wait(50) press(r) wait(50) release wait(50) shot($work/graphics.png) Esc" \
   "$BIN/presenter_demo" || fail "headless run"
 
+# Waits for the demo to end after what (a key, a close), with its status and exit routines.
+expect_end() {
+  local status=$1 what=$2 rc
+  for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $demo_pid 2>/dev/null && fail "$what did not end the demo"
+  wait $demo_pid
+  rc=$?
+  demo_pid=""
+  [ $rc -eq "$status" ] || fail "exit status $rc after $what"
+  grep -qF "exit routines ran" "$work/err" || fail "exit routines did not run after $what"
+}
+
 SNDVIDEO=window "$BIN/presenter_demo" >"$work/out" 2>"$work/err" &
 demo_pid=$!
 win=""
@@ -76,14 +88,7 @@ xdotool windowsize "$win" 900 700
 sleep 0.5
 import -window "$win" "$work/wsmall.png" || fail "screenshot"
 step key --window "$win" Escape 2>/dev/null  # the window may be gone before the key is up
-for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $demo_pid 2>/dev/null && fail "Esc did not end the demo"
-wait $demo_pid
-rc=$?
-demo_pid=""
-[ $rc -eq 0 ] || fail "exit status $rc"
-
-grep -qF "exit routines ran" "$work/err" || fail "exit routines did not run after Esc"
+expect_end 0 "Esc"
 
 # Closing the window as the window manager's close button does ends the program as Ctrl-Break
 # does: exit routines run, status 3.
@@ -99,13 +104,7 @@ if [ -x "$BIN/window_close_request" ]; then
   [ -n "$win" ] || fail "no window for the close test"
   sleep 0.3
   "$BIN/window_close_request" "$win" || fail "cannot ask the window to close"
-  for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $demo_pid 2>/dev/null && fail "closing the window did not end the demo"
-  wait $demo_pid
-  rc=$?
-  demo_pid=""
-  [ $rc -eq 3 ] || fail "exit status $rc after closing the window"
-  grep -qF "exit routines ran" "$work/err" || fail "exit routines did not run after the close"
+  expect_end 3 "closing the window"
 fi
 
 differ() { compare -metric AE "$1" "$2" null: 2>&1; }
