@@ -46,7 +46,7 @@ struct winspec {
   const char* title = nullptr;  // must be given, may be empty
 };
 
-int16_t wopen(int16_t id, const winspec* spec);
+int16_t wopen(int16_t id, const winspec* desc);
 int16_t wselect(int16_t id);
 int16_t wcurrent();
 int16_t wclear(int16_t id);

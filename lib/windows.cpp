@@ -96,20 +96,20 @@ int format_and_write(const char* format, va_list args, const char* failure) {
 
 }  // namespace
 
-int16_t wopen(int16_t id, const winspec* spec) {
-  if (!spec) return -2;
-  if (spec->top < 1) return -10;
-  if (spec->left < 1) return -11;
-  if (spec->bottom < 1) return -12;
-  if (spec->right < 1) return -13;
-  if (!spec->title) return -16;
+int16_t wopen(int16_t id, const winspec* desc) {
+  if (!desc) return -2;
+  if (desc->top < 1) return -10;
+  if (desc->left < 1) return -11;
+  if (desc->bottom < 1) return -12;
+  if (desc->right < 1) return -13;
+  if (!desc->title) return -16;
   const gfx::VideoConfig vc = gfx::getvideoconfig();
-  if (spec->bottom > vc.numtextrows) return -14;
-  if (spec->right > vc.numtextcols) return -15;
+  if (desc->bottom > vc.numtextrows) return -14;
+  if (desc->right > vc.numtextcols) return -15;
   Windows& ws = windows();
   winrec rec;
   try {
-    rec.title = spec->title;
+    rec.title = desc->title;
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -126,27 +126,27 @@ int16_t wopen(int16_t id, const winspec* spec) {
   if (current) save_cursor(*current);
   winrec& w = ws.list.back();
   w.id = id;
-  w.frame_colour = spec->frame_colour;
-  w.text_colour = spec->text_colour;
-  w.background = spec->background;
-  w.top = spec->top;
-  w.left = spec->left;
-  w.bottom = spec->bottom;
-  w.right = spec->right;
+  w.frame_colour = desc->frame_colour;
+  w.text_colour = desc->text_colour;
+  w.background = desc->background;
+  w.top = desc->top;
+  w.left = desc->left;
+  w.bottom = desc->bottom;
+  w.right = desc->right;
   ws.current = id;
   gfx::wrapon(gfx::kWrapOff);
-  gfx::settextwindow(spec->top, spec->left, spec->bottom, spec->right);
-  gfx::setbkcolor(spec->background);
+  gfx::settextwindow(desc->top, desc->left, desc->bottom, desc->right);
+  gfx::setbkcolor(desc->background);
   gfx::clearscreen(gfx::kClearWindow);
-  if (int32_t(spec->frame_colour) != spec->background) {
-    draw_frame(*spec);
-    w.top = int16_t(spec->top + 1);
-    w.left = int16_t(spec->left + 1);
-    w.bottom = int16_t(spec->bottom - 1);
-    w.right = int16_t(spec->right - 1);
+  if (int32_t(desc->frame_colour) != desc->background) {
+    draw_frame(*desc);
+    w.top = int16_t(desc->top + 1);
+    w.left = int16_t(desc->left + 1);
+    w.bottom = int16_t(desc->bottom - 1);
+    w.right = int16_t(desc->right - 1);
     gfx::settextwindow(w.top, w.left, w.bottom, w.right);
   }
-  gfx::settextcolor(spec->text_colour);
+  gfx::settextcolor(desc->text_colour);
   gfx::settextposition(1, 1);
   w.cursor_row = w.cursor_col = 1;
   return id;

@@ -19,8 +19,8 @@ namespace {
 bool exit_action_registered = false;
 int16_t startup_rows = 0;
 
-snd::winspec spec(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t frame,
-                  int16_t text, const char* title) {
+snd::winspec window_desc(int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t frame,
+                         int16_t text, const char* title) {
   return {top, left, bottom, right, frame, text, 0, title};
 }
 
@@ -100,12 +100,13 @@ Area whole_area() {
 }
 
 void layout(const Area& a) {
-  pass.whole = spec(a.top, a.left, a.bottom, a.right, 0, kGreen, "");
-  pass.titlebar = spec(a.top, a.left, a.top + 2, a.right, kDarkGrey, kGreen, " Pulsview 6.08 ");
-  pass.picker =
-      spec(a.top + 5, a.left + 10, a.bottom - 5, a.right - 10, kDarkGrey, kRed, " Select a file ");
-  pass.browse = spec(a.top + 3, a.left, a.bottom, a.right, kDarkGrey, kGreen, "");
-  pass.echo = spec(a.top + 10, a.left + 1, a.bottom - 1, a.right - 1, kDarkGrey, kGreen, "");
+  pass.whole = window_desc(a.top, a.left, a.bottom, a.right, 0, kGreen, "");
+  pass.titlebar =
+      window_desc(a.top, a.left, a.top + 2, a.right, kDarkGrey, kGreen, " Pulsview 6.08 ");
+  pass.picker = window_desc(a.top + 5, a.left + 10, a.bottom - 5, a.right - 10, kDarkGrey, kRed,
+                            " Select a file ");
+  pass.browse = window_desc(a.top + 3, a.left, a.bottom, a.right, kDarkGrey, kGreen, "");
+  pass.echo = window_desc(a.top + 10, a.left + 1, a.bottom - 1, a.right - 1, kDarkGrey, kGreen, "");
   pass.echoes_per_screen = static_cast<int16_t>((a.bottom - a.top - 11) / 5);
 }
 

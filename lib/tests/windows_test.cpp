@@ -18,8 +18,8 @@ std::string screen_row(int row, int c1, int c2) {  // from 1, inclusive
   return s;
 }
 
-winspec spec(int16_t top, int16_t left, int16_t bottom, int16_t right, const char* title = "",
-             int16_t frame = 15, int32_t bk = 1) {
+winspec window_desc(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                    const char* title = "", int16_t frame = 15, int32_t bk = 1) {
   return {top, left, bottom, right, frame, 7, bk, title};
 }
 
@@ -36,20 +36,20 @@ TEST_F(Windows, OpeningCodesComeInTheirOrder) {
     winspec w;
     int16_t code;
   } cases[] = {
-      {spec(0, 0, 0, 0, nullptr), -10},   {spec(1, 0, 0, 0, nullptr), -11},
-      {spec(1, 1, 0, 0, nullptr), -12},   {spec(1, 1, 1, 0, nullptr), -13},
-      {spec(1, 1, 26, 81, nullptr), -16}, {spec(1, 1, 26, 81), -14},
-      {spec(1, 1, 25, 81), -15},          {spec(1, 1, 25, 80), 7},
+      {window_desc(0, 0, 0, 0, nullptr), -10},   {window_desc(1, 0, 0, 0, nullptr), -11},
+      {window_desc(1, 1, 0, 0, nullptr), -12},   {window_desc(1, 1, 1, 0, nullptr), -13},
+      {window_desc(1, 1, 26, 81, nullptr), -16}, {window_desc(1, 1, 26, 81), -14},
+      {window_desc(1, 1, 25, 81), -15},          {window_desc(1, 1, 25, 80), 7},
   };
   for (const Case& c : cases) EXPECT_EQ(snd::wopen(7, &c.w), c.code) << c.code;
   EXPECT_EQ(snd::wopen(7, nullptr), -2);
 }
 
 TEST_F(Windows, FailedOpenChangesNothing) {
-  winspec a = spec(2, 2, 6, 30, "A");
+  winspec a = window_desc(2, 2, 6, 30, "A");
   ASSERT_EQ(snd::wopen(1, &a), 1);
   snd::wprintf("ab");
-  winspec bad = spec(20, 2, 26, 30, "B");
+  winspec bad = window_desc(20, 2, 26, 30, "B");
   EXPECT_EQ(snd::wopen(2, &bad), -14);
   EXPECT_EQ(snd::wcurrent(), 1);
   EXPECT_EQ(snd::wselect(2), -2);
@@ -58,11 +58,11 @@ TEST_F(Windows, FailedOpenChangesNothing) {
 }
 
 TEST_F(Windows, FrameAndNoFrame) {
-  winspec plain = spec(3, 5, 4, 12, "T", 1, 1);  // frame colour equals background: no frame
+  winspec plain = window_desc(3, 5, 4, 12, "T", 1, 1);  // frame colour equals background: no frame
   ASSERT_EQ(snd::wopen(1, &plain), 1);
   snd::wprintf("hello");
   EXPECT_EQ(screen_row(3, 5, 9), "hello");
-  winspec framed = spec(6, 5, 9, 12, "", 14, 1);
+  winspec framed = window_desc(6, 5, 9, 12, "", 14, 1);
   ASSERT_EQ(snd::wopen(2, &framed), 2);
   snd::wprintf("x");
   EXPECT_EQ(screen_row(6, 5, 12), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
@@ -95,14 +95,14 @@ TEST_F(Windows, TitleShownOnlyWhereItFits) {
   };
   for (const Case& c : cases) {
     snd::wcloseall();
-    winspec w = spec(2, c.left, 5, int16_t(c.left + 7), c.title);
+    winspec w = window_desc(2, c.left, 5, int16_t(c.left + 7), c.title);
     ASSERT_EQ(snd::wopen(3, &w), 3);
     EXPECT_EQ(screen_row(2, c.left, c.left + 7), c.top_row) << c.left << " " << c.title;
   }
 }
 
 TEST_F(Windows, EachWindowKeepsItsCursorAndWwprintKeepsTheCurrent) {
-  winspec a = spec(1, 1, 5, 20, "", 7, 7), b = spec(10, 1, 14, 20, "", 7, 7);
+  winspec a = window_desc(1, 1, 5, 20, "", 7, 7), b = window_desc(10, 1, 14, 20, "", 7, 7);
   ASSERT_EQ(snd::wopen(1, &a), 1);
   snd::wprintf("one");
   ASSERT_EQ(snd::wopen(2, &b), 2);
@@ -121,7 +121,7 @@ TEST_F(Windows, EachWindowKeepsItsCursorAndWwprintKeepsTheCurrent) {
 }
 
 TEST_F(Windows, ClearingAndClosing) {
-  winspec a = spec(1, 1, 3, 10, "", 7, 7), b = spec(5, 1, 7, 10, "", 7, 7);
+  winspec a = window_desc(1, 1, 3, 10, "", 7, 7), b = window_desc(5, 1, 7, 10, "", 7, 7);
   snd::wopen(1, &a);
   snd::wprintf("aaa");
   snd::wopen(2, &b);
@@ -147,7 +147,7 @@ TEST_F(Windows, ClearingAndClosing) {
 }
 
 TEST_F(Windows, OutputIsCutToTheWindowAndToTheBuffer) {
-  winspec w = spec(1, 1, 4, 12, "", 7, 7);
+  winspec w = window_desc(1, 1, 4, 12, "", 7, 7);
   snd::wopen(1, &w);
   EXPECT_EQ(snd::wprintf("%s\n", "a line longer than the window"), 30);
   EXPECT_EQ(screen_row(1, 1, 13), "a line longe ");
