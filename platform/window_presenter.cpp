@@ -99,6 +99,11 @@ bool WindowPresenter::open(const char* title, std::string& error) {
   const char* wayland_display = SDL_getenv("WAYLAND_DISPLAY");
   const bool display_named = (x_display && *x_display) || (wayland_display && *wayland_display);
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!display_named && !(asked && *asked)) {
+    // Nothing to connect to: say so in one line, before SDL's probes print their own.
+    error = "cannot open a window: no display";
+    return false;
+  }
   constexpr int kTries = 5;
 #ifdef SND_HAVE_X11
   // Xlib's default handler ends the process at any X error, even one of no consequence, such as
