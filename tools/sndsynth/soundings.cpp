@@ -195,15 +195,20 @@ class PulseSetMaker {
     return r;
   }
 
-  // One pulse set of a frequency sweep: every trace and a little noise.
-  PulseSetRecord sweep_set(int32_t freq_hz, int32_t tik) {
-    auto plans = traces(
+  // Every trace at its range, within the sounding's maximum range.
+  std::vector<EchoPlan> traces_in_range(double freq_hz, double extra_velocity, double carrier) {
+    return traces(
         freq_hz,
         [&](double km) {
           const int b = bin_of(km);
           return b <= max_bin() ? b : -1;
         },
-        0.0, std::numeric_limits<double>::quiet_NaN());
+        extra_velocity, carrier);
+  }
+
+  // One pulse set of a frequency sweep: every trace and a little noise.
+  PulseSetRecord sweep_set(int32_t freq_hz, int32_t tik) {
+    auto plans = traces_in_range(freq_hz, 0.0, std::numeric_limits<double>::quiet_NaN());
     add_noise(plans, min_bin(), max_bin());
     return record(freq_hz, tik, std::move(plans), 64);
   }
@@ -356,33 +361,34 @@ Sounding stepped_range(const Setting& st, int32_t start_hz, int32_t finish_hz, i
   return out;
 }
 
+// A sounding that cycles through four fixed frequencies of its frequency table.
+void set_fixed_frequencies(snd::Sct& sct, const char* what, const char* schedule,
+                           const std::array<int32_t, 4>& freqs, int sets) {
+  sct.description += what;
+  sct.cram_name = "FIX4P";
+  sct.schedule_name = schedule;
+  sct.freq_table = {freqs[0], freqs[1], freqs[2], freqs[3], 0, 0, 0, 0, 0, 0};
+  sct.start_freq = freqs.front();
+  sct.finish_freq = freqs.back();
+  sct.sweep_type = 0;
+  sct.cycles = static_cast<int16_t>(sets / 4);
+}
+
 Sounding p_mode(const Setting& st, int sets) {
   const Site& s = site(st.site);
   Rng rng(st.seed);
   Sounding out;
   out.sct = base_sct(s, "P", st, rng);
-  out.sct.description += ", fixed frequencies";
-  out.sct.cram_name = "FIX4P";
-  out.sct.schedule_name = "PFIXED";
-  out.sct.freq_table = {2200000, 3400000, 4800000, 6000000, 0, 0, 0, 0, 0, 0};
-  out.sct.start_freq = 2200000;
-  out.sct.finish_freq = 6000000;
-  out.sct.sweep_type = 0;
+  set_fixed_frequencies(out.sct, ", fixed frequencies", "PFIXED",
+                        {2200000, 3400000, 4800000, 6000000}, sets);
   out.sct.sets_per_sounding = static_cast<int16_t>(sets);
-  out.sct.cycles = static_cast<int16_t>(sets / 4);
   PulseSetMaker maker(s, st, out.sct);
   for (int i = 0; i < sets; ++i) {
     const int k = i % 4;
     const int32_t f = out.sct.freq_table[k];
     // The phase of the echoes turns slowly from one cycle to the next.
     const double carrier = nr::wrap_phase(0.9 * k + 0.07 * (i / 4));
-    auto plans = maker.traces(
-        f,
-        [&](double km) {
-          const int b = maker.bin_of(km);
-          return b <= maker.max_bin() ? b : -1;
-        },
-        0.0, carrier);
+    auto plans = maker.traces_in_range(f, 0.0, carrier);
     maker.add_noise(plans, maker.min_bin(), maker.max_bin());
     out.sets.push_back(maker.record(f, 4 + i * out.sct.pulses_per_set, std::move(plans), 64));
   }
@@ -396,14 +402,7 @@ Sounding k_mode(const Setting& st, int sets) {
   Rng rng(st.seed);
   Sounding out;
   out.sct = base_sct(s, "K", st, rng);
-  out.sct.description += ", Doppler";
-  out.sct.cram_name = "FIX4P";
-  out.sct.schedule_name = "KDOPP";
-  out.sct.freq_table = {2800000, 3900000, 5100000, 6200000, 0, 0, 0, 0, 0, 0};
-  out.sct.start_freq = 2800000;
-  out.sct.finish_freq = 6200000;
-  out.sct.sweep_type = 0;
-  out.sct.cycles = static_cast<int16_t>(sets / 4);
+  set_fixed_frequencies(out.sct, ", Doppler", "KDOPP", {2800000, 3900000, 5100000, 6200000}, sets);
   PulseSetMaker maker(s, st, out.sct);
   constexpr int kGapAt = 150, kGapLength = 3;
   int slot = 0;
@@ -413,13 +412,7 @@ Sounding k_mode(const Setting& st, int sets) {
     const int32_t f = out.sct.freq_table[k];
     // Velocities drift over the sounding, so the K phase wanders.
     const double drift = 150.0 * std::sin(2.0 * kPi * slot / 200.0);
-    auto plans = maker.traces(
-        f,
-        [&](double km) {
-          const int b = maker.bin_of(km);
-          return b <= maker.max_bin() ? b : -1;
-        },
-        drift, std::numeric_limits<double>::quiet_NaN());
+    auto plans = maker.traces_in_range(f, drift, std::numeric_limits<double>::quiet_NaN());
     // Noise only behind the first trace echo, which is the one the K display follows.
     int first = maker.max_bin();
     for (const auto& e : plans) first = std::min<int>(first, e.bin);
