@@ -1,0 +1,109 @@
+// The viewer's process-wide records, the message window routines and the fatal report.
+#include "viewer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos.h"
+#include "gfx.h"
+#include "input.h"
+#include "platform.h"
+
+namespace nr {
+
+namespace {
+ScreenInfo the_screen;
+CurrentFile the_file;
+}  // namespace
+
+ScreenInfo& screen_info() {
+  return the_screen;
+}
+CurrentFile& current_file() {
+  return the_file;
+}
+
+TextRect main_window_rect() {
+  const snd::winspec& w = the_screen.windows[kMainWindow];
+  return {w.top, w.left, w.bottom, w.right};
+}
+
+void show_message(const char* text, int16_t colour) {
+  const int16_t previous = snd::wcurrent();
+  snd::wselect(kMessageWindow);
+  snd::wclear(kMessageWindow);
+  int16_t old_colour = -1;
+  if (colour >= 0) old_colour = gfx::settextcolor(colour);
+  snd::wprintf("%s", text);
+  if (old_colour >= 0) gfx::settextcolor(old_colour);
+  snd::wselect(previous);
+}
+
+void wait_any_key() {
+  const int16_t previous = snd::wcurrent();
+  snd::wselect(kMessageWindow);
+  gfx::settextcolor(12);
+  snd::wprintf("\nPress any Key.....");
+  while (dos::getch() == 0) dos::getch();  // an extended key: 0, then its scan code
+  snd::wselect(previous);
+}
+
+namespace {
+
+// The message of a fatal code with its "%s" filled; empty for a code outside the table.
+std::string fatal_message(int16_t code, const char* text) {
+  const char* t = text != nullptr ? text : "";
+  char line[1024];
+  switch (code) {
+    case 0:
+      std::snprintf(line, sizeof line, "File opening error on %s : %s", t, std::strerror(errno));
+      break;
+    case 1:
+      std::snprintf(line, sizeof line, "No directory for %s specified", t);
+      break;
+    case 2:
+      std::snprintf(line, sizeof line, "-ve status returned from _registerfonts(%s)", t);
+      break;
+    case 3:
+      std::snprintf(line, sizeof line, "Fail status returned from _setfont(%s)", t);
+      break;
+    case 4:
+      std::snprintf(line, sizeof line, "Unable to set graphics video mode");
+      break;
+    case 5:
+      std::snprintf(line, sizeof line, "Program error '%s'", t);
+      break;
+    case 6:
+      std::snprintf(line, sizeof line, "Memory allocation (malloc()) error");
+      break;
+    case 7:
+      std::snprintf(line, sizeof line, "Unexpected size of SCT (not a data file ?)");
+      break;
+    case 8:
+      std::snprintf(line, sizeof line, "Unknown sounding mode : %s", t);
+      break;
+    case 9:
+      std::snprintf(line, sizeof line, "File Reading Error");
+      break;
+    default:
+      return "";
+  }
+  return line;
+}
+
+}  // namespace
+
+void fatal_error(int16_t code, const char* text, int line, const char* module) {
+  snd::wselect(kMainWindow);
+  snd::wclear(kMainWindow);
+  snd::wprintf("*** NOVAREEL ERROR ***   code : %i\n\n", code);
+  snd::wprintf("%s", fatal_message(code, text).c_str());
+  snd::wprintf("\n\nSource file  %s  Line %i\n\n", module, line);
+  wait_any_key();
+  gfx::displaycursor(gfx::kCursorOn);
+  gfx::setvideomoderows(the_screen.text_mode, the_screen.text_mode_rows);
+  platform::exit(0);
+}
+
+}  // namespace nr

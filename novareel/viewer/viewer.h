@@ -1,0 +1,93 @@
+// The viewer's shared services and process-wide records: event codes, the display state, the
+// text-window records and character cell of the graphics mode, the message window routines and
+// the fatal report. Every part of novareel (event loop, displays, printing) builds on these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sndgio.h"
+
+namespace nr {
+
+// Event codes of the loop. 2054 is not an event.
+enum Event : int16_t {
+  EV_QUIT = 2048,
+  EV_CONFIRM_EXIT = 2049,
+  EV_CHOOSE_DIR = 2050,
+  EV_FILE_LIST = 2051,
+  EV_GET_KEY = 2052,
+  EV_DRAW = 2053,
+  EV_REDRAW_ALL = 2055,
+  EV_KEY = 2056,
+  EV_MOVIE = 2057,
+  EV_ZOOM = 2058,
+};
+
+// Input codes of the key reader (an ordinary key 0x1000 + character, an extended key 0x3000 +
+// scan code).
+namespace key {
+constexpr uint16_t kEnter = 0x100D;
+constexpr uint16_t kEsc = 0x101B;
+constexpr uint16_t kF1 = 0x303B, kF2 = 0x303C, kF3 = 0x303D, kF4 = 0x303E, kF5 = 0x303F;
+constexpr uint16_t kF6 = 0x3040, kF7 = 0x3041, kF8 = 0x3042, kF9 = 0x3043, kF10 = 0x3044;
+constexpr uint16_t kF11 = 0x3085, kF12 = 0x3086;
+constexpr uint16_t kShiftF1 = 0x3054, kShiftF2 = 0x3055, kShiftF3 = 0x3056, kShiftF4 = 0x3057;
+constexpr uint16_t kShiftF5 = 0x3058, kShiftF6 = 0x3059, kShiftF7 = 0x305A;
+constexpr uint16_t kHome = 0x3047, kUp = 0x3048, kPgUp = 0x3049, kLeft = 0x304B, kRight = 0x304D;
+constexpr uint16_t kEnd = 0x304F, kDown = 0x3050, kPgDn = 0x3051, kIns = 0x3052, kDel = 0x3053;
+}  // namespace key
+
+// The one display state of the run, handed by address to the key, settings and zoom handlers.
+struct DisplayState {
+  int16_t jump_step = 10;      // files the jump keys move (1 to 20)
+  int16_t display_mode = 1;    // 1 ionogram, 0 Spotgrid map
+  int16_t movie_delay = 1000;  // ms between files in movie mode (0 to 32000)
+  int16_t display_delay = 0;   // ms before each pulse set is drawn (0 to 1000)
+};
+
+// Text windows by number.
+constexpr int16_t kMessageWindow = 1;
+constexpr int16_t kMainWindow = 2;
+constexpr int16_t kLegendWindow = 3;
+constexpr int16_t kFileWindow = 4;
+constexpr int16_t kDirWindow = 5;
+
+// A text rectangle, rows and columns from 1, bounds included.
+struct TextRect {
+  int16_t top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// What start-up learnt about the screen; set once by the start-up, read everywhere.
+struct ScreenInfo {
+  int16_t text_mode = 0;       // video mode before graphics, restored at exit
+  int16_t text_mode_rows = 0;  // its text rows
+  int16_t pixels_x = 0, pixels_y = 0;
+  int16_t text_cols = 0, text_rows = 0;
+  int16_t cell_width = 8, cell_height = 8;
+  bool mouse_present = false;
+  snd::winspec windows[6]{};  // records of windows 1 to 5 (index 0 unused)
+};
+ScreenInfo& screen_info();
+// The main window's text rectangle (window 2's record).
+TextRect main_window_rect();
+
+// One message in the message window; colour < 0 keeps the text colour. " " clears it.
+void show_message(const char* text, int16_t colour);
+// "\nPress any Key....." in colour 12, waits for a key (an extended key is read whole).
+void wait_any_key();
+// The viewer's fatal report in the main window; restores the text mode and ends with status 0.
+[[noreturn]] void fatal_error(int16_t code, const char* text, int line, const char* module);
+
+// The current file of the file list and its directory, as the loader needs them.
+struct CurrentFile {
+  std::string data_dir;       // with its trailing separator, e.g. "./"
+  std::string current_name;   // name of the current entry, in full
+  int16_t current_index = 0;  // 1-based entry number, 0 before the first choice
+  int16_t loaded_index = 0;   // entry whose header the loader holds checked, 0 for none
+};
+CurrentFile& current_file();
+// True when the last three characters of path match a skip-list entry.
+bool on_skip_list(const std::string& path);
+
+}  // namespace nr
