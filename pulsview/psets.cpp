@@ -113,6 +113,24 @@ void echo_polar(const EchoRecord& e) {
   colour(noted);
 }
 
+int echoes_per_page(int receivers, int pulses, bool polar, int rows, int cols) {
+  // Rows a line of n characters takes in a wrapping window of cols columns.
+  const auto rows_of = [cols](long n) -> long {
+    if (cols <= 0) return 1;
+    return std::max<long>(1, (n + cols - 1) / cols);
+  };
+  const long p = std::max(pulses, 0);
+  // Widest lines: samples "%14i" after a 14-column label, phase differences "%13.2f" and a degree
+  // sign after 15 (or 14) columns, polar values up to "46341@-180.00" and a degree sign after 15.
+  const long sample_line = 14 + 14 * p;
+  long per_echo = 2 * receivers * rows_of(sample_line) + rows_of(15 + 14 * p);
+  if (receivers == 4) per_echo += rows_of(14 + 14 * p);
+  if (polar) per_echo += receivers * rows_of(15 + 15 * p);
+  // Every echo begins with a line end, so the first row of a page stays blank.
+  const long fit = (rows - 1) / per_echo;
+  return static_cast<int>(std::clamp<long>(fit, 1, INT16_MAX));
+}
+
 void showpset(const snd::Pct& pct, FILE* f) {
   snd::wselect(kWinBar);
   snd::wprintf("\n <ESC> to choose another pulse set  Any other key to see more echoes");
@@ -152,8 +170,11 @@ void showpset(const snd::Pct& pct, FILE* f) {
   gfx::settextposition(1, 1);
   int m = pct.n_echoes;
   EchoRecord rec(pass.sct, pass.echowords);
-  // A screen shows at least one echo, so the pages always move on.
-  const int per_screen = std::max<int>(pass.echoes_per_screen, 1);
+  // A page holds the echoes whose rows (polar rows included) all fit the window, so none scrolls
+  // away unseen; it shows at least one, so the pages always move on.
+  const int per_screen =
+      echoes_per_page(rec.receivers(), rec.pulses(), pass.polar,
+                      pass.echo.bottom - pass.echo.top - 1, pass.echo.right - pass.echo.left - 1);
   while (m > 0) {
     snd::wclear(kWinEcho);
     for (int i = 0; i < per_screen; ++i) {

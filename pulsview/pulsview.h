@@ -94,6 +94,8 @@ void page_receivers();
 // ---- Pulse-set pages ----
 void choosepset(FILE* f);
 void showpset(const snd::Pct& pct, FILE* f);
+// Echoes one page of the echo window (rows x cols of text, wrapping) shows whole, at least one.
+int echoes_per_page(int receivers, int pulses, bool polar, int rows, int cols);
 double amplitude(int16_t x, int16_t y);
 double phase(int16_t y, int16_t x);
 // Phase of (x0, y0) less phase of (x1, y1) in degrees, wrapped into -180 .. 180.

@@ -185,5 +185,36 @@ TEST(EchoScreens, EightAdcsShowThreeEchoesAScreen) {
   EXPECT_TRUE(bar(second).ends_with("Choose pulse set(0..0)>0")) << bar(second);
 }
 
+TEST(EchoScreens, PolarPagesShowEveryEchoWhole) {
+  Sounding snd;
+  snd.add_set(25000, 12);
+  Session s;
+  snd.write(s.data_path("a.snd"));
+  EXPECT_EQ(s.run(kOpen + "F1 Enter " + s.dump("first") + " x " + s.dump("second") + " x " +
+                  s.dump("third")),
+            3);
+  // Seven rows an echo with the polar rows: five echoes a page, each from its range-bin row to
+  // its last polar row, the first page's first echo included.
+  struct Page {
+    const char* dump;
+    int first_bin, echoes;
+  };
+  for (const Page& p : {Page{"first", 100, 5}, Page{"second", 105, 5}, Page{"third", 110, 2}}) {
+    const Screen sc = s.screen(p.dump);
+    for (int i = 0; i < p.echoes; ++i) {
+      const int top = 2 + 7 * i;
+      EXPECT_TRUE(sc.row(echo_row(top)).find("Range Bin  X0") != std::string::npos)
+          << p.dump << " echo " << i << ": " << sc.row(echo_row(top));
+      EXPECT_TRUE(sc.row(echo_row(top + 1)).find(std::to_string(p.first_bin + i) + "      Y0") !=
+                  std::string::npos)
+          << p.dump << " echo " << i << ": " << sc.row(echo_row(top + 1));
+      EXPECT_TRUE(sc.row(echo_row(top + 6)).find("Rx 1") != std::string::npos)
+          << p.dump << " echo " << i;
+    }
+    EXPECT_TRUE(sc.row(echo_row(2 + 7 * p.echoes)).find("Range Bin") == std::string::npos)
+        << p.dump;
+  }
+}
+
 }  // namespace
 }  // namespace pvtest
