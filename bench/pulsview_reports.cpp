@@ -74,7 +74,8 @@ LargeSounding& sounding() {
   return s;
 }
 
-void run_report(benchmark::State& state, void (*write)(FILE*, FILE*, const std::string&)) {
+void run_report(benchmark::State& state,
+                pv::ReportOutcome (*write)(FILE*, FILE*, const std::string&)) {
   LargeSounding& s = sounding();
   FILE* out = std::tmpfile();
   int64_t bytes = 0;

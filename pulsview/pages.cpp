@@ -44,6 +44,7 @@ void pageloop() {
   for (;;) {
     const int c = dos::getch();
     if (c == 27) return;
+    std::optional<ReportMessage> report;
     if (c != 0) {
       page = page == 4 ? 0 : page + 1;
     } else {
@@ -52,14 +53,19 @@ void pageloop() {
           choosepset(pass.datafile.get());
           break;
         case 0x3C:
-          report_full(pass.datafile.get(), pass.filename);
+          report = report_full(pass.datafile.get(), pass.filename);
           break;
         case 0x3D:
-          report_ftr(pass.datafile.get(), pass.filename);
+          report = report_ftr(pass.datafile.get(), pass.filename);
           break;
         default:
           break;
       }
+    }
+    if (report) {
+      // The report's line stays in the title bar until the next key; the page is as it was.
+      show_report_message(*report);
+      continue;
     }
     keybar();
     kPages[page]();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -127,16 +128,35 @@ void echo_dphi(const EchoRecord& e);
 void echo_polar(const EchoRecord& e);
 
 // ---- Reports ----
+class ReportText;
+// How a report ended.
+struct ReportOutcome {
+  enum class End { Complete, Esc, FileEnds };
+  End end = End::Complete;
+  int pset = 0;        // pulse set at which the report stopped (Esc or the file's end)
+  uint64_t bytes = 0;  // report text written
+  int error = 0;       // errno of a failed write, 0 when every write succeeded
+};
+// The line a report leaves in the title bar and its colour.
+struct ReportMessage {
+  std::string text;
+  int16_t colour;
+};
 const char* askreportfile();
-void report_full(FILE* data, const std::string& name);
-void report_ftr(FILE* data, const std::string& name);
+// F2 and F3: ask for the name and write the report; the line to show, none after Esc at the name.
+std::optional<ReportMessage> report_full(FILE* data, const std::string& name);
+std::optional<ReportMessage> report_ftr(FILE* data, const std::string& name);
 // The report bodies on an open stream (used by the two reports above and the benchmarks).
-void write_report_full(FILE* out, FILE* data, const std::string& name);
-void write_report_ftr(FILE* out, FILE* data, const std::string& name);
-void report_header(FILE* out);
-void report_scenario(FILE* out, int k);
-void report_tables(FILE* out);
+ReportOutcome write_report_full(FILE* out, FILE* data, const std::string& name);
+ReportOutcome write_report_ftr(FILE* out, FILE* data, const std::string& name);
+void report_header(ReportText& out);
+void report_scenario(ReportText& out, int k);
+void report_tables(ReportText& out);
 void progressline(int k, char mark);
+// Shows a report's line in the title bar in place of the key bar, cut to one row.
+void show_report_message(const ReportMessage& m);
+// Thousands separators for any size of report ("12,345").
+std::string grouped(uint64_t n);
 
 // ---- Small helpers ----
 // The run time's calendar-time text (local time), ending in a new line.

@@ -78,6 +78,22 @@ TEST(Reports, EmptyFileWritesTheHeaderOnly) {
                     "  Set     (100s Hz)               Bin\n\n"));
 }
 
+// The title bar's text row.
+std::string bar(const Screen& sc) {
+  std::string r = sc.at(2, 2, 78);
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+std::string with_commas(size_t n) {
+  std::string d = std::to_string(n), out;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+    out += d[i];
+  }
+  return out;
+}
+
 TEST(Reports, FileNameQuestion) {
   Session s;
   Sounding snd = report_sounding();
@@ -85,14 +101,43 @@ TEST(Reports, FileNameQuestion) {
   // The question offers the data directory and "priogram.txt".
   EXPECT_EQ(s.run(kOpen + "F3 " + s.dump("q")), 3);
   EXPECT_EQ(s.screen("q").at(2, 2, 29), " File to save> ./priogram.txt");
-  // A typed name replaces the default; Esc writes nothing; a name that cannot be opened
-  // writes nothing and the pages go on.
-  EXPECT_EQ(s.run(kOpen + "F3 \"other.txt\" Enter F2 Esc F2 \"/no/such/dir/x.txt\" Enter " +
-                  s.dump("after")),
-            3);
+  // A typed name replaces the default; Esc writes nothing and brings the key bar back.
+  EXPECT_EQ(s.run(kOpen + "F3 \"other.txt\" Enter F2 Esc " + s.dump("after")), 3);
   EXPECT_FALSE(s.read("data/other.txt").empty());
   EXPECT_FALSE(std::filesystem::exists(s.data_path("priogram.txt")));
   EXPECT_TRUE(s.screen("after").row(2).find("<F1> Pulses") != std::string::npos);
+}
+
+TEST(Reports, TheTitleBarSaysWhetherTheReportWasWritten) {
+  struct Case {
+    std::string keys, line;
+  };
+  const Case cases[] = {
+      {"F2 \"/no/such/dir/x.txt\" Enter",
+       " Cannot write /no/such/dir/x.txt: No such file or directory"},
+      {"F3 \"PRN\" Enter", " Cannot write PRN: no printer"},
+      {"F2 \"/dev/full\" Enter", " Cannot write /dev/full: No space left on device"},
+      {"F3 \"/dev/full\" Enter", " Cannot write /dev/full: No space left on device"},
+      {"F3 Enter",
+       " Report written to ./priogram.txt: " + with_commas(expected("ftr.txt").size()) + " bytes"},
+      {"F2 Enter",
+       " Report written to ./priogram.txt: " + with_commas(expected("full.txt").size()) + " bytes"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    report_sounding().write(s.data_path("r.snd"));
+    // The full report looks at the keyboard: the wait lets it end before the screen is taken.
+    EXPECT_EQ(
+        s.run(kOpen + "x " + c.keys + " wait(1000) " + s.dump("line") + " x " + s.dump("next"),
+              {{"LPT1", ""}}),
+        3);
+    const Screen line = s.screen("line");
+    EXPECT_EQ(bar(line), c.line) << c.keys;
+    // The page stays as it was (the second page), and the next key goes on as ever.
+    EXPECT_TRUE(line.contains("Tx antenna switch frequency")) << c.keys;
+    EXPECT_TRUE(s.screen("next").row(2).find("<F1> Pulses") != std::string::npos) << c.keys;
+    EXPECT_FALSE(s.screen("next").contains("Tx antenna switch frequency")) << c.keys;
+  }
 }
 
 TEST(Reports, EscStopsTheFullReport) {
