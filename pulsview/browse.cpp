@@ -129,8 +129,7 @@ void browse() {
   pass.datafile.reset(std::fopen(path.c_str(), "rb"));
   if (!pass.datafile) {
     snd::wprintf("Unable to open %s", path.c_str());
-    std::fprintf(stderr, "Unable to open %s\n", path.c_str());
-    platform::exit(1);
+    end_with_message(1, "Unable to open " + path);
   }
   FILE* f = pass.datafile.get();
 

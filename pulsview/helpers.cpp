@@ -1,10 +1,12 @@
 // Small helpers shared by the browser's screens and reports: calendar-time text, 32-bit derived
 // values, positioned output into the current window and whole-key reads.
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 
 #include "dos.h"
 #include "gfx.h"
+#include "platform.h"
 #include "pulsview.h"
 
 namespace pv {
@@ -40,6 +42,29 @@ void at(int16_t row, int16_t col, const char* format, ...) {
   std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
   snd::wprintf("%s", buf);
+}
+
+namespace {
+
+// The message that ends the program, written once the screen is given back.
+std::string& closing_message() {
+  static std::string text;
+  return text;
+}
+
+void write_closing_message() {
+  std::fputs(closing_message().c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void end_with_message(int status, const std::string& text) {
+  closing_message() = text + "\n";
+  // Registered after the platform's own exit hook, so it runs once the screen is restored
+  // (platform::exit restores it before the process exit handlers run).
+  std::atexit(write_closing_message);
+  platform::exit(status);
 }
 
 int readkey() {

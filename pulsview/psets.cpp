@@ -40,11 +40,11 @@ EchoRecord::EchoRecord(const snd::Sct& sct, uint16_t echowords)
   // two ADC counts disagree (up to gigabytes for a damaged header), and word() reads those as 0.
 }
 
-void EchoRecord::read(FILE* f) {
-  if (record_bytes_ > 0) {
-    const size_t got = std::fread(bytes_.data(), 1, record_bytes_, f);
-    (void)got;
-  }
+bool EchoRecord::read(FILE* f) {
+  // Every record holds at least its range bin: a record size of 0 (a damaged header) reads
+  // nothing and is never whole.
+  if (record_bytes_ == 0) return false;
+  return std::fread(bytes_.data(), 1, record_bytes_, f) == record_bytes_;
 }
 
 int16_t EchoRecord::word(size_t i) const {

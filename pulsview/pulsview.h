@@ -106,8 +106,8 @@ double phase_difference(int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 class EchoRecord {
  public:
   EchoRecord(const snd::Sct& sct, uint16_t echowords);
-  // Reads one record; a short read keeps what the buffer held.
-  void read(FILE* f);
+  // Reads one record; true when it was read whole. A short read keeps what the buffer held.
+  bool read(FILE* f);
   int16_t word(size_t i) const;
   uint16_t range_bin() const { return static_cast<uint16_t>(word(0)); }
   int16_t x(int pulse, int rx) const { return word(1 + stride_ * pulse + 2 * rx); }
@@ -166,6 +166,9 @@ int32_t duration(const snd::Sct& sct);
 // Writes at (row, col) of the current window in the given colour.
 void at(int16_t row, int16_t col, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void colour(int16_t c);
+// Ends the program with status; text is shown on standard error after the screen is restored,
+// so that it stays on a terminal.
+[[noreturn]] void end_with_message(int status, const std::string& text);
 // Reads one key; an extended key is read whole and returns 0.
 int readkey();
 

@@ -49,10 +49,10 @@ class ReportStream {
   std::string reason_;
 };
 
-snd::Pct read_pct(FILE* f, uint8_t (&raw)[kPctSize]) {
-  // A short read keeps what the record held.
-  const size_t got = std::fread(raw, 1, kPctSize, f);
-  (void)got;
+// Reads the next PCT; none when the file ends before the whole record.
+std::optional<snd::Pct> read_pct(FILE* f) {
+  uint8_t raw[kPctSize];
+  if (std::fread(raw, 1, kPctSize, f) != kPctSize) return std::nullopt;
   return snd::decode_pct(std::span<const uint8_t, kPctSize>(raw, kPctSize));
 }
 
@@ -61,19 +61,24 @@ void report_begin(ReportText& out, const std::string& name) {
   report_header(out);
 }
 
-// Opens the named report, writes it and says how it went.
+// Opens the named report, writes it and says how it went. The name comes last in the line, so
+// that a long one is what the title bar cuts.
 ReportMessage run_report(const char* file, FILE* data, const std::string& name,
                          ReportOutcome (*write)(FILE*, FILE*, const std::string&)) {
+  const auto failed = [file](const std::string& reason) {
+    return ReportMessage{" Report not written (" + reason + "): " + file, kLightRed};
+  };
   ReportStream out(file);
-  if (!out.get()) return {std::string(" Cannot write ") + file + ": " + out.reason(), kLightRed};
+  if (!out.get()) return failed(out.reason());
   ReportOutcome r = write(out.get(), data, name);
   if (const int e = out.close(); e != 0 && r.error == 0) r.error = e;
-  if (r.error != 0)
-    return {std::string(" Cannot write ") + file + ": " + std::strerror(r.error), kLightRed};
-  std::string text = std::string(" Report written to ") + file + ": " + grouped(r.bytes) + " bytes";
+  if (r.error != 0) return failed(std::strerror(r.error));
+  std::string text = " Report of " + grouped(r.bytes) + " bytes";
   if (r.end == ReportOutcome::End::Esc)
-    text += ", stopped by Esc at pulse set " + std::to_string(r.pset);
-  return {text, kGreen};
+    text += " (stopped by Esc in pulse set " + std::to_string(r.pset) + ")";
+  else if (r.end == ReportOutcome::End::FileEnds)
+    text += " (file ends in pulse set " + std::to_string(r.pset) + ")";
+  return {text + " written to " + file, kGreen};
 }
 
 }  // namespace
@@ -232,10 +237,20 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
   const snd::Sct& s = pass.sct;
   EchoRecord rec(s, pass.echowords);
   std::fseek(data, findpct(data, 0), SEEK_SET);
-  uint8_t raw[kPctSize] = {};
+  // The report stops at the first record the file does not hold whole, so it never writes more
+  // than a fixed amount of text for each byte of the file.
+  const auto file_ends = [&outcome](int k) {
+    outcome.end = ReportOutcome::End::FileEnds;
+    outcome.pset = k;
+  };
   for (int k = 0; k < pass.npsets && outcome.end == ReportOutcome::End::Complete; ++k) {
     progressline(k, ' ');
-    const snd::Pct pct = read_pct(data, raw);
+    const std::optional<snd::Pct> read = read_pct(data);
+    if (!read) {
+      file_ends(k);
+      break;
+    }
+    const snd::Pct& pct = *read;
     out.printf("\n\n Current Pulse Set is : %u\n", static_cast<unsigned>(k));
     out.printf(" PCT Length : %3u bytes   Index : %u      Tik : %s\n", pct.length, pct.index,
                snd::lcommas(pct.tik));
@@ -254,7 +269,10 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
         break;
       }
       if (m % 5 == 0) progressline(k, m % 10 == 0 ? ' ' : 'O');
-      rec.read(data);
+      if (!rec.read(data)) {
+        file_ends(k);
+        break;
+      }
       out.printf("\n%10s%6s", "Range Bin", "X0");
       for (int p = 0; p < rec.pulses(); ++p) out.printf("%12i ", rec.x(p, 0));
       out.printf("\n%6u%10s", rec.range_bin(), "Y0");
@@ -293,12 +311,21 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
   out.printf("\n\n Pulse    Frequency      TIK     Range\n");
   out.printf("  Set     (100s Hz)               Bin\n\n");
   std::fseek(data, findpct(data, 0), SEEK_SET);
-  uint8_t raw[kPctSize] = {};
-  for (int k = 0; k < pass.npsets; ++k) {
+  for (int k = 0; k < pass.npsets && outcome.end == ReportOutcome::End::Complete; ++k) {
     progressline(k, ' ');
-    const snd::Pct pct = read_pct(data, raw);
+    const std::optional<snd::Pct> read = read_pct(data);
+    if (!read) {
+      outcome.end = ReportOutcome::End::FileEnds;
+      outcome.pset = k;
+      break;
+    }
+    const snd::Pct& pct = *read;
     for (int e = 0; e < pct.n_echoes; ++e) {
-      rec.read(data);
+      if (!rec.read(data)) {
+        outcome.end = ReportOutcome::End::FileEnds;
+        outcome.pset = k;
+        break;
+      }
       out.printf("%5i       %6li     %5li    %5i\n", k, static_cast<long>(pct.base_freq),
                  static_cast<long>(pct.tik), rec.range_bin());
     }

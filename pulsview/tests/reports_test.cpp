@@ -114,14 +114,14 @@ TEST(Reports, TheTitleBarSaysWhetherTheReportWasWritten) {
   };
   const Case cases[] = {
       {"F2 \"/no/such/dir/x.txt\" Enter",
-       " Cannot write /no/such/dir/x.txt: No such file or directory"},
-      {"F3 \"PRN\" Enter", " Cannot write PRN: no printer"},
-      {"F2 \"/dev/full\" Enter", " Cannot write /dev/full: No space left on device"},
-      {"F3 \"/dev/full\" Enter", " Cannot write /dev/full: No space left on device"},
-      {"F3 Enter",
-       " Report written to ./priogram.txt: " + with_commas(expected("ftr.txt").size()) + " bytes"},
-      {"F2 Enter",
-       " Report written to ./priogram.txt: " + with_commas(expected("full.txt").size()) + " bytes"},
+       " Report not written (No such file or directory): /no/such/dir/x.txt"},
+      {"F3 \"PRN\" Enter", " Report not written (no printer): PRN"},
+      {"F2 \"/dev/full\" Enter", " Report not written (No space left on device): /dev/full"},
+      {"F3 \"/dev/full\" Enter", " Report not written (No space left on device): /dev/full"},
+      {"F3 Enter", " Report of " + with_commas(expected("ftr.txt").size()) +
+                       " bytes written to ./priogram.txt"},
+      {"F2 Enter", " Report of " + with_commas(expected("full.txt").size()) +
+                       " bytes written to ./priogram.txt"},
   };
   for (const Case& c : cases) {
     Session s;
@@ -137,6 +137,51 @@ TEST(Reports, TheTitleBarSaysWhetherTheReportWasWritten) {
     EXPECT_TRUE(line.contains("Tx antenna switch frequency")) << c.keys;
     EXPECT_TRUE(s.screen("next").row(2).find("<F1> Pulses") != std::string::npos) << c.keys;
     EXPECT_FALSE(s.screen("next").contains("Tx antenna switch frequency")) << c.keys;
+  }
+}
+
+// Sets the echo count of the PCT of pulse set k in the file bytes.
+void claim_echoes(std::vector<uint8_t>& bytes, const Sounding& snd, size_t k, uint16_t n) {
+  size_t at = 666;
+  for (size_t i = 0; i < k; ++i) at += 22 + snd.sets[i].echoes.size() * 2 * snd.words();
+  bytes[at + 20] = static_cast<uint8_t>(n & 0xFF);
+  bytes[at + 21] = static_cast<uint8_t>(n >> 8);
+}
+
+TEST(Reports, StopAtTheFirstRecordNotHeldWhole) {
+  struct Case {
+    const char* name;
+    size_t pset;
+    uint16_t claimed;
+  };
+  const Case cases[] = {
+      {"last pulse set claims one echo more", 1, 3},
+      {"first pulse set claims 65535 echoes", 0, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& fkey : {std::string("F2"), std::string("F3")}) {
+      const std::string intact = expected(fkey == "F2" ? "full.txt" : "ftr.txt");
+      const Sounding snd = report_sounding();
+      std::vector<uint8_t> bytes = snd.bytes();
+      claim_echoes(bytes, snd, c.pset, c.claimed);
+      Session s;
+      write_bytes(s.data_path("r.snd"), bytes);
+      EXPECT_EQ(s.run(kOpen + fkey + " Enter wait(1000) " + s.dump("line")), 3);
+      const std::string got = s.read("data/priogram.txt");
+      EXPECT_EQ(bar(s.screen("line")), " Report of " + with_commas(got.size()) +
+                                           " bytes (file ends in pulse set " +
+                                           std::to_string(c.pset) + ") written to ./priogram.txt")
+          << c.name << " " << fkey;
+      // The report holds what the file holds: no more than the intact file's report and a
+      // little (the echo records read from the following records' bytes).
+      EXPECT_LT(got.size(), intact.size() + 2 * bytes.size()) << c.name << " " << fkey;
+      if (c.pset == 1) {
+        // Both echoes that are there, and nothing after them.
+        std::string want = intact;
+        if (fkey == "F2") want.replace(want.rfind("Echoes :2"), 9, "Echoes :3");
+        EXPECT_EQ(got, want) << c.name << " " << fkey;
+      }
+    }
   }
 }
 
