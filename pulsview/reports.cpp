@@ -230,12 +230,79 @@ void report_header(ReportText& out) {
   }
 }
 
+namespace {
+
+// The progress line is redrawn at most once a frame of the screen (on the headless presenter's
+// virtual clock too): redrawing it for every few echoes cost more than the echoes' text. Reading
+// the clock is also the report's poll point, where a pending signal ends the program.
+class ProgressPacer {
+ public:
+  static constexpr uint32_t kFrameMs = 16;
+  void show(int k, char mark) {
+    const uint32_t now = dos::clock_ms();
+    if (drawn_ && now - last_ < kFrameMs) return;
+    drawn_ = true;
+    last_ = now;
+    progressline(k, mark);
+  }
+
+ private:
+  bool drawn_ = false;
+  uint32_t last_ = 0;
+};
+
+// The fixed texts of an echo's rows, formatted once a report.
+struct EchoLabels {
+  std::string range_bin_x0;  // "\n%10s%6s" ["Range Bin", "X0"]
+  std::string y0;            // "%10s" ["Y0"] after the range bin
+  std::string x[4], y[4];    // "\n%16s" ["X1"] ...
+  std::string dphi, dphi2;   // "\n%16s" ["\xED "], ["\xED\xFD"]
+
+  EchoLabels() {
+    range_bin_x0 = format("\n%10s%6s", "Range Bin", "X0");
+    y0 = format("%10s", "Y0");
+    static const char* const kX[] = {"X0", "X1", "X2", "X3"};
+    static const char* const kY[] = {"Y0", "Y1", "Y2", "Y3"};
+    for (int r = 0; r < 4; ++r) {
+      x[r] = format("\n%16s", kX[r]);
+      y[r] = format("\n%16s", kY[r]);
+    }
+    dphi = format("\n%16s", "\xED ");
+    dphi2 = format("\n%16s", "\xED\xFD");
+  }
+  static std::string format(const char* f, const char* a, const char* b = nullptr) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, a, b);
+    return buf;
+  }
+};
+
+// One pulse set's samples of one receiver: "%12i " each.
+void sample_row(ReportText& out, const EchoRecord& rec, int r, bool y) {
+  for (int p = 0; p < rec.pulses(); ++p) {
+    out.integer(y ? rec.y(p, r) : rec.x(p, r), 12);
+    out.put(' ');
+  }
+}
+
+// Phase differences of receivers a and b: "%12.2f\xF8" each.
+void dphi_row(ReportText& out, const EchoRecord& rec, int a, int b) {
+  for (int p = 0; p < rec.pulses(); ++p) {
+    out.fixed2(phase_difference(rec.x(p, a), rec.y(p, a), rec.x(p, b), rec.y(p, b)), 12);
+    out.put('\xF8');
+  }
+}
+
+}  // namespace
+
 ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& name) {
   ReportText out(stream);
   ReportOutcome outcome;
   report_begin(out, name);
   const snd::Sct& s = pass.sct;
   EchoRecord rec(s, pass.echowords);
+  const EchoLabels labels;
+  ProgressPacer progress;
   std::fseek(data, findpct(data, 0), SEEK_SET);
   // The report stops at the first record the file does not hold whole, so it never writes more
   // than a fixed amount of text for each byte of the file.
@@ -244,7 +311,7 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
     outcome.pset = k;
   };
   for (int k = 0; k < pass.npsets && outcome.end == ReportOutcome::End::Complete; ++k) {
-    progressline(k, ' ');
+    progress.show(k, ' ');
     const std::optional<snd::Pct> read = read_pct(data);
     if (!read) {
       file_ends(k);
@@ -260,7 +327,7 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
     out.printf("\n\n%18s", "");
     for (int p = 0; p < s.pulses_per_set; ++p) {
       out.printf("%10s", snd::lcommas(snd::pulse_freq_hz(s, pct, p)));
-      out.printf(" Hz");
+      out.put(" Hz");
     }
     for (int m = pct.n_echoes; m >= 1; --m) {
       if (dos::kbhit() && dos::getch() == 27) {
@@ -268,32 +335,28 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
         outcome.pset = k;
         break;
       }
-      if (m % 5 == 0) progressline(k, m % 10 == 0 ? ' ' : 'O');
+      if (m % 5 == 0) progress.show(k, m % 10 == 0 ? ' ' : 'O');
       if (!rec.read(data)) {
         file_ends(k);
         break;
       }
-      out.printf("\n%10s%6s", "Range Bin", "X0");
-      for (int p = 0; p < rec.pulses(); ++p) out.printf("%12i ", rec.x(p, 0));
-      out.printf("\n%6u%10s", rec.range_bin(), "Y0");
-      for (int p = 0; p < rec.pulses(); ++p) out.printf("%12i ", rec.y(p, 0));
-      static const char* const kX[] = {"X0", "X1", "X2", "X3"};
-      static const char* const kY[] = {"Y0", "Y1", "Y2", "Y3"};
+      out.put(labels.range_bin_x0);
+      sample_row(out, rec, 0, false);
+      out.put('\n');
+      out.integer(rec.range_bin(), 6);
+      out.put(labels.y0);
+      sample_row(out, rec, 0, true);
       for (int r = 1; r < rec.receivers(); ++r) {
-        out.printf("\n%16s", kX[r]);
-        for (int p = 0; p < rec.pulses(); ++p) out.printf("%12i ", rec.x(p, r));
-        out.printf("\n%16s", kY[r]);
-        for (int p = 0; p < rec.pulses(); ++p) out.printf("%12i ", rec.y(p, r));
+        out.put(labels.x[r]);
+        sample_row(out, rec, r, false);
+        out.put(labels.y[r]);
+        sample_row(out, rec, r, true);
       }
-      out.printf("\n%16s", "\xED ");
-      for (int p = 0; p < rec.pulses(); ++p)
-        out.printf("%12.2f\xF8",
-                   phase_difference(rec.x(p, 0), rec.y(p, 0), rec.x(p, 1), rec.y(p, 1)));
+      out.put(labels.dphi);
+      dphi_row(out, rec, 0, 1);
       if (rec.receivers() == 4) {
-        out.printf("\n%16s", "\xED\xFD");
-        for (int p = 0; p < rec.pulses(); ++p)
-          out.printf("%12.2f\xF8",
-                     phase_difference(rec.x(p, 2), rec.y(p, 2), rec.x(p, 3), rec.y(p, 3)));
+        out.put(labels.dphi2);
+        dphi_row(out, rec, 2, 3);
       }
     }
   }
@@ -308,11 +371,12 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
   ReportOutcome outcome;
   report_begin(out, name);
   EchoRecord rec(pass.sct, pass.echowords);
+  ProgressPacer progress;
   out.printf("\n\n Pulse    Frequency      TIK     Range\n");
   out.printf("  Set     (100s Hz)               Bin\n\n");
   std::fseek(data, findpct(data, 0), SEEK_SET);
   for (int k = 0; k < pass.npsets && outcome.end == ReportOutcome::End::Complete; ++k) {
-    progressline(k, ' ');
+    progress.show(k, ' ');
     const std::optional<snd::Pct> read = read_pct(data);
     if (!read) {
       outcome.end = ReportOutcome::End::FileEnds;
@@ -326,8 +390,15 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
         outcome.pset = k;
         break;
       }
-      out.printf("%5i       %6li     %5li    %5i\n", k, static_cast<long>(pct.base_freq),
-                 static_cast<long>(pct.tik), rec.range_bin());
+      // "%5i       %6li     %5li    %5i\n"
+      out.integer(k, 5);
+      out.put("       ");
+      out.integer(pct.base_freq, 6);
+      out.put("     ");
+      out.integer(pct.tik, 5);
+      out.put("    ");
+      out.integer(rec.range_bin(), 5);
+      out.put('\n');
     }
   }
   out.finish();
