@@ -232,9 +232,15 @@ void report_header(ReportText& out) {
 
 namespace {
 
+// The platform acts on a pending signal (SIGTERM, SIGINT, SIGHUP) at its poll points: reading the
+// clock is one that takes no key. It has no public flag to read instead.
+void poll_point() {
+  dos::clock_ms();
+}
+
 // The progress line is redrawn at most once a frame of the screen (on the headless presenter's
 // virtual clock too): redrawing it for every few echoes cost more than the echoes' text. Reading
-// the clock is also the report's poll point, where a pending signal ends the program.
+// the clock is also a poll point (see poll_point).
 class ProgressPacer {
  public:
   static constexpr uint32_t kFrameMs = 16;
@@ -385,6 +391,8 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
     }
     const snd::Pct& pct = *read;
     for (int e = 0; e < pct.n_echoes; ++e) {
+      // A long pulse set passes a poll point now and then as well.
+      if ((e & 4095) == 4095) poll_point();
       if (!rec.read(data)) {
         outcome.end = ReportOutcome::End::FileEnds;
         outcome.pset = k;
