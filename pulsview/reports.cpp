@@ -311,12 +311,13 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
   ProgressPacer progress;
   std::fseek(data, findpct(data, 0), SEEK_SET);
   // The report stops at the first record the file does not hold whole, so it never writes more
-  // than a fixed amount of text for each byte of the file.
+  // than a fixed amount of text for each byte of the file; a failed write ends it as well.
   const auto file_ends = [&outcome](int k) {
     outcome.end = ReportOutcome::End::FileEnds;
     outcome.pset = k;
   };
-  for (int k = 0; k < pass.npsets && outcome.end == ReportOutcome::End::Complete; ++k) {
+  for (int k = 0;
+       k < pass.npsets && outcome.end == ReportOutcome::End::Complete && out.error() == 0; ++k) {
     progress.show(k, ' ');
     const std::optional<snd::Pct> read = read_pct(data);
     if (!read) {
@@ -381,7 +382,8 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
   out.printf("\n\n Pulse    Frequency      TIK     Range\n");
   out.printf("  Set     (100s Hz)               Bin\n\n");
   std::fseek(data, findpct(data, 0), SEEK_SET);
-  for (int k = 0; k < pass.npsets && outcome.end == ReportOutcome::End::Complete; ++k) {
+  for (int k = 0;
+       k < pass.npsets && outcome.end == ReportOutcome::End::Complete && out.error() == 0; ++k) {
     progress.show(k, ' ');
     const std::optional<snd::Pct> read = read_pct(data);
     if (!read) {
