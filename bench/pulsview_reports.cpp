@@ -1,10 +1,11 @@
 // Speed of pulsview's two reports on a large sounding (400 pulse sets of 60 echoes, four pulses,
-// two receivers): bytes of report written per second.
+// two receivers): bytes of report written per second (goal: 250 MB/s or more on one core).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "dos.h"
 #include "platform.h"
 #include "pulsview.h"
 
@@ -96,8 +97,15 @@ void BM_FtrReport(benchmark::State& state) {
   run_report(state, pv::write_report_ftr);
 }
 
+// The full report's key check after each echo (a poll point of the platform), to set against
+// the time of one echo's text (full report time / 24,000 echoes).
+void BM_KeyCheck(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(dos::kbhit());
+}
+
 BENCHMARK(BM_FullReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FtrReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyCheck);
 
 }  // namespace
 
