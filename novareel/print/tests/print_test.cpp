@@ -36,15 +36,19 @@ TEST_F(Print, HalfSizeAndFullPageDumpsSendTheRulesBytes) {
   const struct {
     uint16_t key;
     bool mouse;
+    bool through_command;  // LPT1 "|command" writing the file, else the file itself
     std::string (*expected)(const ScreenColours&);
   } cases[] = {
-      {nr::key::kF5, true, half_size_print},
-      {nr::key::kF6, true, full_page_print},
-      {nr::key::kF6, false, full_page_print},  // no legend: only the message window blanked
+      {nr::key::kF5, true, false, half_size_print},  {nr::key::kF6, true, false, full_page_print},
+      {nr::key::kF6, false, false, full_page_print},  // no legend: only the message window
+      {nr::key::kF5, true, true, half_size_print},   {nr::key::kF6, true, true, full_page_print},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key " << std::hex << c.key << " mouse " << c.mouse);
+    SCOPED_TRACE(testing::Message() << "key " << std::hex << c.key << " mouse " << c.mouse
+                                    << " command " << c.through_command);
     start("", c.mouse);
+    const std::string command = "|cat >'" + printer_file_.string() + "'";
+    ::setenv("LPT1", c.through_command ? command.c_str() : printer_file_.c_str(), 1);
     draw_pattern();
     EXPECT_EQ(nr::print_screen(c.key), nr::EV_REDRAW_ALL);
     expect_bytes(printed(), c.expected(screen()));
