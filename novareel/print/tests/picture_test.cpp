@@ -91,7 +91,7 @@ class Pictures : public PrintFixture {
 
   Picture print_and_convert(uint16_t key, const char* name) {
     ::setenv("LPT1", printer_file_.c_str(), 1);
-    EXPECT_EQ(nr::print_screen(key), nr::EV_REDRAW_ALL);
+    EXPECT_EQ(press(key), nr::EV_REDRAW_ALL);
     dos::printer_close();
     const fs::path png = printer_file_.string() + name + ".png";
     const std::string command =
@@ -105,7 +105,7 @@ class Pictures : public PrintFixture {
   // The page of one print through the reader itself.
   pcl::Page print_and_render(uint16_t key) {
     ::setenv("LPT1", printer_file_.c_str(), 1);
-    nr::print_screen(key);
+    press(key);
     dos::printer_close();
     std::ifstream in(printer_file_, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -152,15 +152,19 @@ TEST_F(Pictures, IonogramPrintsMatchTheScreen) {
       }
   }
   {
-    SCOPED_TRACE("F7 small: 180 dpi, 160 decipoints across and 32 down, colour map");
+    SCOPED_TRACE(
+        "F7 small: 180 dpi, at the left 160 decipoints across and 32 down, at the "
+        "right 3040 across and back up 1920 to the top; colour map");
+    const bool left = next_small_print_at_left();
+    const int x0 = left ? 40 : 760, y0 = left ? 8 : 0;
     const Picture page = print_and_convert(nr::key::kF7, "small");
     ASSERT_EQ(page.width, 1488);
     int wrong = 0;
     for (int y = 0; y < page.height; ++y)
       for (int x = 0; x < page.width; ++x) {
         uint32_t want = 0xFFFFFF;
-        if (x >= 40 && x < 680 && y >= 8 && y < 488)
-          want = rgb(kEightColour, kSmallMap[size_t(screen_colour(x - 40, y - 8))]);
+        if (x >= x0 && x < x0 + 640 && y >= y0 && y < y0 + 480)
+          want = rgb(kEightColour, kSmallMap[size_t(screen_colour(x - x0, y - y0))]);
         if (page.at(x, y) != want && ++wrong < 5) ADD_FAILURE() << "page " << x << "," << y;
       }
   }
@@ -190,12 +194,14 @@ TEST_F(Pictures, DitherAndColourMapOnThePage) {
         EXPECT_EQ(full.at(3 * (479 - sy) + k, 3 * sx + j), block[j][k])
             << sx << "," << sy << " row " << j << " dot " << k;
 
-  // The small print lies at (40, 8) dots: 160 decipoints across and 32 down.
+  // The small print lies at (40, 8) dots at the left, (760, 0) at the right.
+  const bool left = next_small_print_at_left();
+  const int x0 = left ? 40 : 760, y0 = left ? 8 : 0;
   const pcl::Page small = print_and_render(nr::key::kF7);
   ASSERT_EQ(small.dots_per_inch, 180);
-  EXPECT_EQ(small.at(40 + 10, 8 + 200), rgb(kEightColour, 2)) << "colour 6";
-  EXPECT_EQ(small.at(40 + 400, 8 + 200), rgb(kEightColour, 6)) << "colour 8";
-  EXPECT_EQ(small.at(40 + 10, 8 + 50), rgb(kEightColour, 0)) << "colour 0";
+  EXPECT_EQ(small.at(x0 + 10, y0 + 200), rgb(kEightColour, 2)) << "colour 6";
+  EXPECT_EQ(small.at(x0 + 400, y0 + 200), rgb(kEightColour, 6)) << "colour 8";
+  EXPECT_EQ(small.at(x0 + 10, y0 + 50), rgb(kEightColour, 0)) << "colour 0";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gfx.h"
 #include "headless.h"
 #include "input.h"
+#include "print.h"
 #include "printer_port.h"
 #include "runtime.h"
 #include "screen.h"
@@ -66,6 +67,13 @@ void PrintFixture::start(const char* script, bool mouse) {
   snd::wopen(nr::kMessageWindow, &s.windows[nr::kMessageWindow]);
   snd::wopen(nr::kMainWindow, &s.windows[nr::kMainWindow]);
   if (mouse) snd::wopen(nr::kLegendWindow, &s.windows[nr::kLegendWindow]);
+}
+
+int PrintFixture::small_prints_ = 0;
+
+int16_t PrintFixture::press(uint16_t key) {
+  if (key == nr::key::kF7 && nr::printer_status() == 0) ++small_prints_;
+  return nr::print_screen(key);
 }
 
 int PrintFixture::pattern(int x, int y) {

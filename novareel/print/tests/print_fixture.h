@@ -26,6 +26,12 @@ class PrintFixture : public ::testing::Test {
   // trimmed at the right.
   static std::string message_text();
 
+  // Presses a print key. The small prints of a run alternate left and right from the left,
+  // so the fixture counts those that found the printer ready, whichever test made them.
+  static int16_t press(uint16_t key);
+  static bool next_small_print_at_left() { return small_prints_ % 2 == 0; }
+  static int small_prints_;
+
   std::string printed() const;  // what reached the printer file
   std::filesystem::path printer_file_;
   bool mouse_ = true;

@@ -3,6 +3,7 @@
 #include "print.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "dos.h"
 #include "gfx.h"
@@ -50,7 +51,7 @@ TEST_F(Print, HalfSizeAndFullPageDumpsSendTheRulesBytes) {
     const std::string command = "|cat >'" + printer_file_.string() + "'";
     ::setenv("LPT1", c.through_command ? command.c_str() : printer_file_.c_str(), 1);
     draw_pattern();
-    EXPECT_EQ(nr::print_screen(c.key), nr::EV_REDRAW_ALL);
+    EXPECT_EQ(press(c.key), nr::EV_REDRAW_ALL);
     expect_bytes(printed(), c.expected(screen()));
     TearDown();
   }
@@ -59,35 +60,56 @@ TEST_F(Print, HalfSizeAndFullPageDumpsSendTheRulesBytes) {
 TEST_F(Print, SmallPrintsAlternateLeftAndRight) {
   start("");
   draw_pattern();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(nr::print_screen(nr::key::kF7), nr::EV_REDRAW_ALL);
+  // The first of a run goes to the left (run on its own, this test makes the first three).
+  const bool left = next_small_print_at_left();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(press(nr::key::kF7), nr::EV_REDRAW_ALL);
   // The three share one print: left, right beside it, left again below.
-  expect_bytes(printed(), small_print(screen(), true) + small_print(screen(), false) +
-                              small_print(screen(), true));
+  expect_bytes(printed(), small_print(screen(), left) + small_print(screen(), !left) +
+                              small_print(screen(), left));
   EXPECT_EQ(message_text().find("Printer"), std::string::npos) << message_text();
 }
 
-TEST_F(Print, EscStopsTheFullPageDumpWithoutEndingTheRaster) {
-  start("wait(40) Esc x");
-  draw_pattern();
-  EXPECT_EQ(nr::print_screen(nr::key::kF6), nr::EV_REDRAW_ALL);
-  const std::string got = printed();
-  const std::string full = full_page_print(screen());
-  ASSERT_LT(got.size(), full.size() / 10);
-  expect_bytes(got, full.substr(0, got.size()));
-  EXPECT_EQ(got.find("\033*r0B"), std::string::npos);
-  // It stops right after a plane.
-  const size_t plane = got.rfind("\033*b180V");
-  ASSERT_NE(plane, std::string::npos);
-  EXPECT_EQ(got.size(), plane + 7 + 180);
-  EXPECT_NE(message_text().find("Printing aborted at user request.\nPress any Key....."),
-            std::string::npos)
-      << message_text();
+// Esc stops a print after a plane without ending the raster; the small print still sends its
+// closing resolution.
+TEST_F(Print, EscStopsAPrintWithoutEndingTheRaster) {
+  const struct {
+    uint16_t key;
+    const char* plane;  // the sequence before each plane's data
+    size_t plane_bytes;
+    const char* closing;  // what follows the last plane sent
+  } cases[] = {
+      {nr::key::kF6, "\033*b180V", 180, ""},
+      {nr::key::kF7, "\033*b80V", 80, "\033*t90R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << std::hex << c.key);
+    start("wait(40) Esc x");
+    draw_pattern();
+    const std::string whole = c.key == nr::key::kF6
+                                  ? full_page_print(screen())
+                                  : small_print(screen(), next_small_print_at_left());
+    EXPECT_EQ(press(c.key), nr::EV_REDRAW_ALL);
+    dos::printer_close();
+    std::string got = printed();
+    ASSERT_LT(got.size(), whole.size() / 10);
+    ASSERT_EQ(got.substr(got.size() - std::strlen(c.closing)), c.closing);
+    got.resize(got.size() - std::strlen(c.closing));
+    expect_bytes(got, whole.substr(0, got.size()));
+    EXPECT_EQ(got.find("\033*r0B"), std::string::npos);
+    const size_t plane = got.rfind(c.plane);
+    ASSERT_NE(plane, std::string::npos);
+    EXPECT_EQ(got.size(), plane + std::strlen(c.plane) + c.plane_bytes);
+    EXPECT_NE(message_text().find("Printing aborted at user request.\nPress any Key....."),
+              std::string::npos)
+        << message_text();
+    TearDown();
+  }
 }
 
 TEST_F(Print, OtherKeysDuringAPrintAreDiscarded) {
   start("a F1 b x");
   draw_pattern();
-  EXPECT_EQ(nr::print_screen(nr::key::kF5), nr::EV_REDRAW_ALL);
+  EXPECT_EQ(press(nr::key::kF5), nr::EV_REDRAW_ALL);
   expect_bytes(printed(), half_size_print(screen()));
   EXPECT_FALSE(dos::kbhit());
 }
@@ -112,7 +134,7 @@ TEST_F(Print, PrinterProblemsAreReported) {
       else
         ::unsetenv("LPT1");
       draw_pattern();
-      EXPECT_EQ(nr::print_screen(key), nr::EV_REDRAW_ALL);
+      EXPECT_EQ(press(key), nr::EV_REDRAW_ALL);
       EXPECT_NE(message_text().find(std::string(c.message) + "\nPress any Key....."),
                 std::string::npos)
           << message_text();
