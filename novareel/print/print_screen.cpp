@@ -55,7 +55,7 @@ int16_t print_small() {
 // The reduced status of a finished print as its destination ends it (a command that failed,
 // a file that could not be written).
 int16_t end_print() {
-  return int16_t((dos::printer_close() & 0x3F) ^ 0x10);
+  return printing::reduce_status(dos::printer_close());
 }
 
 }  // namespace

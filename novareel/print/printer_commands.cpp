@@ -54,11 +54,6 @@ const PrinterPalette& current_palette() {
 
 namespace {
 
-// The BIOS status byte with only its problem bits, the selected bit turned into "not selected".
-int16_t reduce_status(int bios_status) {
-  return int16_t((bios_status & 0x3F) ^ 0x10);
-}
-
 // Formats one sequence with its value and sends it.
 int16_t send_sequence(const char* format, int value) {
   char sequence[32];
@@ -69,12 +64,12 @@ int16_t send_sequence(const char* format, int value) {
 }  // namespace
 
 int16_t printer_status() {
-  return reduce_status(dos::printer_status());
+  return printing::reduce_status(dos::printer_status());
 }
 
 int16_t printer_send(const uint8_t* bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
-    const int16_t status = reduce_status(dos::printer_write(bytes[i]));
+    const int16_t status = printing::reduce_status(dos::printer_write(bytes[i]));
     if (status != 0) return status;
   }
   return 0;

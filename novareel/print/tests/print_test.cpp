@@ -9,6 +9,7 @@
 #include "gfx.h"
 #include "pcl_rules.h"
 #include "print_fixture.h"
+#include "print_state.h"
 #include "printer_port.h"
 #include "screen.h"
 #include "viewer.h"
@@ -166,6 +167,31 @@ TEST(PrinterMessages, ByResult) {
   };
   for (const auto& c : cases)
     EXPECT_STREQ(nr::printer_message_text(c.result), c.message) << c.result;
+}
+
+// The BIOS status byte as the user reads it: ready is silent, a printer switched off line
+// (not selected) is an error, a time-out wins over everything else.
+TEST(PrinterMessages, ByBiosStatus) {
+  const struct {
+    int bios;
+    int16_t reduced;
+    const char* message;  // nullptr: ready
+  } cases[] = {
+      {0x90, 0, nullptr},
+      {0xD0, 0, nullptr},  // acknowledge
+      {0x80, 0x10, "Printer Error."},
+      {0x00, 0x10, "Printer Error."},
+      {0x01, 0x11, "Printer Timed Out."},
+      {0x39, 0x29, "Printer Timed Out."},
+      {0x98, 0x08, "Printer Out of Paper."},
+      {0xB0, 0x20, "Printer Out of Paper."},
+      {0xA0, 0x30, "Printer Out of Paper."},
+  };
+  for (const auto& c : cases) {
+    const int16_t reduced = nr::printing::reduce_status(c.bios);
+    EXPECT_EQ(reduced, c.reduced) << std::hex << c.bios;
+    if (c.message) EXPECT_STREQ(nr::printer_message_text(reduced), c.message) << std::hex << c.bios;
+  }
 }
 
 class Setup : public PrintFixture {};
