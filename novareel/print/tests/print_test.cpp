@@ -190,7 +190,9 @@ TEST(PrinterMessages, ByBiosStatus) {
   for (const auto& c : cases) {
     const int16_t reduced = nr::printing::reduce_status(c.bios);
     EXPECT_EQ(reduced, c.reduced) << std::hex << c.bios;
-    if (c.message) EXPECT_STREQ(nr::printer_message_text(reduced), c.message) << std::hex << c.bios;
+    if (c.message) {
+      EXPECT_STREQ(nr::printer_message_text(reduced), c.message) << std::hex << c.bios;
+    }
   }
 }
 
