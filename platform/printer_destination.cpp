@@ -122,7 +122,7 @@ int PrinterDestination::open() {
 }
 
 int PrinterDestination::check_stream() {
-  if (!error_ && std::ferror(stream_)) {
+  if (!error_ && ::ferror_unlocked(stream_)) {
     error_ = open_kind_ == Kind::Device ? status_of_errno(errno) : kIoError;
     if (error_ == dos::kPrnTimeout) error_ = kIoError;
   }
@@ -133,7 +133,8 @@ int PrinterDestination::write(uint8_t byte) {
   const int opened = open();
   if (!stream_) return opened;
   if (error_) return error_;
-  if (std::fputc(byte, stream_) == EOF) return check_stream();
+  // The port is used by one thread: the unlocked stdio calls keep a byte at a few nanoseconds.
+  if (::putc_unlocked(byte, stream_) == EOF) return check_stream();
   if (++unflushed_ >= kFlushEvery) {
     unflushed_ = 0;
     if (std::fflush(stream_) != 0) return check_stream();
