@@ -33,6 +33,7 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 constexpr int kMinFrameMs = 10;
+constexpr int kLeastTerminalRows = 25;
 
 // What a fatal signal needs to give the terminal back: written at start, only read by the
 // handler (which may use nothing but write and tcsetattr). The presenter's one process record.
@@ -103,7 +104,7 @@ class TerminalPresenter final : public Presenter {
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
   ~TerminalPresenter() override { shutdown(); }
 
-  bool open(std::string& error);
+  bool open(const char* program, std::string& error);
 
   int largest_text_rows() const override { return start_rows_; }
   bool shows_graphics() const override { return false; }
@@ -141,7 +142,7 @@ class TerminalPresenter final : public Presenter {
   int buttons_ = 0;
 };
 
-bool TerminalPresenter::open(std::string& error) {
+bool TerminalPresenter::open(const char* program, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "standard input and output are not a terminal";
     return false;
@@ -154,13 +155,8 @@ bool TerminalPresenter::open(std::string& error) {
     return false;
   }
   set_term(term_);
-  if (COLS < kTextColumns || LINES < 25) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf,
-                  "the terminal has %d columns and %d rows; at least 80 columns and 25 rows "
-                  "are needed",
-                  COLS, LINES);
-    error = buf;
+  if (COLS < kTextColumns || LINES < kLeastTerminalRows) {
+    error = terminal_size_message(program, COLS, LINES);
     endwin();
     delscreen(term_);
     term_ = nullptr;
@@ -342,8 +338,30 @@ void TerminalPresenter::tone(int freq, int ms) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> start_terminal_presenter(const char* /*program_name*/,
-                                                    std::string& error) {
+std::string terminal_size_message(const char* program, int cols, int rows) {
+  // How much larger: "one row taller", "2 columns wider and one row taller".
+  auto more = [](int n, const char* one, const char* many, const char* how) {
+    char buf[64];
+    if (n == 1)
+      std::snprintf(buf, sizeof buf, "one %s %s", one, how);
+    else
+      std::snprintf(buf, sizeof buf, "%d %s %s", n, many, how);
+    return std::string(buf);
+  };
+  std::string hint;
+  if (cols < kTextColumns) hint = more(kTextColumns - cols, "column", "columns", "wider");
+  if (rows < kLeastTerminalRows) {
+    if (!hint.empty()) hint += " and ";
+    hint += more(kLeastTerminalRows - rows, "row", "rows", "taller");
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "the terminal has %d x %d; %s needs at least %d x %d: make it %s",
+                cols, rows, program && *program ? program : "the program", kTextColumns,
+                kLeastTerminalRows, hint.c_str());
+  return buf;
+}
+
+std::unique_ptr<Presenter> start_terminal_presenter(const char* program_name, std::string& error) {
   // Only the character type: the programs' printf numbers and strftime names stay those of
   // the C locale whatever the user's locale is.
   std::setlocale(LC_CTYPE, "");
@@ -352,7 +370,7 @@ std::unique_ptr<Presenter> start_terminal_presenter(const char* /*program_name*/
       codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
   auto p = std::make_unique<TerminalPresenter>(
       truecolour_terminal() ? TerminalColours::TrueColour : TerminalColours::Basic16, utf8);
-  if (!p->open(error)) return nullptr;
+  if (!p->open(program_name, error)) return nullptr;
   return p;
 }
 

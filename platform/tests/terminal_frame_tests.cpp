@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "terminal_frame.h"
+#include "terminal_presenter.h"
 
 namespace platform {
 namespace {
@@ -199,6 +200,22 @@ TEST(TerminalFrame, NearestColourOfTheDefaultPaletteIsTheAnsiColour) {
     EXPECT_EQ(nearest_terminal_colour(palette_rgb(s, i)), ansi_of_dos[i]) << "colour " << i;
   EXPECT_EQ(nearest_terminal_colour(0x100000), 0);
   EXPECT_EQ(nearest_terminal_colour(0xF0F0F0), 15);
+}
+
+TEST(TerminalSize, MessageSaysTheSizeWhatIsNeededAndHowMuchMore) {
+  struct Case {
+    int cols, rows;
+    const char* message;
+  } cases[] = {
+      {80, 24, "the terminal has 80 x 24; pulsview needs at least 80 x 25: make it one row taller"},
+      {79, 30,
+       "the terminal has 79 x 30; pulsview needs at least 80 x 25: make it one column wider"},
+      {70, 20,
+       "the terminal has 70 x 20; pulsview needs at least 80 x 25: make it 10 columns wider and "
+       "5 rows taller"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(terminal_size_message("pulsview", c.cols, c.rows), c.message);
 }
 
 }  // namespace

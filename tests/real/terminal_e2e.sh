@@ -2,7 +2,7 @@
 # Runs the presenter demo in real terminals under a private tmux server: keys and a mouse drag
 # through send-keys, frames and colours through capture-pane, graphics refused, a resize, and
 # the terminal left as it was after Esc, Ctrl-C and a fatal signal; too small a terminal is
-# refused with a message and status 1.
+# refused with its size, the size needed and status 1.
 # Usage: terminal_e2e.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
 BIN=$1
@@ -120,11 +120,21 @@ wait_for "Keys 71"
 screen | head -1 | grep -qF "╔══" || fail "no frame after the stop"
 tm send-keys -t demo Escape
 
-# Too small.
+# Too small: the size, what is needed and how much more, and no word of a missing terminal.
 start 70 20
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "a 70 x 20 terminal was not refused"
-grep -q "at least 80 columns and 25 rows" "$work/err" || fail "no message: $(cat "$work/err")"
+grep -qF "the terminal has 70 x 20; presenter_demo needs at least 80 x 25: make it 10 columns wider and 5 rows taller" \
+  "$work/err" || fail "no message: $(cat "$work/err")"
+tm kill-session -t demo 2>/dev/null
+rm -f "$work/rc"
+tm new-session -d -s demo -x 80 -y 24 \
+  "env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO '$BIN/pulsview' 2>'$work/err'; echo \$? >'$work/rc.tmp';
+   mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
+[ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "an 80 x 24 terminal was not refused"
+[ "$(cat "$work/err")" = "pulsview: the terminal has 80 x 24; pulsview needs at least 80 x 25: make it one row taller" ] ||
+  fail "80 x 24 message: $(cat "$work/err")"
 
 echo "terminal end to end: ok"
 exit 0
