@@ -1,5 +1,7 @@
 // Escape-sequence frames for the terminal presenter. Only changed cells are sent; the cursor is
-// hidden while cells are written and shown again at its place with its shape.
+// hidden while cells are written and shown again at its place with its shape. Without UTF-8 the
+// frame characters go through the terminal's line-drawing set and the rest of code page 437 as
+// the closest ASCII.
 #include "terminal_frame.h"
 
 #include <algorithm>
@@ -32,7 +34,37 @@ int cursor_style(uint16_t shape) {
   return end - start + 1 >= 4 ? 1 : 3;
 }
 
+// Closest ASCII of the PC's graphic characters 0x00-0x1F and of 0x80-0xFF.
+constexpr char kAsciiLow[] = " oo*****#o#*****><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);
+
+// VT100 line-drawing letters of the frame characters 0xB3-0xDA.
+constexpr uint8_t kFirstFrameChar = 0xB3;
+constexpr char kLineDrawing[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+static_assert(sizeof kLineDrawing == 0xDA - 0xB3 + 2);
+
 }  // namespace
+
+char line_drawing_letter(uint8_t ch) {
+  if (ch < kFirstFrameChar || ch > 0xDA) return 0;
+  return kLineDrawing[ch - kFirstFrameChar];
+}
+
+char closest_ascii(uint8_t ch) {
+  if (ch < 0x20) return kAsciiLow[ch];
+  if (ch == 0x7F) return '^';  // house
+  if (ch < 0x80) return static_cast<char>(ch);
+  return kAsciiHigh[ch - 0x80];
+}
 
 int nearest_terminal_colour(uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
@@ -65,10 +97,22 @@ void TerminalFrame::append_sgr(std::string& out, const Shown& c) const {
   out += buf;
 }
 
-void TerminalFrame::append_char(std::string& out, char32_t ch) const {
-  if (ch < 0x20 || ch == 0x7F) ch = ' ';
-  if (ch >= 0x80 && !utf8_) ch = '?';
-  append_utf8(out, ch);
+void TerminalFrame::append_char(std::string& out, uint8_t ch, bool& in_acs) const {
+  if (charset_.utf8) {
+    const char32_t u = cp437_to_unicode(ch);
+    append_utf8(out, u < 0x20 || u == 0x7F ? U' ' : u);
+    return;
+  }
+  char shown = 0;
+  if (const char letter = line_drawing_letter(ch); letter && !charset_.enter_acs.empty()) {
+    const std::string& map = charset_.acsc;
+    for (size_t i = 0; i + 1 < map.size(); i += 2)
+      if (map[i] == letter) shown = map[i + 1];
+  }
+  if (shown && !in_acs) out += charset_.enter_acs;
+  if (!shown && in_acs) out += charset_.exit_acs;
+  in_acs = shown != 0;
+  out += shown ? shown : closest_ascii(ch);
 }
 
 std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols) {
@@ -78,7 +122,9 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
   std::string out;
   const bool full = shown_.empty() || rows != rows_ || cols != cols_;
   if (full) {
-    out += "\033[?25l\033[0m\033[H\033[2J";
+    out += "\033[?25l";
+    if (!charset_.utf8) out += charset_.enable_acs;
+    out += "\033[0m\033[H\033[2J";
     shown_.assign(static_cast<size_t>(rows) * cols, Shown{});
     rows_ = rows;
     cols_ = cols;
@@ -97,12 +143,13 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
   std::string cells;
   Shown pen;
   bool pen_known = false;
+  bool in_acs = false;
   int at_row = -1, at_col = -1;  // where the terminal cursor is, -1 unknown
   for (int r = 0; r < rows && cells_ok; ++r) {
     for (int c = 0; c < cols; ++c) {
       const Cell& cell = s.cell(r, c);
       Shown want;
-      want.ch = cp437_to_unicode(cell.ch);
+      want.ch = cell.ch;
       want.fg = colour[cell.fg & 15];
       want.bg = colour[cell.bg & 7];
       want.blink = cell.blink;
@@ -114,13 +161,14 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
         pen = want;
         pen_known = true;
       }
-      append_char(cells, want.ch);
+      append_char(cells, want.ch, in_acs);
       have = want;
       at_row = r;
       // After the last column the terminal waits to wrap: its position is unknown then.
       at_col = c + 1 < term_cols ? c + 1 : -1;
     }
   }
+  if (in_acs) cells += charset_.exit_acs;
   if (!cells.empty() && !full && cursor_shown_) out += "\033[?25l";
   if (!cells.empty()) {
     out += cells;

@@ -99,7 +99,8 @@ bool truecolour_terminal() {
 
 class TerminalPresenter final : public Presenter {
  public:
-  TerminalPresenter(TerminalColours colours, bool utf8) : frame_(colours, utf8) {}
+  TerminalPresenter(TerminalColours colours, bool utf8)
+      : colours_(colours), utf8_(utf8), frame_(colours, utf8) {}
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
   ~TerminalPresenter() override { shutdown(); }
@@ -126,6 +127,8 @@ class TerminalPresenter final : public Presenter {
   void check_resumed();
 
   SCREEN* term_ = nullptr;
+  TerminalColours colours_;
+  bool utf8_;
   TerminalFrame frame_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   int start_rows_ = 25;
@@ -141,6 +144,12 @@ class TerminalPresenter final : public Presenter {
   int cell_w_ = 8, cell_h_ = 16, disp_w_ = 640, disp_h_ = 400;
   int buttons_ = 0;
 };
+
+// A string capability of the terminal, empty when it has none.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s && s != reinterpret_cast<const char*>(-1) ? s : "";
+}
 
 bool TerminalPresenter::open(const char* program, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -163,6 +172,17 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
     return false;
   }
   start_rows_ = LINES;
+  // A terminal without UTF-8 gets its line-drawing set for the frames.
+  TerminalCharset charset;
+  charset.utf8 = utf8_;
+  if (!utf8_) {
+    charset.enable_acs = capability("enacs");
+    charset.enter_acs = capability("smacs");
+    charset.exit_acs = capability("rmacs");
+    charset.acsc = capability("acsc");
+    if (charset.exit_acs.empty()) charset.enter_acs.clear();
+  }
+  frame_ = TerminalFrame(colours_, charset);
   cbreak();  // Ctrl-C stays a signal, which the platform turns into an orderly end
   noecho();
   nonl();
@@ -185,6 +205,7 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
   if (mouse_) write_all("\033[?1002h");  // also report motion while a button is held
 
   append_restore(terminal_reset_sequence());
+  if (!utf8_) append_restore(tigetstr("rmacs"));
   append_restore(tigetstr("rmkx"));
   append_restore(tigetstr("rmcup"));
   g_restore.armed = 1;

@@ -2,6 +2,7 @@
 // compared with the screen, for full and incremental frames, colours and the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ void put(Screen& s, int row, int col, const char* text, uint8_t fg = 7, uint8_t 
 }
 
 // Just enough of an xterm to check the frames: cursor moves, clear, SGR, cursor visibility,
-// UTF-8 text with the deferred wrap at the last column.
+// UTF-8 text with the deferred wrap at the last column, and the VT100 line-drawing set through
+// ESC ( 0 and ESC ( B, or through SO and SI after ESC ) 0.
 struct Emulator {
   struct Cell {
     char32_t ch = ' ';
@@ -44,12 +46,34 @@ struct Emulator {
   bool cursor_visible = true;
   std::string sgr;
   int writes_past_edge = 0;
+  bool g0_lines = false, g1_lines = false, shifted = false;
+  std::vector<std::string> sgrs;  // every SGR parameter list sent
 
   Emulator(int r, int c) : rows(r), cols(c), grid(static_cast<size_t>(r) * c) {}
+  static char32_t line_drawing(char32_t ch) {
+    const std::u32string from = U"qxlkmjtuvwn", to = U"─│┌┐└┘├┤┴┬┼";
+    const size_t i = from.find(ch);
+    return i == std::u32string::npos ? ch : to[i];
+  }
+  std::u32string row_text(int r, int c, int n) {
+    std::u32string out;
+    for (int i = 0; i < n; ++i) out += at(r, c + i).ch;
+    return out;
+  }
   Cell& at(int r, int c) { return grid[static_cast<size_t>(r) * cols + c]; }
 
   void play(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == 0x0E || bytes[i] == 0x0F) {
+        shifted = bytes[i++] == 0x0E;
+        continue;
+      }
+      if (bytes[i] == '\033' && i + 2 < bytes.size() &&
+          (bytes[i + 1] == '(' || bytes[i + 1] == ')')) {
+        (bytes[i + 1] == '(' ? g0_lines : g1_lines) = bytes[i + 2] == '0';
+        i += 3;
+        continue;
+      }
       if (bytes[i] == '\033') {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[');
@@ -68,6 +92,7 @@ struct Emulator {
           for (Cell& c : grid) c = Cell{};
         } else if (final == 'm') {
           sgr = params == "0" ? "" : params;
+          sgrs.push_back(params);
         } else if (params == "?25") {
           cursor_visible = final == 'h';
         }
@@ -80,6 +105,7 @@ struct Emulator {
       char32_t ch = extra ? (b & (0x3F >> extra)) : b;
       for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (bytes[i + k] & 0x3F);
       i += 1 + extra;
+      if (shifted ? g1_lines : g0_lines) ch = line_drawing(ch);
       if (row < 0 || row >= rows || col < 0 || col >= cols) {
         ++writes_past_edge;
         continue;
@@ -187,10 +213,56 @@ TEST(TerminalFrame, ScreenLargerThanTerminalOrDamagedIsCut) {
 
   put(s, 0, 0, "\x82");  // e acute: no UTF-8 in this locale
   term.play(frame.update(s, 25, 80));
-  EXPECT_EQ(term.at(0, 0).ch, U'?');
+  EXPECT_EQ(term.at(0, 0).ch, U'e');
 
   s.cells.resize(10);  // fewer cells than rows x columns: nothing is read past them
   term.play(frame.update(s, 25, 80));
+}
+
+constexpr const char* kVt100Acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+TEST(TerminalFrame, WithoutUtf8FramesUseTheLineDrawingSetAndSignsTheClosestAscii) {
+  struct Case {
+    const char* terminal;
+    TerminalCharset charset;
+    std::u32string top, middle, bottom;
+  } cases[] = {
+      {"xterm", {false, "", "\033(0", "\033(B", kVt100Acsc}, U"┌──┬┐", U"│quit│", U"└┴──┘"},
+      {"vt100", {false, "\033(B\033)0", "\x0e", "\x0f", kVt100Acsc}, U"┌──┬┐", U"│quit│", U"└┴──┘"},
+      {"no line drawing", {false, "", "", "", ""}, U"+-=++", U"|quit|", U"++--+"},
+      {"line drawing without corners",
+       {false, "", "\033(0", "\033(B", "qqxx"},
+       U"+──++",
+       U"│quit│",
+       U"++──+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    Screen s = text_screen(25);
+    put(s, 0, 0, "\xDA\xC4\xCD\xD1\xBF");  // single and double lines, a tee
+    put(s, 1, 0, "\xB3quit\xBA");          // letters that are lines in the drawing set
+    put(s, 2, 0, "\xC8\xC1\xC4\xC4\xD9");
+    put(s, 3, 0,
+        "25\xF8"
+        "C \xE6s \xEB\xED\xFD \xB0\xDB\xDF \x18\x1A \xF1\xF3\xF2");
+    TerminalFrame frame(TerminalColours::Basic16, c.charset);
+    Emulator term(25, 80);
+    const std::string bytes = frame.update(s, 25, 80);
+    EXPECT_EQ(std::count_if(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; }), 0);
+    term.play(bytes);
+    EXPECT_EQ(term.row_text(0, 0, 5), c.top);
+    EXPECT_EQ(term.row_text(1, 0, 6), c.middle);
+    EXPECT_EQ(term.row_text(2, 0, 5), c.bottom);
+    EXPECT_EQ(term.row_text(3, 0, 22), U"25oC us df2 ### ^> +<>");
+    EXPECT_FALSE(term.shifted ? term.g1_lines : term.g0_lines);  // left in the normal set
+
+    // Changed cells alone: a frame letter after plain text and plain text after a frame letter.
+    put(s, 1, 1, "\xC4x");
+    put(s, 1, 3, "\xB3");
+    term.play(frame.update(s, 25, 80));
+    const bool lines = c.charset.acsc.size() > 0;
+    EXPECT_EQ(term.row_text(1, 0, 6), lines ? U"│─x│t│" : U"|-x|t|");
+  }
 }
 
 TEST(TerminalFrame, NearestColourOfTheDefaultPaletteIsTheAnsiColour) {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Runs the presenter demo in real terminals under a private tmux server: keys and a mouse drag
 # through send-keys, frames and colours through capture-pane, graphics refused, a resize, and
-# the terminal left as it was after Esc, Ctrl-C and a fatal signal; too small a terminal is
-# refused with its size, the size needed and status 1.
+# the terminal left as it was after Esc, Ctrl-C and a fatal signal; without UTF-8 the frames
+# in the line-drawing set; too small a terminal is refused with its size, the size needed and
+# status 1.
 # Usage: terminal_e2e.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
 BIN=$1
@@ -119,6 +120,16 @@ tm send-keys -t demo q
 wait_for "Keys 71"
 screen | head -1 | grep -qF "╔══" || fail "no frame after the stop"
 tm send-keys -t demo Escape
+
+# No UTF-8: frames through the line-drawing set (tmux keeps them as SO ... SI), the other
+# characters as ASCII.
+start 100 30 LANG=C LC_ALL=C
+wait_for "Presenter demo"
+tm capture-pane -t demo -p -e | grep -qF $'\016lqqq' || fail "no line drawing without UTF-8"
+screen | grep -qF "green 25oC us" || fail "code page 437 characters as ASCII"
+screen | grep -qF "?" && fail "characters shown as ?"
+tm send-keys -t demo Escape
+ended 0
 
 # Too small: the size, what is needed and how much more, and no word of a missing terminal.
 start 70 20
