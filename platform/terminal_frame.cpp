@@ -1,7 +1,7 @@
 // Escape-sequence frames for the terminal presenter. Only changed cells are sent; the cursor is
 // hidden while cells are written and shown again at its place with its shape. Without UTF-8 the
 // frame characters go through the terminal's line-drawing set and the rest of code page 437 as
-// the closest ASCII.
+// the closest ASCII; without colours, attributes show what the colours tell apart.
 #include "terminal_frame.h"
 
 #include <algorithm>
@@ -52,6 +52,10 @@ constexpr uint8_t kFirstFrameChar = 0xB3;
 constexpr char kLineDrawing[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
 static_assert(sizeof kLineDrawing == 0xDA - 0xB3 + 2);
 
+bool is_blank(uint8_t ch) {
+  return ch == ' ' || ch == 0 || ch == 0xFF;
+}
+
 }  // namespace
 
 char line_drawing_letter(uint8_t ch) {
@@ -85,7 +89,10 @@ int nearest_terminal_colour(uint32_t rgb) {
 
 void TerminalFrame::append_sgr(std::string& out, const Shown& c) const {
   char buf[64];
-  if (colours_ == TerminalColours::TrueColour) {
+  if (colours_ == TerminalColours::Mono) {
+    std::snprintf(buf, sizeof buf, "\033[0%s%s%sm", c.blink ? ";5" : "", c.bold ? ";1" : "",
+                  c.reverse ? ";7" : "");
+  } else if (colours_ == TerminalColours::TrueColour) {
     std::snprintf(buf, sizeof buf, "\033[0;%s38;2;%u;%u;%u;48;2;%u;%u;%um", c.blink ? "5;" : "",
                   (c.fg >> 16) & 0xFF, (c.fg >> 8) & 0xFF, c.fg & 0xFF, (c.bg >> 16) & 0xFF,
                   (c.bg >> 8) & 0xFF, c.bg & 0xFF);
@@ -115,6 +122,35 @@ void TerminalFrame::append_char(std::string& out, uint8_t ch, bool& in_acs) cons
   out += shown ? shown : closest_ascii(ch);
 }
 
+void TerminalFrame::find_highlights(const Screen& s, int rows, int cols) {
+  // The programs highlight with the bright form of a colour among text in the colour itself: a
+  // picker's entry among the others, the field being edited after its question. A run of cells
+  // of one bright colour with some text in it is a highlight when text in that colour's dim
+  // form stands on the same row, or just above or below the run.
+  auto dim_text = [&](int r, int from, int to, int dim) {
+    if (r < 0 || r >= rows) return false;
+    for (int c = from; c < to; ++c) {
+      const Cell& cell = s.cell(r, c);
+      if ((cell.fg & 15) == dim && !is_blank(cell.ch)) return true;
+    }
+    return false;
+  };
+  highlight_.assign(static_cast<size_t>(rows) * cols, false);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols;) {
+      const int fg = s.cell(r, c).fg & 15;
+      int end = c;
+      bool text = false;
+      while (end < cols && (s.cell(r, end).fg & 15) == fg) text |= !is_blank(s.cell(r, end++).ch);
+      if (fg > 8 && text &&
+          (dim_text(r, 0, cols, fg - 8) || dim_text(r - 1, c, end, fg - 8) ||
+           dim_text(r + 1, c, end, fg - 8)))
+        std::fill(highlight_.begin() + r * cols + c, highlight_.begin() + r * cols + end, true);
+      c = end;
+    }
+  }
+}
+
 std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols) {
   const int rows = std::max(0, std::min(s.text_rows, term_rows));
   const int cols = std::max(0, std::min(s.text_cols, term_cols));
@@ -132,13 +168,15 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
   }
 
   // Terminal colours of the palette, worked out once per frame.
-  uint32_t colour[16];
-  for (int i = 0; i < 16; ++i) {
+  uint32_t colour[16] = {};
+  for (int i = 0; i < 16 && colours_ != TerminalColours::Mono; ++i) {
     const uint32_t rgb = palette_rgb(s, i);
     colour[i] = colours_ == TerminalColours::TrueColour
                     ? rgb
                     : static_cast<uint32_t>(nearest_terminal_colour(rgb));
   }
+
+  if (colours_ == TerminalColours::Mono && cells_ok) find_highlights(s, rows, cols);
 
   std::string cells;
   Shown pen;
@@ -153,10 +191,15 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
       want.fg = colour[cell.fg & 15];
       want.bg = colour[cell.bg & 7];
       want.blink = cell.blink;
+      if (colours_ == TerminalColours::Mono) {
+        want.bold = (cell.fg & 15) > 8;  // dark grey is the bright form of black, not bright
+        want.reverse = highlight_[static_cast<size_t>(r) * cols + c];
+      }
       Shown& have = shown_[static_cast<size_t>(r) * cols + c];
       if (!full && have == want) continue;
       if (at_row != r || at_col != c) append_move(cells, r, c);
-      if (!pen_known || !(pen.fg == want.fg && pen.bg == want.bg && pen.blink == want.blink)) {
+      if (!pen_known || !(pen.fg == want.fg && pen.bg == want.bg && pen.blink == want.blink &&
+                          pen.bold == want.bold && pen.reverse == want.reverse)) {
         append_sgr(cells, want);
         pen = want;
         pen_known = true;

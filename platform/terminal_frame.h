@@ -1,6 +1,6 @@
 // The terminal presenter's picture: turns the text screen into the escape sequences that bring
-// an xterm-like terminal from the frame it shows to the new one, cell by cell, in UTF-8 or in ASCII
-// with the terminal's line-drawing set.
+// an xterm-like terminal from the frame it shows to the new one, cell by cell, in colour or in
+// attributes, in UTF-8 or in ASCII with the terminal's line-drawing set.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 namespace platform {
 
 enum class TerminalColours {
+  Mono,       // no colours: bright text bold, highlights in reverse video
   Basic16,    // the nearest of the terminal's 16 colours
   TrueColour  // the palette's own RGB (24-bit SGR)
 };
@@ -57,16 +58,20 @@ class TerminalFrame {
  private:
   struct Shown {
     uint8_t ch = 0;           // code page 437
-    uint32_t fg = 0, bg = 0;  // terminal colour: ANSI index or 0xRRGGBB
+    uint32_t fg = 0, bg = 0;  // terminal colour: ANSI index or 0xRRGGBB (0 without colours)
     bool blink = false;
+    bool bold = false, reverse = false;  // without colours
     friend bool operator==(const Shown&, const Shown&) = default;
   };
   void append_sgr(std::string& out, const Shown& c) const;
   void append_char(std::string& out, uint8_t ch, bool& in_acs) const;
+  // Without colours: which cells of the screen are highlights (see update).
+  void find_highlights(const Screen& s, int rows, int cols);
 
   TerminalColours colours_;
   TerminalCharset charset_;
   std::vector<Shown> shown_;  // rows_ x cols_, empty: unknown
+  std::vector<bool> highlight_;
   int rows_ = 0, cols_ = 0;
   // Cursor as last shown: visible, position, shape (DECSCUSR number).
   bool cursor_shown_ = false;

@@ -172,7 +172,9 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
     return false;
   }
   start_rows_ = LINES;
-  // A terminal without UTF-8 gets its line-drawing set for the frames.
+  // A terminal without colours (vt100, or terminfo with none) gets attributes instead; one
+  // without UTF-8 gets its line-drawing set for the frames.
+  if (tigetnum("colors") < 8) colours_ = TerminalColours::Mono;
   TerminalCharset charset;
   charset.utf8 = utf8_;
   if (!utf8_) {

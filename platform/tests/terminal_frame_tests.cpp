@@ -265,6 +265,59 @@ TEST(TerminalFrame, WithoutUtf8FramesUseTheLineDrawingSetAndSignsTheClosestAscii
   }
 }
 
+TEST(TerminalFrame, MonochromeShowsBrightAsBoldAndHighlightsInReverse) {
+  Screen s = text_screen(25);
+  put(s, 0, 0, "Label", 2);
+  put(s, 0, 6, "1234", 15);           // a value: bright white, no dim white on the screen
+  put(s, 2, 0, "A.SND       ", 4);    // picker entries in red...
+  put(s, 2, 12, "B.SND       ", 12);  // ...and the highlighted one in light red
+  put(s, 5, 0, "Directory ? ", 2);
+  put(s, 5, 12, "D:\\DATA", 10);         // the field being edited, in light green
+  put(s, 7, 0, "Rx 0", 8);               // dark grey
+  put(s, 8, 0, "WARNING", 12, 0, true);  // no red next to it
+  put(s, 9, 0, "            ", 12);      // bright blanks alone are no highlight
+  put(s, 11, 0, "Title", 15);            // bright white...
+  put(s, 13, 0, "Mouse", 7);             // ...with white text not next to it
+  put(s, 15, 40, "C.SND", 4);            // a picker of one column
+  put(s, 16, 40, "D.SND", 12);
+  put(s, 17, 40, "E.SND", 4);
+  TerminalFrame frame(TerminalColours::Mono, true);
+  Emulator term(25, 80);
+  term.play(frame.update(s, 25, 80));
+  for (const std::string& sgr : term.sgrs) {
+    int n = 0;
+    for (size_t i = 0; i <= sgr.size(); ++i) {
+      if (i < sgr.size() && sgr[i] != ';') {
+        n = n * 10 + (sgr[i] - '0');
+        continue;
+      }
+      EXPECT_TRUE(n == 0 || n == 1 || n == 5 || n == 7) << "colour sequence " << sgr;
+      n = 0;
+    }
+  }
+  struct Expect {
+    int row, col;
+    const char* sgr;
+  } expects[] = {
+      {0, 0, ""},  {0, 6, "0;1"},    {2, 0, ""},        {2, 12, "0;1;7"}, {2, 23, "0;1;7"},
+      {5, 0, ""},  {5, 12, "0;1;7"}, {7, 0, ""},        {8, 0, "0;5;1"},  {9, 0, "0;1"},
+      {2, 24, ""}, {11, 0, "0;1"},   {16, 40, "0;1;7"}, {15, 40, ""},
+  };
+  for (const Expect& e : expects)
+    EXPECT_EQ(term.at(e.row, e.col).sgr, e.sgr) << e.row << "," << e.col;
+
+  // The highlight moves: the frame of the changes shows what a fresh frame shows.
+  put(s, 2, 0, "A.SND       ", 12);
+  put(s, 2, 12, "B.SND       ", 4);
+  term.play(frame.update(s, 25, 80));
+  TerminalFrame fresh(TerminalColours::Mono, true);
+  Emulator expected(25, 80);
+  expected.play(fresh.update(s, 25, 80));
+  EXPECT_EQ(term.grid, expected.grid);
+  EXPECT_EQ(term.at(2, 0).sgr, "0;1;7");
+  EXPECT_EQ(term.at(2, 12).sgr, "");
+}
+
 TEST(TerminalFrame, NearestColourOfTheDefaultPaletteIsTheAnsiColour) {
   Screen s = text_screen(25);
   const int ansi_of_dos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
