@@ -21,7 +21,18 @@ namespace {
 // Greek letters and mathematical signs (0xE0-0xFE) for 8-line cells. The Unicode tables of the
 // 8-line VGA console fonts point several of these at other glyphs (delta at sigma, phi at the
 // division sign, gamma at a frame piece), so these cells are drawn from this table instead.
+constexpr uint8_t kReversedNot8[8] = {0x00, 0x00, 0x00, 0xFC, 0xC0, 0xC0, 0x00, 0x00};  // A9, which
+// none of the fonts but the 16-line one has
 constexpr uint8_t kFirstOwn8 = 0xE0;
+
+// The pointers 0x10 and 0x11 in 16 lines, for every cell height: the fonts have no such
+// triangles (their right- and left-pointing triangles are the arrows 0x1A and 0x1B).
+constexpr uint8_t kPointers16[2][16] = {
+    {0x00, 0x00, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFE, 0xF8, 0xF0, 0xE0, 0xC0, 0x80, 0x00, 0x00,
+     0x00},
+    {0x00, 0x00, 0x02, 0x06, 0x0E, 0x1E, 0x3E, 0xFE, 0x3E, 0x1E, 0x0E, 0x06, 0x02, 0x00, 0x00,
+     0x00},
+};
 constexpr uint8_t kOwn8[][8] = {
     {0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00},  // E0 alpha
     {0x78, 0xCC, 0xCC, 0xD8, 0xCC, 0xC6, 0xCC, 0x00},  // E1 sharp s
@@ -197,9 +208,15 @@ void glyph(uint8_t ch, int height, uint8_t* rows) {
     return;
   }
   const int want = slot(height);
-  if (want == 0 && ch >= kFirstOwn8 && ch < kFirstOwn8 + std::size(kOwn8)) {
-    const uint8_t* g = kOwn8[ch - kFirstOwn8];
+  const bool own = ch == 0xA9 || (ch >= kFirstOwn8 && ch < kFirstOwn8 + std::size(kOwn8));
+  if (want == 0 && own) {
+    const uint8_t* g = ch == 0xA9 ? kReversedNot8 : kOwn8[ch - kFirstOwn8];
     for (int y = 0; y < height; ++y) rows[y] = g[y * 8 / height];
+    return;
+  }
+  if (ch == 0x10 || ch == 0x11) {
+    const uint8_t* g = kPointers16[ch - 0x10];
+    for (int y = 0; y < height; ++y) rows[y] = g[(2 * y + 1) * 16 / (2 * height)];
     return;
   }
   const Fonts& f = fonts();
@@ -209,10 +226,12 @@ void glyph(uint8_t ch, int height, uint8_t* rows) {
     if (!f.by_height[k]) continue;
     const uint8_t* g = find(*f.by_height[k], ch);
     if (!g) continue;
-    // Each cell row takes the source row at its centre, so that a 14-line glyph keeps its
-    // last row (descenders) in 8 lines.
+    // Halving merges each pair of rows, so that no thin stroke is lost; otherwise each cell
+    // row takes the source row at its centre, so that a 14-line glyph keeps its last row
+    // (descenders) in 8 lines.
     const int hs = f.by_height[k]->height;
-    for (int y = 0; y < height; ++y) rows[y] = g[(2 * y + 1) * hs / (2 * height)];
+    for (int y = 0; y < height; ++y)
+      rows[y] = hs == 2 * height ? g[2 * y] | g[2 * y + 1] : g[(2 * y + 1) * hs / (2 * height)];
     return;
   }
   if (ch == 0xFF) {

@@ -108,6 +108,14 @@ TEST(ConsoleFont, EightLineGlyphsAreTheShapesOfTheFourteenLineOnes) {
     platform::consolefont::glyph(g.ch, 8, rows);
     EXPECT_EQ(plainly_other(rows, g.ch, all), "") << "8-line glyph of 0x" << std::hex << int(g.ch);
   }
+  // Every character has a glyph of its own at every height: none is the box for a missing one.
+  for (int h : {8, 14, 16}) {
+    for (int ch = 1; ch < 256; ++ch) {
+      uint8_t rows[16] = {};
+      platform::consolefont::glyph(uint8_t(ch), h, rows);
+      EXPECT_FALSE(is_box(rows, h)) << "0x" << std::hex << ch << " at " << std::dec << h;
+    }
+  }
 }
 
 TEST(ConsoleFont, AbsentFontsGiveBoxesForNonBlankCells) {
