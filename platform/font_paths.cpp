@@ -1,4 +1,5 @@
-// The default font folder: where Debian's fonts-wine package puts its .FON files.
+// The default font folder (where Debian's fonts-wine package puts its .FON files) and the
+// folders of the X11 bitmap faces that stand in for the DOS library's typefaces.
 #include "font_paths.h"
 
 #include <filesystem>
@@ -15,6 +16,10 @@ std::string default_font_directory() {
     if (std::filesystem::is_directory(dir, ec)) return dir;
   }
   return kCandidates[0];
+}
+
+std::vector<std::string> stand_in_font_directories() {
+  return {"/usr/share/fonts/X11/75dpi/", "/usr/share/fonts/X11/100dpi/"};
 }
 
 }  // namespace fonts

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "font_files.h"
+#include "font_paths.h"
 
 namespace fonts {
 namespace {
@@ -45,6 +46,10 @@ struct Entry {
   CharMapping mapping = CharMapping::Unicode;
   bool good_charset = true;  // text of code page 437 maps onto it well
 };
+
+// Selection indexes from here on name the stand-in faces of the X11 bitmap folders, so that
+// registered fonts keep their numbers from 0 whatever is registered later.
+constexpr int kStandInBase = 16384;
 
 struct Glyph {
   int advance = 0;
@@ -79,37 +84,48 @@ bool same_name(std::string_view a, std::string_view b) {
 // Installed faces that stand in for the typefaces of the DOS library's own font files.
 struct StandIn {
   const char* typeface;
-  std::vector<const char*> families;  // tried in order
+  const char* bitmap_family;          // the X11 bitmap family of the same design
+  std::vector<const char*> families;  // registered families tried in order without it
   bool any_proportional;              // when none is registered: the nearest proportional face
 };
 
 const std::vector<StandIn>& stand_ins() {
   static const std::vector<StandIn> table = {
       {"helv",
+       "Helvetica",
        {"MS Sans Serif", "Helvetica", "Arial", "Nimbus Sans", "Nimbus Sans L", "Liberation Sans",
         "FreeSans", "DejaVu Sans"},
        false},
       {"tms rmn",
+       "Times",
        {"MS Serif", "Times", "Times New Roman", "Nimbus Roman", "Nimbus Roman No9 L",
         "Liberation Serif", "FreeSerif", "DejaVu Serif"},
        true},
       {"courier",
+       "Courier",
        {"Courier", "Courier New", "Nimbus Mono", "Nimbus Mono PS", "Nimbus Mono L",
         "Liberation Mono", "FreeMono", "Courier 10 Pitch"},
        false},
-      {"modern", {}, true},
-      {"roman", {}, true},
-      {"script", {}, true},
+      {"modern", "Helvetica", {}, true},
+      {"roman", "Times", {}, true},
+      {"script", "Times", {}, true},
   };
   return table;
 }
+
+// The regular Helvetica, Times and Courier files of the X11 bitmap folders (the Unicode ones;
+// "helvR10.pcf.gz", not "helvR10-ISO8859-1.pcf.gz").
+constexpr const char* kStandInFiles[] = {"helvR??.pcf.gz", "timR??.pcf.gz", "courR??.pcf.gz"};
 
 }  // namespace
 
 struct FontRegistry::Impl {
   char32_t (*to_unicode)(uint8_t);
   FT_Library library = nullptr;
-  std::vector<Entry> entries;
+  std::vector<Entry> entries;    // registered fonts
+  std::vector<Entry> x11_faces;  // faces of the X11 bitmap folders, loaded at first need
+  std::vector<std::string> x11_dirs = stand_in_font_directories();
+  bool x11_loaded = false;
   std::vector<std::pair<std::string, size_t>> files;  // registered file, its number of fonts
   int current = -1;
   int scalable_height = 0;  // height the selected scalable face was set to
@@ -121,6 +137,7 @@ struct FontRegistry::Impl {
   }
   ~Impl() {
     entries.clear();
+    x11_faces.clear();
     if (library) FT_Done_FreeType(library);
   }
 
@@ -130,8 +147,15 @@ struct FontRegistry::Impl {
     return FacePtr(face, FtFaceDeleter());
   }
 
-  // Adds the fonts of one face: one per fixed size, or one scalable font.
-  size_t add_face(const std::string& path, FacePtr face) {
+  Entry& entry(int i) {
+    return i >= kStandInBase ? x11_faces[size_t(i - kStandInBase)] : entries[size_t(i)];
+  }
+  const Entry& entry(int i) const {
+    return i >= kStandInBase ? x11_faces[size_t(i - kStandInBase)] : entries[size_t(i)];
+  }
+
+  // Adds the fonts of one face to list: one per fixed size, or one scalable font.
+  size_t add_face(std::vector<Entry>& list, const std::string& path, FacePtr face) {
     Entry proto;
     proto.face = face;
     proto.info.family = face->family_name ? face->family_name : "";
@@ -167,34 +191,51 @@ struct FontRegistry::Impl {
           e.info.height = fnt.pixel_height;
           e.info.width = fnt.avg_width;
         }
-        if (e.info.height <= 0) continue;
-        entries.push_back(std::move(e));
+        if (e.info.height <= 0 || list.size() >= size_t(kStandInBase)) continue;
+        list.push_back(std::move(e));
         ++added;
       }
     }
-    if (FT_IS_SCALABLE(face)) {  // after its bitmap sizes, which exact heights find first
+    if (FT_IS_SCALABLE(face) && list.size() < size_t(kStandInBase)) {
+      // After its bitmap sizes, which exact heights find first.
       Entry e = proto;
       e.info.scalable = true;
       e.info.height = 0;
-      entries.push_back(std::move(e));
+      list.push_back(std::move(e));
       ++added;
     }
     return added;
   }
 
-  size_t add_file(const std::string& path) {
+  size_t add_file(std::vector<Entry>& list, const std::string& path) {
     FacePtr first = open_face(path, 0);
     if (!first) return 0;
     const FT_Long faces = first->num_faces;
-    size_t added = add_face(path, first);
+    size_t added = add_face(list, path, first);
     for (FT_Long i = 1; i < faces; ++i)
-      if (FacePtr face = open_face(path, i)) added += add_face(path, face);
+      if (FacePtr face = open_face(path, i)) added += add_face(list, path, face);
     return added;
   }
 
+  void load_stand_ins() {
+    if (x11_loaded) return;
+    x11_loaded = true;
+    for (const std::string& dir : x11_dirs)
+      for (const char* name : kStandInFiles)
+        for (const std::string& path : find_font_files(dir + name)) add_file(x11_faces, path);
+  }
+
+  std::vector<int> stand_in_family(std::string_view name) {
+    load_stand_ins();
+    std::vector<int> out;
+    for (size_t i = 0; i < x11_faces.size(); ++i)
+      if (same_name(x11_faces[i].info.family, name)) out.push_back(kStandInBase + int(i));
+    return out;
+  }
+
   // Sets the face of entry i to its size; false when FreeType refuses.
-  bool activate(size_t i, int height) {
-    Entry& e = entries[i];
+  bool activate(int i, int height) {
+    Entry& e = entry(i);
     FT_Face face = e.face.get();
     if (e.strike >= 0) {
       if (FT_Select_Size(face, e.strike) != 0) return false;
@@ -204,7 +245,7 @@ struct FontRegistry::Impl {
       req.height = static_cast<FT_Long>(height) * 64;
       if (FT_Request_Size(face, &req) != 0) return false;
     }
-    current = static_cast<int>(i);
+    current = i;
     scalable_height = e.strike >= 0 ? 0 : height;
     ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
     FT_WinFNT_HeaderRec fnt{};
@@ -215,7 +256,7 @@ struct FontRegistry::Impl {
 
   int cell_height() const {
     if (current < 0) return 0;
-    const Entry& e = entries[current];
+    const Entry& e = entry(current);
     return e.strike >= 0 ? e.info.height : scalable_height;
   }
 
@@ -241,7 +282,7 @@ struct FontRegistry::Impl {
     if (slot) return *slot;
     slot.emplace();
     Glyph& g = *slot;
-    const Entry& e = entries[current];
+    const Entry& e = entry(current);
     FT_Face face = e.face.get();
     const FT_UInt index = glyph_index(e, byte);
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
@@ -267,11 +308,11 @@ struct FontRegistry::Impl {
   }
 
   // Index of the font whose sizes are nearest the request among candidates; -1 when empty.
-  int nearest(const std::vector<size_t>& candidates, const FontRequest& req) const {
+  int nearest(const std::vector<int>& candidates, const FontRequest& req) const {
     long best_score = LONG_MAX;
     int best = -1;
-    for (size_t i : candidates) {
-      const FaceInfo& f = entries[i].info;
+    for (int i : candidates) {
+      const FaceInfo& f = entry(i).info;
       long size_cost = 0;
       if (!f.scalable) {
         if (req.height) {
@@ -281,71 +322,79 @@ struct FontRegistry::Impl {
         if (req.width) size_cost += std::abs(*req.width - f.width) * 2;
       }
       long score = size_cost * 4;
-      if (!entries[i].good_charset) score += 2;
+      if (!entry(i).good_charset) score += 2;
       if (req.fixed && *req.fixed != f.fixed) score += 1'000'000;
       if (req.vector && *req.vector != f.scalable) score += 1'000'000;
       if (score < best_score) {
         best_score = score;
-        best = static_cast<int>(i);
+        best = i;
       }
     }
     return best;
   }
 
   // The first candidate that meets every stated requirement exactly, good charsets first.
-  int exact(const std::vector<size_t>& candidates, const FontRequest& req) const {
+  int exact(const std::vector<int>& candidates, const FontRequest& req) const {
     int fallback = -1;
-    for (size_t i : candidates) {
-      const FaceInfo& f = entries[i].info;
+    for (int i : candidates) {
+      const FaceInfo& f = entry(i).info;
       if (req.height && !f.scalable && *req.height != f.height) continue;
       if (req.width && !f.scalable && *req.width != f.width) continue;
       if (req.fixed && *req.fixed != f.fixed) continue;
       if (req.vector && *req.vector != f.scalable) continue;
-      if (entries[i].good_charset) return static_cast<int>(i);
-      if (fallback < 0) fallback = static_cast<int>(i);
+      if (entry(i).good_charset) return i;
+      if (fallback < 0) fallback = i;
     }
     return fallback;
   }
 
-  std::vector<size_t> family(std::string_view name) const {
-    std::vector<size_t> out;
+  std::vector<int> family(std::string_view name) const {
+    std::vector<int> out;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (same_name(entries[i].info.family, name)) out.push_back(i);
+      if (same_name(entries[i].info.family, name)) out.push_back(int(i));
     return out;
   }
 
-  std::vector<size_t> all() const {
-    std::vector<size_t> out(entries.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = i;
+  std::vector<int> all() const {
+    std::vector<int> out(entries.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = int(i);
     return out;
   }
 
   // Stand-ins for the scalable faces of the DOS library: proportional bitmap faces, else any.
-  std::vector<size_t> proportional_bitmaps() const {
-    std::vector<size_t> out;
+  std::vector<int> proportional_bitmaps() const {
+    std::vector<int> out;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (!entries[i].info.fixed && !entries[i].info.scalable) out.push_back(i);
+      if (!entries[i].info.fixed && !entries[i].info.scalable) out.push_back(int(i));
     return out.empty() ? all() : out;
   }
 
-  int choose(const FontRequest& req) const {
-    if (entries.empty()) return -1;
+  int choose(const FontRequest& req) {
     if (req.number) {
       const int n = *req.number;
       return n >= 1 && static_cast<size_t>(n) <= entries.size() ? n - 1 : -1;
     }
     if (!req.typeface) return req.best_fit ? nearest(all(), req) : exact(all(), req);
-    const std::vector<size_t> own = family(*req.typeface);
+    const std::vector<int> own = family(*req.typeface);
+    const auto known = std::find_if(stand_ins().begin(), stand_ins().end(), [&](const StandIn& s) {
+      return same_name(s.typeface, *req.typeface);
+    });
+    if (known != stand_ins().end()) {
+      // A registered face of the typeface itself wins when it has the size asked for; else the
+      // X11 bitmap face of the same design, which covers the whole original family, at its
+      // nearest size.
+      if (const int e = own.empty() ? -1 : exact(own, req); e >= 0) return e;
+      const std::vector<int> bitmap = stand_in_family(known->bitmap_family);
+      if (!bitmap.empty()) return nearest(bitmap, req);
+    }
     if (!own.empty()) return req.best_fit ? nearest(own, req) : exact(own, req);
-    // A stand-in covers the whole original family, so it takes its nearest size.
-    for (const StandIn& s : stand_ins()) {
-      if (!same_name(s.typeface, *req.typeface)) continue;
-      for (const char* fam : s.families) {
-        const std::vector<size_t> c = family(fam);
+    if (entries.empty()) return -1;
+    if (known != stand_ins().end()) {
+      for (const char* fam : known->families) {
+        const std::vector<int> c = family(fam);
         if (!c.empty()) return nearest(c, req);
       }
-      if (s.any_proportional) return nearest(proportional_bitmaps(), req);
-      break;
+      if (known->any_proportional) return nearest(proportional_bitmaps(), req);
     }
     return req.best_fit ? nearest(all(), req) : -1;
   }
@@ -367,7 +416,7 @@ int FontRegistry::register_pattern(const std::string& pattern) {
       count += known->second;
       continue;
     }
-    const size_t added = impl_->add_file(path);
+    const size_t added = impl_->add_file(impl_->entries, path);
     if (added > 0) impl_->files.emplace_back(key, added);
     count += added;
   }
@@ -386,14 +435,23 @@ int FontRegistry::select(const FontRequest& request) {
   if (i < 0) return -1;
   int height = kDefaultScalableHeight;
   if (request.height && *request.height > 0) height = std::min(*request.height, 480);
-  return impl_->activate(static_cast<size_t>(i), height) ? i : -1;
+  return impl_->activate(i, height) ? i : -1;
 }
 
 size_t FontRegistry::size() const {
   return impl_->entries.size();
 }
 const FaceInfo& FontRegistry::info(size_t index) const {
+  if (index >= size_t(kStandInBase)) return impl_->x11_faces.at(index - kStandInBase).info;
   return impl_->entries.at(index).info;
+}
+
+void FontRegistry::set_stand_in_directories(std::vector<std::string> dirs) {
+  if (impl_->current >= kStandInBase) impl_->current = -1;
+  for (auto& g : impl_->glyphs) g.reset();
+  impl_->x11_faces.clear();
+  impl_->x11_loaded = false;
+  impl_->x11_dirs = std::move(dirs);
 }
 bool FontRegistry::has_selection() const {
   return impl_->current >= 0;

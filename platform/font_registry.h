@@ -41,8 +41,13 @@ class FontRegistry {
   int select(const FontRequest& request);
   int select(std::string_view options) { return select(parse_font_options(options)); }
 
-  size_t size() const;
-  const FaceInfo& info(size_t index) const;
+  size_t size() const;                       // registered fonts
+  const FaceInfo& info(size_t index) const;  // of a registered font or an index select returned
+
+  // Folders of the X11 bitmap faces (Helvetica, Times, Courier) that stand in for the DOS
+  // library's helv, tms rmn, courier, modern, roman and script at any registration; by default
+  // Debian's 75 and 100 dpi font folders. Drops the stand-ins loaded before.
+  void set_stand_in_directories(std::vector<std::string> dirs);
   bool has_selection() const;
   int selected_height() const;  // cell height of the selected font, 0 without one
 

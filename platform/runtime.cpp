@@ -330,6 +330,7 @@ void init(const char* program_name, Preference preference) {
   } else {
     const char* order[2] = {"window", "terminal"};
     if (preference == Preference::TerminalFirst) std::swap(order[0], order[1]);
+    std::string terminal_error;
     for (const char* name : order) {
       const bool usable = std::strcmp(name, "window") == 0 ? have_display() : on_terminal();
       if (!usable) continue;
@@ -337,6 +338,11 @@ void init(const char* program_name, Preference preference) {
       p = try_start(name, program, e);
       if (p) break;
       if (error.empty()) error = e;
+      if (std::strcmp(name, "terminal") == 0) terminal_error = e;
+    }
+    if (!p && !terminal_error.empty()) {  // there is a terminal, but it cannot be used
+      std::fprintf(stderr, "%s: %s\n", program, terminal_error.c_str());
+      std::exit(1);
     }
     if (!p) {
       std::fprintf(stderr,

@@ -1,5 +1,7 @@
 // Escape-sequence frames for the terminal presenter. Only changed cells are sent; the cursor is
-// hidden while cells are written and shown again at its place with its shape.
+// hidden while cells are written and shown again at its place with its shape. Without UTF-8 the
+// frame characters go through the terminal's line-drawing set and the rest of code page 437 as
+// the closest ASCII; without colours, attributes show what the colours tell apart.
 #include "terminal_frame.h"
 
 #include <algorithm>
@@ -32,7 +34,41 @@ int cursor_style(uint16_t shape) {
   return end - start + 1 >= 4 ? 1 : 3;
 }
 
+// Closest ASCII of the PC's graphic characters 0x00-0x1F and of 0x80-0xFF.
+constexpr char kAsciiLow[] = " oo*****#o#*****><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);
+
+// VT100 line-drawing letters of the frame characters 0xB3-0xDA.
+constexpr uint8_t kFirstFrameChar = 0xB3;
+constexpr char kLineDrawing[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+static_assert(sizeof kLineDrawing == 0xDA - 0xB3 + 2);
+
+bool is_blank(uint8_t ch) {
+  return ch == ' ' || ch == 0 || ch == 0xFF;
+}
+
 }  // namespace
+
+char line_drawing_letter(uint8_t ch) {
+  if (ch < kFirstFrameChar || ch > 0xDA) return 0;
+  return kLineDrawing[ch - kFirstFrameChar];
+}
+
+char closest_ascii(uint8_t ch) {
+  if (ch < 0x20) return kAsciiLow[ch];
+  if (ch == 0x7F) return '^';  // house
+  if (ch < 0x80) return static_cast<char>(ch);
+  return kAsciiHigh[ch - 0x80];
+}
 
 int nearest_terminal_colour(uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
@@ -53,7 +89,10 @@ int nearest_terminal_colour(uint32_t rgb) {
 
 void TerminalFrame::append_sgr(std::string& out, const Shown& c) const {
   char buf[64];
-  if (colours_ == TerminalColours::TrueColour) {
+  if (colours_ == TerminalColours::Mono) {
+    std::snprintf(buf, sizeof buf, "\033[0%s%s%sm", c.blink ? ";5" : "", c.bold ? ";1" : "",
+                  c.reverse ? ";7" : "");
+  } else if (colours_ == TerminalColours::TrueColour) {
     std::snprintf(buf, sizeof buf, "\033[0;%s38;2;%u;%u;%u;48;2;%u;%u;%um", c.blink ? "5;" : "",
                   (c.fg >> 16) & 0xFF, (c.fg >> 8) & 0xFF, c.fg & 0xFF, (c.bg >> 16) & 0xFF,
                   (c.bg >> 8) & 0xFF, c.bg & 0xFF);
@@ -65,10 +104,51 @@ void TerminalFrame::append_sgr(std::string& out, const Shown& c) const {
   out += buf;
 }
 
-void TerminalFrame::append_char(std::string& out, char32_t ch) const {
-  if (ch < 0x20 || ch == 0x7F) ch = ' ';
-  if (ch >= 0x80 && !utf8_) ch = '?';
-  append_utf8(out, ch);
+void TerminalFrame::append_char(std::string& out, uint8_t ch, bool& in_acs) const {
+  if (charset_.utf8) {
+    const char32_t u = cp437_to_unicode(ch);
+    append_utf8(out, u < 0x20 || u == 0x7F ? U' ' : u);
+    return;
+  }
+  char shown = 0;
+  if (const char letter = line_drawing_letter(ch); letter && !charset_.enter_acs.empty()) {
+    const std::string& map = charset_.acsc;
+    for (size_t i = 0; i + 1 < map.size(); i += 2)
+      if (map[i] == letter) shown = map[i + 1];
+  }
+  if (shown && !in_acs) out += charset_.enter_acs;
+  if (!shown && in_acs) out += charset_.exit_acs;
+  in_acs = shown != 0;
+  out += shown ? shown : closest_ascii(ch);
+}
+
+void TerminalFrame::find_highlights(const Screen& s, int rows, int cols) {
+  // The programs highlight with the bright form of a colour among text in the colour itself: a
+  // picker's entry among the others, the field being edited after its question. A run of cells
+  // of one bright colour with some text in it is a highlight when text in that colour's dim
+  // form stands on the same row, or just above or below the run.
+  auto dim_text = [&](int r, int from, int to, int dim) {
+    if (r < 0 || r >= rows) return false;
+    for (int c = from; c < to; ++c) {
+      const Cell& cell = s.cell(r, c);
+      if ((cell.fg & 15) == dim && !is_blank(cell.ch)) return true;
+    }
+    return false;
+  };
+  highlight_.assign(static_cast<size_t>(rows) * cols, false);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols;) {
+      const int fg = s.cell(r, c).fg & 15;
+      int end = c;
+      bool text = false;
+      while (end < cols && (s.cell(r, end).fg & 15) == fg) text |= !is_blank(s.cell(r, end++).ch);
+      if (fg > 8 && text &&
+          (dim_text(r, 0, cols, fg - 8) || dim_text(r - 1, c, end, fg - 8) ||
+           dim_text(r + 1, c, end, fg - 8)))
+        std::fill(highlight_.begin() + r * cols + c, highlight_.begin() + r * cols + end, true);
+      c = end;
+    }
+  }
 }
 
 std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols) {
@@ -78,7 +158,9 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
   std::string out;
   const bool full = shown_.empty() || rows != rows_ || cols != cols_;
   if (full) {
-    out += "\033[?25l\033[0m\033[H\033[2J";
+    out += "\033[?25l";
+    if (!charset_.utf8) out += charset_.enable_acs;
+    out += "\033[0m\033[H\033[2J";
     shown_.assign(static_cast<size_t>(rows) * cols, Shown{});
     rows_ = rows;
     cols_ = cols;
@@ -86,41 +168,50 @@ std::string TerminalFrame::update(const Screen& s, int term_rows, int term_cols)
   }
 
   // Terminal colours of the palette, worked out once per frame.
-  uint32_t colour[16];
-  for (int i = 0; i < 16; ++i) {
+  uint32_t colour[16] = {};
+  for (int i = 0; i < 16 && colours_ != TerminalColours::Mono; ++i) {
     const uint32_t rgb = palette_rgb(s, i);
     colour[i] = colours_ == TerminalColours::TrueColour
                     ? rgb
                     : static_cast<uint32_t>(nearest_terminal_colour(rgb));
   }
 
+  if (colours_ == TerminalColours::Mono && cells_ok) find_highlights(s, rows, cols);
+
   std::string cells;
   Shown pen;
   bool pen_known = false;
+  bool in_acs = false;
   int at_row = -1, at_col = -1;  // where the terminal cursor is, -1 unknown
   for (int r = 0; r < rows && cells_ok; ++r) {
     for (int c = 0; c < cols; ++c) {
       const Cell& cell = s.cell(r, c);
       Shown want;
-      want.ch = cp437_to_unicode(cell.ch);
+      want.ch = cell.ch;
       want.fg = colour[cell.fg & 15];
       want.bg = colour[cell.bg & 7];
       want.blink = cell.blink;
+      if (colours_ == TerminalColours::Mono) {
+        want.bold = (cell.fg & 15) > 8;  // dark grey is the bright form of black, not bright
+        want.reverse = highlight_[static_cast<size_t>(r) * cols + c];
+      }
       Shown& have = shown_[static_cast<size_t>(r) * cols + c];
       if (!full && have == want) continue;
       if (at_row != r || at_col != c) append_move(cells, r, c);
-      if (!pen_known || !(pen.fg == want.fg && pen.bg == want.bg && pen.blink == want.blink)) {
+      if (!pen_known || !(pen.fg == want.fg && pen.bg == want.bg && pen.blink == want.blink &&
+                          pen.bold == want.bold && pen.reverse == want.reverse)) {
         append_sgr(cells, want);
         pen = want;
         pen_known = true;
       }
-      append_char(cells, want.ch);
+      append_char(cells, want.ch, in_acs);
       have = want;
       at_row = r;
       // After the last column the terminal waits to wrap: its position is unknown then.
       at_col = c + 1 < term_cols ? c + 1 : -1;
     }
   }
+  if (in_acs) cells += charset_.exit_acs;
   if (!cells.empty() && !full && cursor_shown_) out += "\033[?25l";
   if (!cells.empty()) {
     out += cells;

@@ -33,6 +33,7 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 constexpr int kMinFrameMs = 10;
+constexpr int kLeastTerminalRows = 25;
 
 // What a fatal signal needs to give the terminal back: written at start, only read by the
 // handler (which may use nothing but write and tcsetattr). The presenter's one process record.
@@ -98,12 +99,13 @@ bool truecolour_terminal() {
 
 class TerminalPresenter final : public Presenter {
  public:
-  TerminalPresenter(TerminalColours colours, bool utf8) : frame_(colours, utf8) {}
+  TerminalPresenter(TerminalColours colours, bool utf8)
+      : colours_(colours), utf8_(utf8), frame_(colours, utf8) {}
   TerminalPresenter(const TerminalPresenter&) = delete;
   TerminalPresenter& operator=(const TerminalPresenter&) = delete;
   ~TerminalPresenter() override { shutdown(); }
 
-  bool open(std::string& error);
+  bool open(const char* program, std::string& error);
 
   int largest_text_rows() const override { return start_rows_; }
   bool shows_graphics() const override { return false; }
@@ -125,6 +127,8 @@ class TerminalPresenter final : public Presenter {
   void check_resumed();
 
   SCREEN* term_ = nullptr;
+  TerminalColours colours_;
+  bool utf8_;
   TerminalFrame frame_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   int start_rows_ = 25;
@@ -141,7 +145,13 @@ class TerminalPresenter final : public Presenter {
   int buttons_ = 0;
 };
 
-bool TerminalPresenter::open(std::string& error) {
+// A string capability of the terminal, empty when it has none.
+std::string capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s && s != reinterpret_cast<const char*>(-1) ? s : "";
+}
+
+bool TerminalPresenter::open(const char* program, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "standard input and output are not a terminal";
     return false;
@@ -154,19 +164,27 @@ bool TerminalPresenter::open(std::string& error) {
     return false;
   }
   set_term(term_);
-  if (COLS < kTextColumns || LINES < 25) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf,
-                  "the terminal has %d columns and %d rows; at least 80 columns and 25 rows "
-                  "are needed",
-                  COLS, LINES);
-    error = buf;
+  if (COLS < kTextColumns || LINES < kLeastTerminalRows) {
+    error = terminal_size_message(program, COLS, LINES);
     endwin();
     delscreen(term_);
     term_ = nullptr;
     return false;
   }
   start_rows_ = LINES;
+  // A terminal without colours (vt100, or terminfo with none) gets attributes instead; one
+  // without UTF-8 gets its line-drawing set for the frames.
+  if (tigetnum("colors") < 8) colours_ = TerminalColours::Mono;
+  TerminalCharset charset;
+  charset.utf8 = utf8_;
+  if (!utf8_) {
+    charset.enable_acs = capability("enacs");
+    charset.enter_acs = capability("smacs");
+    charset.exit_acs = capability("rmacs");
+    charset.acsc = capability("acsc");
+    if (charset.exit_acs.empty()) charset.enter_acs.clear();
+  }
+  frame_ = TerminalFrame(colours_, charset);
   cbreak();  // Ctrl-C stays a signal, which the platform turns into an orderly end
   noecho();
   nonl();
@@ -189,6 +207,7 @@ bool TerminalPresenter::open(std::string& error) {
   if (mouse_) write_all("\033[?1002h");  // also report motion while a button is held
 
   append_restore(terminal_reset_sequence());
+  if (!utf8_) append_restore(tigetstr("rmacs"));
   append_restore(tigetstr("rmkx"));
   append_restore(tigetstr("rmcup"));
   g_restore.armed = 1;
@@ -342,8 +361,30 @@ void TerminalPresenter::tone(int freq, int ms) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> start_terminal_presenter(const char* /*program_name*/,
-                                                    std::string& error) {
+std::string terminal_size_message(const char* program, int cols, int rows) {
+  // How much larger: "one row taller", "2 columns wider and one row taller".
+  auto more = [](int n, const char* one, const char* many, const char* how) {
+    char buf[64];
+    if (n == 1)
+      std::snprintf(buf, sizeof buf, "one %s %s", one, how);
+    else
+      std::snprintf(buf, sizeof buf, "%d %s %s", n, many, how);
+    return std::string(buf);
+  };
+  std::string hint;
+  if (cols < kTextColumns) hint = more(kTextColumns - cols, "column", "columns", "wider");
+  if (rows < kLeastTerminalRows) {
+    if (!hint.empty()) hint += " and ";
+    hint += more(kLeastTerminalRows - rows, "row", "rows", "taller");
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "the terminal has %d x %d; %s needs at least %d x %d: make it %s",
+                cols, rows, program && *program ? program : "the program", kTextColumns,
+                kLeastTerminalRows, hint.c_str());
+  return buf;
+}
+
+std::unique_ptr<Presenter> start_terminal_presenter(const char* program_name, std::string& error) {
   // Only the character type: the programs' printf numbers and strftime names stay those of
   // the C locale whatever the user's locale is.
   std::setlocale(LC_CTYPE, "");
@@ -352,7 +393,7 @@ std::unique_ptr<Presenter> start_terminal_presenter(const char* /*program_name*/
       codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
   auto p = std::make_unique<TerminalPresenter>(
       truecolour_terminal() ? TerminalColours::TrueColour : TerminalColours::Basic16, utf8);
-  if (!p->open(error)) return nullptr;
+  if (!p->open(program_name, error)) return nullptr;
   return p;
 }
 

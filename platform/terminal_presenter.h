@@ -13,4 +13,8 @@ namespace platform {
 // terminal or it is smaller than 80 x 25.
 std::unique_ptr<Presenter> start_terminal_presenter(const char* program_name, std::string& error);
 
+// What a terminal of cols x rows, too small for the program, is told: its size, the size needed
+// and how much to enlarge it.
+std::string terminal_size_message(const char* program, int cols, int rows);
+
 }  // namespace platform

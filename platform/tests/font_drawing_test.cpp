@@ -45,7 +45,7 @@ class FontDrawing : public ::testing::Test {
     gfx::setpixel(0, 0);
     if (gfx::getpixel(0, 0) != 5) GTEST_SKIP() << "the screen model does not draw yet";
     ASSERT_GT(gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str()), 0);
-    ASSERT_GE(gfx::setfont("b h10 t'courier'"), 0);
+    ASSERT_GE(gfx::setfont("h13 t'courier'"), 0);  // fonts-wine's Courier 8 x 13
   }
   void TearDown() override {
     gfx::setgtextvector(1, 0);

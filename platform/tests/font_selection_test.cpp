@@ -158,60 +158,99 @@ class WineFonts : public ::testing::Test {
   FontRegistry reg{test_cp437};
 };
 
+struct Expected {
+  const char* family;  // nullptr: the selection fails
+  int height;
+  bool fixed;
+};
+
+void expect_selection(FontRegistry& reg, const char* options, const Expected& want) {
+  SCOPED_TRACE(options);
+  const int index = reg.select(options);
+  if (!want.family) {
+    EXPECT_LT(index, 0);
+    return;
+  }
+  ASSERT_GE(index, 0);
+  const fonts::FaceInfo& f = reg.info(index);
+  EXPECT_EQ(f.family, want.family);
+  EXPECT_EQ(f.height, want.height);
+  EXPECT_EQ(f.fixed, want.fixed);
+  EXPECT_EQ(reg.selected_height(), want.height);
+}
+
+bool have_x11_bitmap_fonts() {
+  for (const std::string& dir : fonts::stand_in_font_directories())
+    if (!fs::exists(fs::path(dir) / "courR10.pcf.gz")) return false;
+  return true;
+}
+
+TEST(X11BitmapFonts, AreInstalled) {
+  EXPECT_TRUE(have_x11_bitmap_fonts()) << "xfonts-75dpi and xfonts-100dpi (scripts/setup)";
+}
+
 TEST_F(WineFonts, SelectionRules) {
+  ASSERT_TRUE(have_x11_bitmap_fonts());
   struct Case {
     const char* options;
-    const char* family;  // nullptr: the selection fails
-    int height;
-    bool fixed;
+    Expected with_x11;     // the X11 Helvetica, Times and Courier faces installed
+    Expected without_x11;  // only the registered fonts-wine faces
   };
   const Case cases[] = {
-      // Own family: exact height unless best fit.
-      {"b h10 t'courier'", "Courier", 13, true},
-      {"h10 t'courier'", nullptr, 0, false},
-      {"h13 t'COURIER'", "Courier", 13, true},
-      {"f h15 w12 b t'courier'", "Courier", 13, true},
-      {"h13 w9 t'courier'", nullptr, 0, false},
-      {"h16 t'system'", "System", 16, false},
-      // Stand-ins take the nearest size with or without best fit.
-      {"'t'helv'h10", "MS Sans Serif", 13, false},
-      {"'t'helv'h15", "MS Sans Serif", 16, false},
-      {"'t'helv'h18", "MS Sans Serif", 16, false},  // equally near: the smaller
-      {"'t'helv'h28", "MS Sans Serif", 20, false},
-      {" h8 w5 t'modern'", "Small Fonts", 11, false},
-      {"t'script'h20", "MS Sans Serif", 20, false},
+      // The classic typefaces: a registered face of the name at the exact size, else the X11
+      // face of the same design at the nearest height (ties to the smaller), best fit or not.
+      {"b h10 t'courier'", {"Courier", 10, true}, {"Courier", 13, true}},
+      {"h10 t'courier'", {"Courier", 10, true}, {nullptr, 0, false}},
+      {"h13 t'COURIER'", {"Courier", 13, true}, {"Courier", 13, true}},
+      {"f h15 w12 b t'courier'", {"Courier", 15, true}, {"Courier", 13, true}},
+      {"f h12 w9 b t'courier'", {"Courier", 13, true}, {"Courier", 13, true}},
+      {"h13 w9 t'courier'", {"Courier", 13, true}, {nullptr, 0, false}},
+      {"'t'helv'h10", {"Helvetica", 10, false}, {"MS Sans Serif", 13, false}},
+      {"'t'helv'h15", {"Helvetica", 14, false}, {"MS Sans Serif", 16, false}},
+      {"'t'helv'h18", {"Helvetica", 18, false}, {"MS Sans Serif", 16, false}},
+      {"'t'helv'h28", {"Helvetica", 27, false}, {"MS Sans Serif", 20, false}},
+      {"t'tms rmn'h12", {"Times", 12, false}, {"Small Fonts", 11, false}},
+      {" h8 w5 t'modern'", {"Helvetica", 10, false}, {"Small Fonts", 11, false}},
+      {"t'roman'h20", {"Times", 20, false}, {"MS Sans Serif", 20, false}},
+      {"t'script'h20", {"Times", 20, false}, {"MS Sans Serif", 20, false}},
+      // Other registered faces by their own names, exact unless best fit.
+      {"h16 t'system'", {"System", 16, false}, {"System", 16, false}},
       // Unknown typefaces: only best fit finds something.
-      {"t'nosuch'h13", nullptr, 0, false},
-      {"n0", nullptr, 0, false},
-      {"n100000", nullptr, 0, false},
+      {"t'nosuch'h13", {nullptr, 0, false}, {nullptr, 0, false}},
+      {"n0", {nullptr, 0, false}, {nullptr, 0, false}},
+      {"n100000", {nullptr, 0, false}, {nullptr, 0, false}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    const int index = reg.select(c.options);
-    if (!c.family) {
-      EXPECT_LT(index, 0);
-      continue;
-    }
-    ASSERT_GE(index, 0);
-    const fonts::FaceInfo& f = reg.info(index);
-    EXPECT_EQ(f.family, c.family);
-    EXPECT_EQ(f.height, c.height);
-    EXPECT_EQ(f.fixed, c.fixed);
-    EXPECT_EQ(reg.selected_height(), c.height);
-  }
+  for (const Case& c : cases) expect_selection(reg, c.options, c.with_x11);
   EXPECT_GE(reg.select("b t'nosuch'h13"), 0);
   EXPECT_EQ(reg.select("n1"), 0);
   // Of the same face in several character sets the Windows one is taken.
-  const int courier = reg.select("b h10 t'courier'");
+  const int courier = reg.select("h13 t'courier'");
   ASSERT_GE(courier, 0);
   EXPECT_EQ(fs::path(reg.info(courier).file).filename(), "coure.fon");
   // A failed selection keeps the font selected before.
-  EXPECT_LT(reg.select("h99 t'courier'"), 0);
+  EXPECT_LT(reg.select("h99 t'system'"), 0);
   EXPECT_EQ(reg.selected_height(), 13);
+
+  reg.set_stand_in_directories({});
+  for (const Case& c : cases) expect_selection(reg, c.options, c.without_x11);
+}
+
+TEST(X11BitmapFonts, StandInWithoutAnyRegisteredFont) {
+  ASSERT_TRUE(have_x11_bitmap_fonts());
+  FontRegistry reg{test_cp437};
+  EXPECT_EQ(reg.register_pattern("/nonexistent/*.FON"), -1);
+  expect_selection(reg, "b h10 t'courier'", {"Courier", 10, true});
+  expect_selection(reg, "t'helv'h22", {"Helvetica", 21, false});
+  EXPECT_EQ(reg.size(), 0u);  // stand-ins are not registered fonts
+  EXPECT_LT(reg.select("n1"), 0);
+  // Code page 437 text through the faces' Unicode maps: the degree sign has a glyph.
+  ASSERT_GE(reg.select("b h10 t'courier'"), 0);
+  EXPECT_EQ(reg.text_width("10\xF8"), 3 * 6);
+  EXPECT_FALSE(pixels(reg, "\xF8").empty());
 }
 
 TEST_F(WineFonts, TextExtents) {
-  ASSERT_GE(reg.select("b h10 t'courier'"), 0);
+  ASSERT_GE(reg.select("h13 t'courier'"), 0);
   EXPECT_EQ(reg.text_width("Spotgrid  V 3.01"), 16 * 8);
   EXPECT_EQ(reg.text_width(""), 0);
   ASSERT_GE(reg.select("'t'helv'h10"), 0);

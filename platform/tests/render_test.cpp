@@ -2,6 +2,11 @@
 // frames need come from the fonts, and missing fonts give visible boxes instead of failing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "consolefont.h"
 #include "gfx.h"
 #include "png_writer.h"
@@ -30,6 +35,87 @@ TEST(ConsoleFont, SignsAndFramesComeFromEveryFontSize) {
   uint8_t rows[16];
   platform::consolefont::glyph(0xC4, 16, rows);  // horizontal edge: one full-width row
   EXPECT_NE(std::find(rows, rows + 16, 0xFF), rows + 16);
+}
+
+// How far an 8-line glyph is from a 14-line one: the fewest differing pixels over every way of
+// keeping 8 of the 14 rows in order, with the 14-line glyph shifted by up to one column. Two
+// drawings of the same character come out close even where their designs differ a little.
+int reduction_distance(const uint8_t* g8, const uint8_t* g14) {
+  int best = 1 << 20;
+  for (int dx = -1; dx <= 1; ++dx) {
+    uint8_t src[14];
+    for (int y = 0; y < 14; ++y) src[y] = uint8_t(dx >= 0 ? g14[y] >> dx : g14[y] << -dx);
+    // cost[y][s]: rows 0..y-1 matched to source rows before s.
+    int cost[9][15];
+    for (int s = 0; s <= 14; ++s) cost[0][s] = 0;
+    for (int y = 0; y < 8; ++y) {
+      cost[y + 1][0] = 1 << 20;
+      for (int s = 1; s <= 14; ++s)
+        cost[y + 1][s] =
+            std::min(cost[y + 1][s - 1], cost[y][s - 1] + __builtin_popcount(g8[y] ^ src[s - 1]));
+    }
+    best = std::min(best, cost[8][14]);
+  }
+  return best;
+}
+
+struct Glyph14 {
+  uint8_t ch;
+  uint8_t rows[16];
+};
+
+std::vector<Glyph14> drawn_glyphs14() {
+  std::vector<Glyph14> out;
+  for (int ch = 1; ch < 256; ++ch) {
+    Glyph14 g{uint8_t(ch), {}};
+    platform::consolefont::glyph(g.ch, 14, g.rows);
+    if (std::any_of(g.rows, g.rows + 14, [](uint8_t r) { return r != 0; })) out.push_back(g);
+  }
+  return out;
+}
+
+// The 8-line glyph is plainly another character when it is far from the 14-line shape of ch
+// and clearly nearer to the 14-line shape of some other character.
+std::string plainly_other(const uint8_t* g8, uint8_t ch, const std::vector<Glyph14>& all) {
+  const auto own = std::find_if(all.begin(), all.end(), [&](auto& g) { return g.ch == ch; });
+  if (own == all.end()) return "no 14-line glyph";
+  const int own_distance = reduction_distance(g8, own->rows);
+  if (own_distance < 10) return "";
+  for (const Glyph14& other : all) {
+    if (std::equal(other.rows, other.rows + 14, own->rows)) continue;
+    if (own_distance - reduction_distance(g8, other.rows) >= 5) {
+      char text[64];
+      std::snprintf(text, sizeof text, "looks like 0x%02X", other.ch);
+      return text;
+    }
+  }
+  return "";
+}
+
+TEST(ConsoleFont, EightLineGlyphsAreTheShapesOfTheFourteenLineOnes) {
+  const std::vector<Glyph14> all = drawn_glyphs14();
+  ASSERT_GT(all.size(), 200u) << "the 14-line console font is needed";
+  ASSERT_FALSE(is_box(all[0].rows, 14));
+  // The measure tells characters apart that the 8-line fonts confuse.
+  uint8_t sigma[8], divide[8];
+  platform::consolefont::glyph(0xE4, 8, sigma);
+  platform::consolefont::glyph(0xF6, 8, divide);
+  EXPECT_NE(plainly_other(sigma, 0xEB, all), "") << "a Sigma drawn for delta";
+  EXPECT_NE(plainly_other(divide, 0xED, all), "") << "a division sign drawn for phi";
+
+  for (const Glyph14& g : all) {
+    uint8_t rows[8];
+    platform::consolefont::glyph(g.ch, 8, rows);
+    EXPECT_EQ(plainly_other(rows, g.ch, all), "") << "8-line glyph of 0x" << std::hex << int(g.ch);
+  }
+  // Every character has a glyph of its own at every height: none is the box for a missing one.
+  for (int h : {8, 14, 16}) {
+    for (int ch = 1; ch < 256; ++ch) {
+      uint8_t rows[16] = {};
+      platform::consolefont::glyph(uint8_t(ch), h, rows);
+      EXPECT_FALSE(is_box(rows, h)) << "0x" << std::hex << ch << " at " << std::dec << h;
+    }
+  }
 }
 
 TEST(ConsoleFont, AbsentFontsGiveBoxesForNonBlankCells) {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Runs the presenter demo in real terminals under a private tmux server: keys and a mouse drag
 # through send-keys, frames and colours through capture-pane, graphics refused, a resize, and
-# the terminal left as it was after Esc, Ctrl-C and a fatal signal; too small a terminal is
-# refused with a message and status 1.
+# the terminal left as it was after Esc, Ctrl-C and a fatal signal; without UTF-8 the frames
+# in the line-drawing set, without colours attributes only; too small a terminal is refused
+# with its size, the size needed and status 1.
 # Usage: terminal_e2e.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
 BIN=$1
@@ -120,11 +121,56 @@ wait_for "Keys 71"
 screen | head -1 | grep -qF "╔══" || fail "no frame after the stop"
 tm send-keys -t demo Escape
 
-# Too small.
+# No UTF-8: frames through the line-drawing set (tmux keeps them as SO ... SI), the other
+# characters as ASCII.
+start 100 30 LANG=C LC_ALL=C
+wait_for "Presenter demo"
+tm capture-pane -t demo -p -e | grep -qF $'\016lqqq' || fail "no line drawing without UTF-8"
+screen | grep -qF "green 25oC us" || fail "code page 437 characters as ASCII"
+screen | grep -qF "?" && fail "characters shown as ?"
+tm send-keys -t demo Escape
+ended 0
+
+# No colours (vt100): no colour sequences, bright text bold; a program's highlight (pulsview's
+# file picker) in reverse video.
+start 100 30 TERM=vt100 COLORTERM=truecolor
+wait_for "Presenter demo"
+frame=$(tm capture-pane -t demo -p -e)
+grep -qE $'\033\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])[;m]' <<<"$frame" &&
+  fail "colour sequences on a vt100"
+grep -qF $'\033[1mPresenter demo' <<<"$frame" || fail "bright text not bold"
+tm send-keys -t demo Escape
+# A vt100 has no alternate screen to go back from, so the demo's screen stays.
+for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
+[ "$(cat "$work/rc" 2>/dev/null)" = "0" ] || fail "the demo did not end on a vt100"
+mkdir -p "$work/data"
+"$BIN/sndsynth" "$work/data" >/dev/null || fail "sndsynth"
+first=$(ls "$work/data" | head -1)
+tm kill-session -t demo 2>/dev/null
+tm new-session -d -s demo -x 100 -y 30 \
+  "env -u DISPLAY TERM=vt100 DATADIR='$work/data/' '$BIN/pulsview'; sleep 60" || fail "tmux"
+wait_for "Data directory"
+tm send-keys -t demo Enter
+wait_for "$first"
+tm capture-pane -t demo -p -e | grep -qE $'\033\\[([0-9;]*;)?7(;[0-9;]*)?m'"$first" ||
+  fail "the picker's highlight is not in reverse video"
+tm kill-session -t demo
+
+# Too small: the size, what is needed and how much more, and no word of a missing terminal.
 start 70 20
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "a 70 x 20 terminal was not refused"
-grep -q "at least 80 columns and 25 rows" "$work/err" || fail "no message: $(cat "$work/err")"
+grep -qF "the terminal has 70 x 20; presenter_demo needs at least 80 x 25: make it 10 columns wider and 5 rows taller" \
+  "$work/err" || fail "no message: $(cat "$work/err")"
+tm kill-session -t demo 2>/dev/null
+rm -f "$work/rc"
+tm new-session -d -s demo -x 80 -y 24 \
+  "env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO '$BIN/pulsview' 2>'$work/err'; echo \$? >'$work/rc.tmp';
+   mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
+[ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "an 80 x 24 terminal was not refused"
+[ "$(cat "$work/err")" = "pulsview: the terminal has 80 x 24; pulsview needs at least 80 x 25: make it one row taller" ] ||
+  fail "80 x 24 message: $(cat "$work/err")"
 
 echo "terminal end to end: ok"
 exit 0
