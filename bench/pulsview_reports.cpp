@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "pulsview.h"
 
 namespace {

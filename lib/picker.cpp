@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "input.h"
 #include "sndgio.h"
 

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <ctime>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "pulsview.h"
 
 namespace pv {

@@ -1,7 +1,7 @@
 // The two reports: the header with every echo of every pulse set (full), or the header with a
 // frequency, tik and range-bin table (FTR), written to a text file or the printer.
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "pulsview.h"
 
 namespace pv {

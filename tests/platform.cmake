@@ -11,4 +11,3 @@ gtest_discover_tests(platform_demo_tests DISCOVERY_TIMEOUT 30)
 # Processor time of idle waits and the cost of key checks (run by hand).
 add_executable(idle_probe demo/idle_probe.cpp)
 target_link_libraries(idle_probe PRIVATE sndgio)
-target_include_directories(idle_probe PRIVATE ${CMAKE_SOURCE_DIR}/platform)

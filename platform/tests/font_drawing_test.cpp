@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "font_paths.h"
-#include "gfx.h"
+#include "platform/font_paths.h"
+#include "platform/gfx.h"
 
 namespace {
 

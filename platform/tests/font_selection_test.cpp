@@ -11,7 +11,7 @@
 #include "font_files.h"
 #include "font_layout.h"
 #include "font_options.h"
-#include "font_paths.h"
+#include "platform/font_paths.h"
 #include "font_registry.h"
 
 namespace fs = std::filesystem;

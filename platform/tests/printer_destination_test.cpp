@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "dos.h"
+#include "platform/dos.h"
 
 namespace fs = std::filesystem;
 using printer::PrinterDestination;

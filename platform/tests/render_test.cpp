@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "consolefont.h"
-#include "gfx.h"
+#include "platform/gfx.h"
 #include "png_writer.h"
-#include "screen.h"
+#include "platform/screen.h"
 
 namespace {
 

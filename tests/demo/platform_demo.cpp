@@ -3,9 +3,9 @@
 // window that logs keys and mouse events. Enter switches to graphics, Esc ends.
 #include <cstdio>
 
-#include "gfx.h"
+#include "platform/gfx.h"
 #include "input.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "sndgio.h"
 
 namespace {
