@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "keymap_common.h"
+#include "platform/keys.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "keymap_common.h"
+#include "platform/keys.h"
 
 namespace platform {
 

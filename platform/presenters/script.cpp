@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/screen.h"
 
 namespace platform::script {
@@ -19,10 +20,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kKeys[] = {
-    {"Enter", 13, 0}, {"Esc", 27, 0},    {"Tab", 9, 0},     {"Bksp", 8, 0},     {"Space", 32, 0},
-    {"Up", 0, 0x48},  {"Down", 0, 0x50}, {"Left", 0, 0x4B}, {"Right", 0, 0x4D}, {"Home", 0, 0x47},
-    {"End", 0, 0x4F}, {"PgUp", 0, 0x49}, {"PgDn", 0, 0x51}, {"Ins", 0, 0x52},   {"Del", 0, 0x53},
-    {"F11", 0, 0x85}, {"F12", 0, 0x86},
+    {"Enter", 13, 0},         {"Esc", 27, 0},           {"Tab", 9, 0},
+    {"Bksp", 8, 0},           {"Space", 32, 0},         {"Up", 0, scan::kUp},
+    {"Down", 0, scan::kDown}, {"Left", 0, scan::kLeft}, {"Right", 0, scan::kRight},
+    {"Home", 0, scan::kHome}, {"End", 0, scan::kEnd},   {"PgUp", 0, scan::kPgUp},
+    {"PgDn", 0, scan::kPgDn}, {"Ins", 0, scan::kIns},   {"Del", 0, scan::kDel},
+    {"F11", 0, scan::kF11},   {"F12", 0, scan::kF12},
 };
 
 InputEvent key_event(uint8_t first, uint8_t second) {
@@ -36,10 +39,10 @@ InputEvent key_event(uint8_t first, uint8_t second) {
 
 // Function keys: F1-F10, S-F1.., C-F1.., A-F1.. as scan codes.
 std::optional<uint8_t> function_key(std::string_view t) {
-  uint8_t base = 0x3B;
+  uint8_t base = scan::kF1;
   if (t.size() > 2 && t[1] == '-') {
     const char m = char(std::toupper(static_cast<unsigned char>(t[0])));
-    base = m == 'S' ? 0x54 : m == 'C' ? 0x5E : m == 'A' ? 0x68 : 0;
+    base = m == 'S' ? scan::kShiftF1 : m == 'C' ? scan::kCtrlF1 : m == 'A' ? scan::kAltF1 : 0;
     if (!base) return std::nullopt;
     t.remove_prefix(2);
   }

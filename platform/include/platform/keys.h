@@ -1,5 +1,6 @@
-// DOS key codes shared by the presenters' key tables: a key is one byte (a character) or two
-// (0 and the BIOS scan code of an extended key).
+// Key codes: the DOS bytes of a key, one (a character) or two (0 and the BIOS scan code of an
+// extended key), as the presenters' key tables and the input script make them, the BIOS scan
+// codes, and the 16-bit input codes the keyboard and mouse poll gives programs.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,12 @@ enum class KeyMod { None, Shift, Ctrl, Alt };
 // BIOS scan codes of the editing block.
 namespace scan {
 constexpr uint8_t kShiftTab = 0x0F;
+constexpr uint8_t kF1 = 0x3B;  // F1-F10 follow on
+constexpr uint8_t kShiftF1 = 0x54;
+constexpr uint8_t kCtrlF1 = 0x5E;
+constexpr uint8_t kAltF1 = 0x68;
+constexpr uint8_t kF11 = 0x85;
+constexpr uint8_t kF12 = 0x86;
 constexpr uint8_t kHome = 0x47;
 constexpr uint8_t kUp = 0x48;
 constexpr uint8_t kPgUp = 0x49;
@@ -44,10 +51,10 @@ constexpr uint8_t kDel = 0x53;
 constexpr DosKey dos_function_key(int n, KeyMod mod) {
   const int m = static_cast<int>(mod);
   if (n >= 1 && n <= 10) {
-    constexpr uint8_t base[] = {0x3B, 0x54, 0x5E, 0x68};
+    constexpr uint8_t base[] = {scan::kF1, scan::kShiftF1, scan::kCtrlF1, scan::kAltF1};
     return dos_extended(static_cast<uint8_t>(base[m] + n - 1));
   }
-  if (n == 11 || n == 12) return dos_extended(static_cast<uint8_t>(0x85 + 2 * m + (n - 11)));
+  if (n == 11 || n == 12) return dos_extended(static_cast<uint8_t>(scan::kF11 + 2 * m + (n - 11)));
   return DosKey{};
 }
 
@@ -82,5 +89,20 @@ constexpr DosKey dos_editing_key(uint8_t plain, KeyMod mod) {
   }
   return dos_extended(plain);
 }
+
+// Input codes of the keyboard and mouse poll: a key is kInputKey + its character, an extended
+// key kInputKey + kInputExtended + its scan code; kInputMouse tells a mouse change.
+constexpr uint16_t kInputKey = 0x1000;
+constexpr uint16_t kInputExtended = 0x2000;
+constexpr uint16_t kInputMouse = 0x4000;
+
+constexpr uint16_t input_char(uint8_t ch) {
+  return static_cast<uint16_t>(kInputKey | ch);
+}
+constexpr uint16_t input_scan(uint8_t scan_code) {
+  return static_cast<uint16_t>(kInputKey | kInputExtended | scan_code);
+}
+constexpr uint16_t kInputEnter = input_char('\r');
+constexpr uint16_t kInputEsc = input_char(27);
 
 }  // namespace platform
