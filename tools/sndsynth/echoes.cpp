@@ -12,7 +12,7 @@ namespace synth {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kCPrime = 47713451.59;
+using snd::kCPrime;
 
 double W(double x) {
   return nr::wrap_phase(x);
@@ -68,7 +68,7 @@ std::array<double, 8> EchoBuilder::phases(uint16_t bin, const EchoTarget& t, Rng
   const double want_n = halved ? W(0.5 * dn) : dn;
   // K phase of the velocity: v = -k (tx_rate / 2f) c'.
   const double kappa = W(-t.velocity * 2.0 * t.freq_hz / (tx_rate_ * kCPrime));
-  const double r = W(bin * 0.0502654825);
+  const double r = W(bin * snd::kRangePhasePerBin);
 
   std::array<double, 8> p{};
   for (int attempt = 0; attempt < 400; ++attempt) {

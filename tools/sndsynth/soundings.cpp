@@ -15,8 +15,8 @@ namespace synth {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr uint16_t kTxRate = 50;    // pulses per second
-constexpr double kKmPerBin = 0.15;  // virtual range per range bin
+constexpr uint16_t kTxRate = 50;  // pulses per second
+using snd::kKmPerBin;
 constexpr double kNoise = 25.0;     // receiver noise, ADC counts
 constexpr double kThreshold = 180;  // weakest echo the detector keeps
 

@@ -1,10 +1,10 @@
 // Benchmark of the echo physics: colour phase, arrival position and Doppler per echo.
+#include "echo_physics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
-
-#include "phase.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ std::vector<int16_t> make_echoes() {
 void run(benchmark::State& state, uint16_t letters, uint32_t mux) {
   const auto words = make_echoes();
   const std::span<const int16_t> all(words);
-  nr::set_phase_codes(letters, mux);
+  const snd::PhaseCodes codes{letters, mux};
   for (auto _ : state) {
     for (size_t off = 0; off + 17 <= all.size(); off += 17) {
       const auto echo = all.subspan(off, 17);
-      benchmark::DoNotOptimize(nr::echo_colour(echo));
-      benchmark::DoNotOptimize(nr::echo_position(all[off] * 0.15, 5e6, echo));
-      benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
+      benchmark::DoNotOptimize(snd::echo_colour(codes, echo));
+      benchmark::DoNotOptimize(snd::echo_position(codes, all[off] * snd::kKmPerBin, 5e6, echo));
+      benchmark::DoNotOptimize(snd::echo_doppler(codes, 50, 5e6, echo));
     }
   }
   state.SetItemsProcessed(state.iterations() * 1024);
@@ -41,7 +41,7 @@ void BM_PhaseGeneralSite(benchmark::State& state) {
   run(state, 0x4441, 0);
 }
 void BM_PhaseTRSite(benchmark::State& state) {
-  run(state, nr::kSiteTR, nr::kMuxTR1);
+  run(state, snd::kSiteTR, snd::kMuxTR1);
 }
 BENCHMARK(BM_PhaseGeneralSite);
 BENCHMARK(BM_PhaseTRSite);
