@@ -230,32 +230,6 @@ int32_t sweep_freq(Sweep sweep, int32_t start, int32_t finish, int i, int n) {
 
 }  // namespace
 
-void finalize(Sounding& s) {
-  const uint16_t w = snd::words_per_echo(s.sct);
-  for (size_t i = 0; i < s.sets.size(); ++i) {
-    auto& p = s.sets[i].pct;
-    p.index = static_cast<uint16_t>(i);
-    p.n_echoes = w ? static_cast<uint16_t>(s.sets[i].words.size() / w) : 0;
-    p.length = static_cast<uint16_t>(snd::kPctSize + 2u * w * p.n_echoes);
-  }
-  s.sct.pct_count = static_cast<uint16_t>(s.sets.size());
-}
-
-std::vector<uint8_t> to_bytes(const Sounding& s) {
-  const auto sct = snd::encode_sct(s.sct);
-  std::vector<uint8_t> out(sct.begin(), sct.end());
-  for (const auto& set : s.sets) {
-    const auto pct = snd::encode_pct(set.pct);
-    out.insert(out.end(), pct.begin(), pct.end());
-    for (int16_t v : set.words) {
-      const auto u = static_cast<uint16_t>(v);
-      out.push_back(static_cast<uint8_t>(u & 0xFF));
-      out.push_back(static_cast<uint8_t>(u >> 8));
-    }
-  }
-  return out;
-}
-
 Sounding ionogram(const Setting& st, Sweep sweep, int32_t start_hz, int32_t finish_hz, int sets) {
   const Site& s = site(st.site);
   Rng rng(st.seed);
