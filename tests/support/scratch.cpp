@@ -1,0 +1,27 @@
+// Scratch directories of tests (see scratch.h).
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir(const std::string& prefix) {
+  std::string name = prefix + "_" + std::to_string(::getpid());
+  if (const auto* info = testing::UnitTest::GetInstance()->current_test_info())
+    name += std::string("_") + info->test_suite_name() + "_" + info->name();
+  path_ = fs::path(testing::TempDir()) / name;
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const bool failed = info && info->result() && info->result()->Failed();
+  std::error_code ec;
+  if (!failed) fs::remove_all(path_, ec);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,25 @@
+// A scratch directory for one test: made empty at the start, removed at the end (kept when the
+// test failed, to look at what it left).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+class ScratchDir {
+ public:
+  // Named after the prefix, the process and the running test.
+  explicit ScratchDir(const std::string& prefix);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace testsupport
