@@ -16,6 +16,8 @@
 #include "echoes.h"
 #include "phase.h"
 #include "sounding.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -353,18 +355,11 @@ TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
 }
 
 TEST(SndsynthProgram, WritesTheFilesAndListsThem) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sndsynth_test_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  const std::string exe = std::string(SND_BIN_DIR) + "/sndsynth";
-  const std::string cmd = "'" + exe + "' '" + (dir / "new").string() + "' 2>&1";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
-  ASSERT_TRUE(p);
-  std::string listing;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p.get())) listing += buf;
-  const int status = pclose(p.release());
-  EXPECT_EQ(status, 0) << listing;
+  const testsupport::ScratchDir dir("sndsynth");
+  const std::string exe = testsupport::bin_path("sndsynth");
+  const testsupport::RunResult r = testsupport::run_program(exe, {(dir / "new").string()});
+  const std::string listing = r.out + r.err;
+  EXPECT_EQ(r.status, 0) << listing;
   for (const auto& f : samples()) {
     EXPECT_NE(listing.find(f.name + " "), std::string::npos) << f.name;
     std::ifstream in(dir / "new" / f.name, std::ios::binary);
@@ -372,9 +367,9 @@ TEST(SndsynthProgram, WritesTheFilesAndListsThem) {
                                    std::istreambuf_iterator<char>());
     EXPECT_EQ(got, f.bytes) << f.name;
   }
-  EXPECT_EQ(std::system(("'" + exe + "' --help >/dev/null").c_str()), 0);
-  EXPECT_NE(std::system(("'" + exe + "' >/dev/null 2>&1").c_str()), 0);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(testsupport::run_program(exe, {"--help"}).status, 0);
+  const testsupport::RunResult no_args = testsupport::run_program(exe, {});
+  EXPECT_GT(no_args.status, 0);
 }
 
 }  // namespace
