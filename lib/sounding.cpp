@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace snd {
 namespace {
@@ -61,104 +62,85 @@ class Writer {
 constexpr std::size_t kScenarioBase = 160;
 constexpr std::size_t kAntennaBase = 350;
 
-// The SCT layout: every field with its offset, in the record's order. The decoder and the
-// encoder both walk it (S is Sct or const Sct), so the two cannot disagree.
+// A text field of the layout: the string and the bytes it takes.
+template <class T>
+struct TextField {
+  T& value;
+  std::size_t size;
+};
+template <class T>
+TextField<T> text(T& value, std::size_t size) {
+  return {value, size};
+}
+
+template <class T>
+struct IsTextField : std::false_type {};
+template <class T>
+struct IsTextField<TextField<T>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+// Walks runs of fields laid end to end: a number takes its own size (2 or 4 bytes), a text its
+// field's size, an array its elements one after another.
+template <class Codec>
+class Layout {
+ public:
+  explicit Layout(Codec& c) : c_(c) {}
+  template <class... F>
+  void run(std::size_t off, F&&... fields) {
+    (put(off, fields), ...);
+  }
+
+ private:
+  template <class T>
+  void put(std::size_t& off, T& f) {
+    using V = std::remove_const_t<T>;
+    if constexpr (IsTextField<V>::value) {
+      c_.text(off, f.size, f.value);
+      off += f.size;
+    } else if constexpr (IsArray<V>::value) {
+      for (auto& element : f) put(off, element);
+    } else {
+      static_assert(sizeof(V) == 2 || sizeof(V) == 4);
+      c_.field(off, f);
+      off += sizeof(V);
+    }
+  }
+  Codec& c_;
+};
+
+// The SCT layout, in the record's order: the decoder and the encoder both walk it (S is Sct or
+// const Sct), so the two cannot disagree. Bytes 326-327 and 528-545 are reserved.
 template <class S, class Codec>
 void sct_fields(S& s, Codec& c) {
-  c.field(0, s.length);
-  c.text(2, 3, s.mode);
-  c.text(5, 3, s.site_code);
-  c.text(8, 81, s.description);
-  c.text(89, 9, s.cram_name);
-  c.text(98, 9, s.sky_name);
-  c.text(107, 9, s.program_name);
-  c.text(116, 9, s.schedule_name);
-  c.text(125, 9, s.config_name);
-  c.field(134, s.cram_rev);
-  c.field(136, s.sky_rev);
-  c.field(138, s.program_rev);
-  c.field(140, s.schedule_rev);
-  c.field(142, s.config_rev);
-  c.field(144, s.first_pulse);
-  c.field(148, s.last_pulse);
-  c.field(152, s.lost_echoes);
-  c.field(154, s.lost_pulses);
-  c.field(156, s.hptx_status);
-  c.field(158, s.synth_status);
+  Layout<Codec> l(c);
+  l.run(0, s.length, text(s.mode, 3), text(s.site_code, 3), text(s.description, 81),
+        text(s.cram_name, 9), text(s.sky_name, 9), text(s.program_name, 9),
+        text(s.schedule_name, 9), text(s.config_name, 9), s.cram_rev, s.sky_rev, s.program_rev,
+        s.schedule_rev, s.config_rev, s.first_pulse, s.last_pulse, s.lost_echoes, s.lost_pulses,
+        s.hptx_status, s.synth_status);
   for (std::size_t k = 0; k < s.scenarios.size(); ++k) {
     auto& sc = s.scenarios[k];
-    const std::size_t o = kScenarioBase + kScenarioSize * k;
-    c.field(o + 0, sc.number);
-    c.field(o + 2, sc.start_addr);
-    c.field(o + 4, sc.end_addr);
-    c.field(o + 6, sc.tx_rate);
-    c.field(o + 8, sc.cram_clock);
-    c.field(o + 10, sc.sample_rate);
-    c.field(o + 12, sc.n_adcs);
-    c.field(o + 14, sc.hptx_index);
-    c.field(o + 16, sc.first_adc_clock);
-    c.field(o + 18, sc.adc_clocks);
-    c.field(o + 20, sc.cal_index);
-    c.field(o + 22, sc.tx_keys);
+    l.run(kScenarioBase + kScenarioSize * k, sc.number, sc.start_addr, sc.end_addr, sc.tx_rate,
+          sc.cram_clock, sc.sample_rate, sc.n_adcs, sc.hptx_index, sc.first_adc_clock,
+          sc.adc_clocks, sc.cal_index, sc.tx_keys);
   }
-  c.field(256, s.tsg_cmd1);
-  c.field(258, s.tsg_cmd2);
-  for (std::size_t i = 0; i < s.adc_offsets.size(); ++i) c.field(260 + 2 * i, s.adc_offsets[i]);
-  c.field(276, s.threshold);
-  c.field(278, s.sky_cmd1);
-  c.field(280, s.sky_cmd2);
-  c.field(282, s.max_echoes);
-  c.field(284, s.coincidence);
-  c.field(286, s.min_range);
-  c.field(288, s.max_range);
-  c.field(290, s.agc_type);
-  c.field(292, s.agc_high);
-  c.field(294, s.agc_low);
-  c.field(296, s.if_atten);
-  c.field(298, s.rf_atten);
-  c.field(300, s.detector_bw);
-  c.field(302, s.cal_atten);
-  c.field(304, s.txdrive_high);
-  c.field(306, s.txdrive_low);
-  c.field(308, s.n_receivers);
-  c.field(310, s.pulses_per_set);
-  c.field(312, s.idle_tiks);
-  c.field(314, s.sets_per_sounding);
-  c.field(316, s.sweep_type);
-  c.field(318, s.ramps_per_sounding);
-  c.field(320, s.ramp_sweep_type);
-  c.field(322, s.sets_per_ramp);
-  c.field(324, s.cycles);
-  c.field(328, s.tx_switch_freq);
-  c.field(332, s.ramp_length);
-  c.field(336, s.start_freq);
-  c.field(340, s.finish_freq);
-  c.field(344, s.analog_delay);
-  c.field(346, s.array_orientation);
+  l.run(256, s.tsg_cmd1, s.tsg_cmd2, s.adc_offsets, s.threshold, s.sky_cmd1, s.sky_cmd2,
+        s.max_echoes, s.coincidence, s.min_range, s.max_range, s.agc_type, s.agc_high, s.agc_low,
+        s.if_atten, s.rf_atten, s.detector_bw, s.cal_atten, s.txdrive_high, s.txdrive_low,
+        s.n_receivers, s.pulses_per_set, s.idle_tiks, s.sets_per_sounding, s.sweep_type,
+        s.ramps_per_sounding, s.ramp_sweep_type, s.sets_per_ramp, s.cycles);
+  l.run(328, s.tx_switch_freq, s.ramp_length, s.start_freq, s.finish_freq, s.analog_delay,
+        s.array_orientation);
   for (std::size_t k = 0; k < s.antennas.size(); ++k) {
     auto& an = s.antennas[k];
-    const std::size_t o = kAntennaBase + kAntennaSize * k;
-    c.field(o + 0, an.rx);
-    c.field(o + 2, an.mux);
-    c.field(o + 4, an.x);
-    c.field(o + 8, an.y);
-    c.field(o + 12, an.z);
-    c.field(o + 16, an.orientation);
+    l.run(kAntennaBase + kAntennaSize * k, an.rx, an.mux, an.x, an.y, an.z, an.orientation);
   }
-  c.text(510, 2, s.lat_hemi);
-  c.field(512, s.lat_deg);
-  c.field(514, s.lat_min);
-  c.field(516, s.lat_sec);
-  c.text(518, 2, s.lon_hemi);
-  c.field(520, s.lon_deg);
-  c.field(522, s.lon_min);
-  c.field(524, s.lon_sec);
-  c.field(526, s.pct_count);
-  for (std::size_t i = 0; i < s.freq_table.size(); ++i) c.field(546 + 4 * i, s.freq_table[i]);
-  for (std::size_t i = 0; i < s.delta_freq.size(); ++i) c.field(586 + 2 * i, s.delta_freq[i]);
-  for (std::size_t p = 0; p < s.multiplexing.size(); ++p)
-    for (std::size_t rx = 0; rx < s.multiplexing[p].size(); ++rx)
-      c.field(602 + 8 * p + 2 * rx, s.multiplexing[p][rx]);
+  l.run(510, text(s.lat_hemi, 2), s.lat_deg, s.lat_min, s.lat_sec, text(s.lon_hemi, 2), s.lon_deg,
+        s.lon_min, s.lon_sec, s.pct_count);
+  l.run(546, s.freq_table, s.delta_freq, s.multiplexing);
 }
 
 // Reads each field of the walk from the record's bytes.
