@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 
 using Outcome = testsupport::RunResult;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,7 +46,7 @@ class Prompts : public testing::Test {
   std::string text_token(const std::string& name) const {
     return " text(" + (dir_ / name).string() + ") ";
   }
-  std::string screen(const std::string& name) const { return slurp(dir_ / name); }
+  std::string screen(const std::string& name) const { return read_file(dir_ / name); }
 
   // Runs the demo with a key script; extra environment entries NAME=value.
   Outcome run(const std::vector<std::string>& args, const std::string& keys,

@@ -33,12 +33,7 @@ RunResult run_demo(const std::vector<std::string>& env, const fs::path& dir) {
   return {r.status, r.out + r.err};
 }
 
-std::vector<std::string> lines(const fs::path& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(f, line);) out.push_back(line);
-  return out;
-}
+const auto lines = testsupport::read_lines;
 
 using testsupport::Image;
 using testsupport::read_png;

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "scratch.h"
 
 extern char** environ;
 
@@ -21,13 +21,6 @@ namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string name_of(const std::string& entry) {
   return entry.substr(0, entry.find('='));
@@ -115,8 +108,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (!r.timed_out && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.out = slurp(out);
-  r.err = slurp(err);
+  r.out = read_file(out);
+  r.err = read_file(err);
   return r;
 }
 

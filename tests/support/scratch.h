@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,5 +22,9 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// A file's whole contents ("" when it cannot be read) and its lines.
+std::string read_file(const std::filesystem::path& path);
+std::vector<std::string> read_lines(const std::filesystem::path& path);
 
 }  // namespace testsupport
