@@ -8,7 +8,7 @@
 
 #include "phase.h"
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -136,4 +136,4 @@ void EchoBuilder::write_samples(std::span<int16_t> samples, const std::array<dou
   }
 }
 
-}  // namespace synth
+}  // namespace sndsynth

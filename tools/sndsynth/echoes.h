@@ -9,7 +9,7 @@
 #include "rng.h"
 #include "sites.h"
 
-namespace synth {
+namespace sndsynth {
 
 // What an echo should show.
 struct EchoTarget {
@@ -44,4 +44,4 @@ class EchoBuilder {
   uint16_t tx_rate_;
 };
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -11,7 +11,7 @@
 #include "phase.h"
 #include "rng.h"
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -455,4 +455,4 @@ Sounding gains_ratio(const Setting& st, const std::array<double, 4>& ratios) {
   return out;
 }
 
-}  // namespace synth
+}  // namespace sndsynth

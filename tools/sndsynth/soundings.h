@@ -11,7 +11,7 @@
 #include "sounding.h"
 #include "sounding_file.h"
 
-namespace synth {
+namespace sndsynth {
 
 // The records of a sounding and its file image are the sounding library's.
 using snd::finalize;
@@ -49,4 +49,4 @@ inline constexpr int kCalAmplitude = 2000;
 // Records in the first pulse set of the gains-ratio sounding.
 inline constexpr int kCalRecords = 65;
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -21,11 +21,11 @@
 
 namespace {
 
-using synth::Damage;
-using synth::SampleFile;
+using sndsynth::Damage;
+using sndsynth::SampleFile;
 
 const std::vector<SampleFile>& samples() {
-  static const std::vector<SampleFile> s = synth::build_samples();
+  static const std::vector<SampleFile> s = sndsynth::build_samples();
   return s;
 }
 
@@ -139,19 +139,19 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     const auto& f = by_damage(Damage::CountMismatch);
     const Chain c = walk(f.bytes);
     EXPECT_EQ(c.end, f.bytes.size());
-    EXPECT_EQ(sct_of(f.bytes).pct_count, c.offsets.size() + synth::kCountExcess);
+    EXPECT_EQ(sct_of(f.bytes).pct_count, c.offsets.size() + sndsynth::kCountExcess);
   }
   {
     const auto& f = by_damage(Damage::RecordTooLong);
     const snd::Sct sct = sct_of(f.bytes);
     const Chain c = walk(f.bytes);
-    EXPECT_EQ(c.end, f.bytes.size() + synth::kRecordExcess);
+    EXPECT_EQ(c.end, f.bytes.size() + sndsynth::kRecordExcess);
     EXPECT_EQ(sct.pct_count, c.offsets.size());
     MemFile m(f.bytes);
     const auto r =
         snd::count_chain_checked(m.f.get(), snd::kSctSize, static_cast<long>(f.bytes.size()));
     EXPECT_EQ(r.problem, snd::ChainProblem::SizeError);
-    EXPECT_EQ(r.excess, synth::kRecordExcess);
+    EXPECT_EQ(r.excess, sndsynth::kRecordExcess);
     EXPECT_EQ(r.count, sct.pct_count - 1);
     // Only the length word is wrong: the record's echoes are all there.
     EXPECT_EQ(read_all(f.bytes, sct).size(), sct.pct_count);
@@ -162,7 +162,7 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     const Chain c = walk(f.bytes);
     EXPECT_EQ(sct.pct_count, c.offsets.size());
     EXPECT_EQ(u16_at(f.bytes, c.end), 0);
-    EXPECT_EQ(f.bytes.size(), c.end + 2 + synth::kJunkBytes);
+    EXPECT_EQ(f.bytes.size(), c.end + 2 + sndsynth::kJunkBytes);
     MemFile m(f.bytes);
     EXPECT_EQ(snd::count_chain(m.f.get(), snd::kSctSize), sct.pct_count);
   }
@@ -261,14 +261,14 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
     if (sct.mode.size() > 1 || sct.mode == "P") continue;  // no map for these
     SCOPED_TRACE(f.name + " " + f.description);
     ++files;
-    const synth::Site& site = synth::site(*f.site);
-    std::vector<synth::Cluster> clusters(site.layer_clusters.begin(), site.layer_clusters.end());
+    const sndsynth::Site& site = sndsynth::site(*f.site);
+    std::vector<sndsynth::Cluster> clusters(site.layer_clusters.begin(), site.layer_clusters.end());
     const auto& f2 = site.layer_clusters[2];
     clusters.push_back({"2F", 2 * f2.east_km, 2 * f2.north_km, 2 * f2.velocity});
     const bool tr = site.code == "TR";
     // Echoes scatter round each centre by about 5 % of its distance from the site, plus receiver
     // noise.
-    auto radius = [&](const synth::Cluster& c) {
+    auto radius = [&](const sndsynth::Cluster& c) {
       return 3.5 * (0.05 * std::hypot(c.east_km, c.north_km) + 0.5) + (tr ? 1.0 : 3.0);
     };
 
@@ -324,14 +324,14 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
 TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
   constexpr double kCPrime = 47713451.59;
   for (auto id :
-       {synth::SiteId::General, synth::SiteId::BL, synth::SiteId::TR1, synth::SiteId::TR2}) {
-    const auto& site = synth::site(id);
+       {sndsynth::SiteId::General, sndsynth::SiteId::BL, sndsynth::SiteId::TR1, sndsynth::SiteId::TR2}) {
+    const auto& site = sndsynth::site(id);
     SCOPED_TRACE(site.place);
-    synth::EchoBuilder b(site, 50);
-    synth::Rng rng(9);
+    sndsynth::EchoBuilder b(site, 50);
+    sndsynth::Rng rng(9);
     for (int k = 0; k < 200; ++k) {
-      const synth::Cluster& c = site.layer_clusters[k % 3];
-      synth::EchoTarget t{
+      const sndsynth::Cluster& c = site.layer_clusters[k % 3];
+      sndsynth::EchoTarget t{
           rng.uniform(150, 400), rng.uniform(2e6, 7e6), c.east_km, c.north_km, c.velocity,
           k % 2 ? 1 : -1,        std::nan("")};
       const uint16_t bin = static_cast<uint16_t>(t.range_km / 0.15);
