@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "echo_physics.h"
 #include "rng.h"
 #include "sites.h"
 
@@ -39,8 +40,7 @@ class EchoBuilder {
   static std::array<double, 8> noise_phases(Rng& rng);
 
  private:
-  uint16_t letters_;
-  uint32_t mux_;
+  snd::PhaseCodes codes_;
   uint16_t tx_rate_;
 };
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <numbers>
 
+#include "echo_physics.h"
 #include "echoes.h"
 #include "ionosphere.h"
-#include "phase.h"
 #include "rng.h"
 
 namespace sndsynth {
@@ -361,7 +361,7 @@ Sounding p_mode(const Setting& st, int sets) {
     const int k = i % 4;
     const int32_t f = out.sct.freq_table[k];
     // The phase of the echoes turns slowly from one cycle to the next.
-    const double carrier = nr::wrap_phase(0.9 * k + 0.07 * (i / 4));
+    const double carrier = snd::wrap_phase(0.9 * k + 0.07 * (i / 4));
     auto plans = maker.traces_in_range(f, 0.0, carrier);
     maker.add_noise(plans, maker.min_bin(), maker.max_bin());
     out.sets.push_back(maker.record(f, 4 + i * out.sct.pulses_per_set, std::move(plans), 64));
