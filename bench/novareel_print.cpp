@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "dos.h"
-#include "gfx.h"
-#include "headless.h"
 #include "input.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/printer_port.h"
+#include "platform/testing.h"
 #include "print.h"
-#include "printer_port.h"
 #include "sndgio.h"
 #include "viewer.h"
 

@@ -2,12 +2,15 @@
 // two receivers): bytes of report written per second (goal: 250 MB/s or more on one core).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "dos.h"
-#include "platform.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
 #include "pulsview.h"
+#include "sounding_file.h"
 
 namespace {
 
@@ -36,27 +39,27 @@ struct LargeSounding {
     s.antennas[1].mux = 2;
     const uint16_t w = snd::words_per_echo(s);
     FILE* out = std::fopen(path.c_str(), "wb");
-    const auto head = snd::encode_sct(s);
-    std::fwrite(head.data(), 1, head.size(), out);
-    long size = static_cast<long>(head.size());
+    if (!out) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+    snd::SoundingWriter writer(out);
+    writer.sct(s);
+    std::vector<int16_t> words(std::size_t{w} * kEchoes);
     for (int k = 0; k < kSets; ++k) {
       snd::Pct p;
       p.index = static_cast<uint16_t>(k);
       p.n_echoes = kEchoes;
-      p.length = static_cast<uint16_t>(22 + kEchoes * 2 * w);
+      p.length = static_cast<uint16_t>(snd::kPctSize + kEchoes * 2 * w);
       p.base_freq = 10000 + 50 * k;
       p.tik = 1000 * k;
-      const auto raw = snd::encode_pct(p);
-      std::fwrite(raw.data(), 1, raw.size(), out);
       for (int e = 0; e < kEchoes; ++e)
-        for (int i = 0; i < w; ++i) {
-          const int16_t v =
+        for (int i = 0; i < w; ++i)
+          words[std::size_t{w} * e + i] =
               static_cast<int16_t>(i == 0 ? 50 + e : (i * 37 + e * 11 + k) % 2001 - 1000);
-          std::fputc(v & 0xFF, out);
-          std::fputc((v >> 8) & 0xFF, out);
-        }
-      size += p.length;
+      writer.pulse_set(p, words);
     }
+    const long size = writer.size();
     std::fclose(out);
 
     pv::pass.sct = s;

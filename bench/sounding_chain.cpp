@@ -8,6 +8,7 @@
 
 #include "phase.h"
 #include "sounding.h"
+#include "sounding_file.h"
 
 namespace {
 
@@ -42,23 +43,20 @@ struct BigFile {
   BigFile() {
     const snd::Sct sct = bench_sct();
     const uint16_t w = snd::words_per_echo(sct);
-    auto head = snd::encode_sct(sct);
-    std::fwrite(head.data(), 1, head.size(), f.get());
+    snd::SoundingWriter out(f.get());
+    out.sct(sct);
     std::vector<uint8_t> echo_bytes(std::size_t{2} * w * kEchoesPerSet);
     uint32_t x = 12345;
     for (auto& b : echo_bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
-    std::size_t written = head.size();
-    while (written + snd::kPctSize + echo_bytes.size() <= kFileBytes) {
+    while (static_cast<std::size_t>(out.size()) + snd::kPctSize + echo_bytes.size() <= kFileBytes) {
       snd::Pct p;
       p.length = static_cast<uint16_t>(snd::kPctSize + echo_bytes.size());
       p.index = static_cast<uint16_t>(sets);
       p.base_freq = 10000 + sets % 190000;
       p.mean_noise = 5;
       p.n_echoes = kEchoesPerSet;
-      auto ph = snd::encode_pct(p);
-      std::fwrite(ph.data(), 1, ph.size(), f.get());
-      std::fwrite(echo_bytes.data(), 1, echo_bytes.size(), f.get());
-      written += p.length;
+      out.pulse_set(p, {});
+      out.bytes(echo_bytes);
       ++sets;
       echoes += kEchoesPerSet;
     }

@@ -1,6 +1,6 @@
 // Console routines on the keyboard, clock and speaker: a tone, a key wait with a time limit
 // and the Ctrl-Break checking flag.
-#include "dos.h"
+#include "platform/dos.h"
 #include "sndgio.h"
 
 namespace snd {

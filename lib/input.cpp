@@ -2,7 +2,7 @@
 // shows, hides, moves and confines the pointer (all doing nothing without a mouse driver).
 #include "input.h"
 
-#include "dos.h"
+#include "platform/dos.h"
 
 namespace snd {
 

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
+
 namespace snd {
 
-constexpr uint16_t kInputKey = 0x1000;       // low byte: the character
-constexpr uint16_t kInputExtended = 0x2000;  // with kInputKey: low byte is the scan code
-constexpr uint16_t kInputMouse = 0x4000;     // the mouse moved or its buttons changed
+// The input codes poll_input returns (platform/keys.h).
+using platform::kInputExtended;
+using platform::kInputKey;
+using platform::kInputMouse;
 
 struct MouseState {
   uint16_t have_mouse = 0;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 
 namespace snd {

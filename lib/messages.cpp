@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "dos.h"
+#include "platform/dos.h"
 #include "sndgio.h"
 
 namespace snd {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dos.h"
-#include "gfx.h"
 #include "input.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/keys.h"
 #include "sndgio.h"
 
 namespace snd {
@@ -109,49 +110,45 @@ std::vector<std::string> list_files(const char* pattern) {
 constexpr int kTone = 1500;
 constexpr int kToneMs = 100;
 
-// Scan codes of the extended keys the pickers know.
-constexpr int kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
-              kDown = 0x50, kPgDn = 0x51;
-
 // Moves of the keyboard-and-mouse variant; key is an input code.
 Outcome move_mouse_variant(uint16_t key, int* n, const Picker& p) {
   const int count = p.count();
   const int columns = p.columns();
   const int page = p.page_size();
   switch (key) {
-    case 0x3000 | kHome:
+    case platform::input_scan(platform::scan::kHome):
       *n = 1;
       break;
-    case 0x3000 | kUp:
+    case platform::input_scan(platform::scan::kUp):
       *n -= columns;
       if (*n < 1) *n += count;
       if (*n < 1) *n = count;
       break;
-    case 0x3000 | kPgUp:
+    case platform::input_scan(platform::scan::kPgUp):
       *n -= page;
       if (*n < 1) *n = count;
       break;
-    case 0x3000 | kLeft:
+    case platform::input_scan(platform::scan::kLeft):
       if (--*n < 1) *n = count;
       break;
-    case 0x3000 | kRight:
+    case platform::input_scan(platform::scan::kRight):
       if (++*n > count) *n = 1;
       break;
-    case 0x3000 | kEnd:
+    case platform::input_scan(platform::scan::kEnd):
       *n = count;
       break;
-    case 0x3000 | kDown:
+    case platform::input_scan(platform::scan::kDown):
       *n += columns;
       if (*n > count) *n = *n % columns + 1;
       if (*n > count) *n = 1;
       break;
-    case 0x3000 | kPgDn:
+    case platform::input_scan(platform::scan::kPgDn):
       *n += page;
       if (*n > count) *n = 1;
       break;
-    case 0x100D:
+    case platform::kInputEnter:
       return Outcome::Accepted;
-    case 0x101B:
+    case platform::kInputEsc:
       return Outcome::Cancelled;
     default:
       tone(kTone, kToneMs);
@@ -161,34 +158,34 @@ Outcome move_mouse_variant(uint16_t key, int* n, const Picker& p) {
 }
 
 // Moves of the keyboard variant; scan is the second code of an extended key.
-void move_keys_variant(int scan, int* n, const Picker& p) {
+void move_keys_variant(int scan_code, int* n, const Picker& p) {
   const int count = p.count();
-  switch (scan) {
-    case kHome:
+  switch (scan_code) {
+    case platform::scan::kHome:
       *n = 1;
       break;
-    case kUp:
+    case platform::scan::kUp:
       *n -= p.columns();
       if (*n < 1) *n = count;
       break;
-    case kPgUp:
+    case platform::scan::kPgUp:
       *n -= p.page_size();
       if (*n < 1) *n = count;
       break;
-    case kLeft:
+    case platform::scan::kLeft:
       if (--*n < 1) *n = count;
       break;
-    case kRight:
+    case platform::scan::kRight:
       if (++*n > count) *n = 1;
       break;
-    case kEnd:
+    case platform::scan::kEnd:
       *n = count;
       break;
-    case kDown:
+    case platform::scan::kDown:
       *n += p.columns();
       if (*n > count) *n = 1;
       break;
-    case kPgDn:
+    case platform::scan::kPgDn:
       *n += p.page_size();
       if (*n > count) *n = 1;
       break;
@@ -202,26 +199,26 @@ void move_keys_variant(int scan, int* n, const Picker& p) {
 // pointer away from the noted position a cursor key, the pointer then put back at (320, 120).
 uint16_t mouse_to_key(uint16_t code, int* noted_x, int* noted_y) {
   uint16_t key = code;
-  if (mouse.buttons == 1) key = 0x100D;
-  if (mouse.buttons == 2) key = 0x101B;
+  if (mouse.buttons == 1) key = platform::kInputEnter;
+  if (mouse.buttons == 2) key = platform::kInputEsc;
   auto recentre = [] { set_pointer_position(320, 120); };
   if (*noted_y - 8 > mouse.pointer_y) {
-    key = 0x3000 | kUp;
+    key = platform::input_scan(platform::scan::kUp);
     recentre();
     *noted_y = mouse.pointer_y;
   }
   if (*noted_y < mouse.pointer_y) {
-    key = 0x3000 | kDown;
+    key = platform::input_scan(platform::scan::kDown);
     recentre();
     *noted_y = mouse.pointer_y;
   }
   if (*noted_x - 8 > mouse.pointer_x) {
-    key = 0x3000 | kLeft;
+    key = platform::input_scan(platform::scan::kLeft);
     recentre();
     *noted_x = mouse.pointer_x;
   }
   if (*noted_x + 8 < mouse.pointer_x) {
-    key = 0x3000 | kRight;
+    key = platform::input_scan(platform::scan::kRight);
     recentre();
     *noted_x = mouse.pointer_x;
   }

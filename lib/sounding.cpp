@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace snd {
 namespace {
@@ -61,206 +62,129 @@ class Writer {
 constexpr std::size_t kScenarioBase = 160;
 constexpr std::size_t kAntennaBase = 350;
 
+// A text field of the layout: the string and the bytes it takes.
+template <class T>
+struct TextField {
+  T& value;
+  std::size_t size;
+};
+template <class T>
+TextField<T> text(T& value, std::size_t size) {
+  return {value, size};
+}
+
+template <class T>
+struct IsTextField : std::false_type {};
+template <class T>
+struct IsTextField<TextField<T>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+// Walks runs of fields laid end to end: a number takes its own size (2 or 4 bytes), a text its
+// field's size, an array its elements one after another.
+template <class Codec>
+class Layout {
+ public:
+  explicit Layout(Codec& c) : c_(c) {}
+  template <class... F>
+  void run(std::size_t off, F&&... fields) {
+    (put(off, fields), ...);
+  }
+
+ private:
+  template <class T>
+  void put(std::size_t& off, T& f) {
+    using V = std::remove_const_t<T>;
+    if constexpr (IsTextField<V>::value) {
+      c_.text(off, f.size, f.value);
+      off += f.size;
+    } else if constexpr (IsArray<V>::value) {
+      for (auto& element : f) put(off, element);
+    } else {
+      static_assert(sizeof(V) == 2 || sizeof(V) == 4);
+      c_.field(off, f);
+      off += sizeof(V);
+    }
+  }
+  Codec& c_;
+};
+
+// The SCT layout, in the record's order: the decoder and the encoder both walk it (S is Sct or
+// const Sct), so the two cannot disagree. Bytes 326-327 and 528-545 are reserved.
+template <class S, class Codec>
+void sct_fields(S& s, Codec& c) {
+  Layout<Codec> l(c);
+  l.run(0, s.length, text(s.mode, 3), text(s.site_code, 3), text(s.description, 81),
+        text(s.cram_name, 9), text(s.sky_name, 9), text(s.program_name, 9),
+        text(s.schedule_name, 9), text(s.config_name, 9), s.cram_rev, s.sky_rev, s.program_rev,
+        s.schedule_rev, s.config_rev, s.first_pulse, s.last_pulse, s.lost_echoes, s.lost_pulses,
+        s.hptx_status, s.synth_status);
+  for (std::size_t k = 0; k < s.scenarios.size(); ++k) {
+    auto& sc = s.scenarios[k];
+    l.run(kScenarioBase + kScenarioSize * k, sc.number, sc.start_addr, sc.end_addr, sc.tx_rate,
+          sc.cram_clock, sc.sample_rate, sc.n_adcs, sc.hptx_index, sc.first_adc_clock,
+          sc.adc_clocks, sc.cal_index, sc.tx_keys);
+  }
+  l.run(256, s.tsg_cmd1, s.tsg_cmd2, s.adc_offsets, s.threshold, s.sky_cmd1, s.sky_cmd2,
+        s.max_echoes, s.coincidence, s.min_range, s.max_range, s.agc_type, s.agc_high, s.agc_low,
+        s.if_atten, s.rf_atten, s.detector_bw, s.cal_atten, s.txdrive_high, s.txdrive_low,
+        s.n_receivers, s.pulses_per_set, s.idle_tiks, s.sets_per_sounding, s.sweep_type,
+        s.ramps_per_sounding, s.ramp_sweep_type, s.sets_per_ramp, s.cycles);
+  l.run(328, s.tx_switch_freq, s.ramp_length, s.start_freq, s.finish_freq, s.analog_delay,
+        s.array_orientation);
+  for (std::size_t k = 0; k < s.antennas.size(); ++k) {
+    auto& an = s.antennas[k];
+    l.run(kAntennaBase + kAntennaSize * k, an.rx, an.mux, an.x, an.y, an.z, an.orientation);
+  }
+  l.run(510, text(s.lat_hemi, 2), s.lat_deg, s.lat_min, s.lat_sec, text(s.lon_hemi, 2), s.lon_deg,
+        s.lon_min, s.lon_sec, s.pct_count);
+  l.run(546, s.freq_table, s.delta_freq, s.multiplexing);
+}
+
+// Reads each field of the walk from the record's bytes.
+class FieldDecoder {
+ public:
+  explicit FieldDecoder(std::span<const uint8_t> b) : r_(b) {}
+  void field(std::size_t off, uint16_t& v) const { v = r_.u16(off); }
+  void field(std::size_t off, int16_t& v) const { v = r_.s16(off); }
+  void field(std::size_t off, int32_t& v) const { v = r_.s32(off); }
+  void field(std::size_t off, float& v) const { v = r_.f32(off); }
+  void text(std::size_t off, std::size_t size, std::string& v) const { v = r_.text(off, size); }
+
+ private:
+  Reader r_;
+};
+
+// Writes each field of the walk into the record's bytes.
+class FieldEncoder {
+ public:
+  explicit FieldEncoder(std::span<uint8_t> b) : w_(b) {}
+  void field(std::size_t off, uint16_t v) { w_.u16(off, v); }
+  void field(std::size_t off, int16_t v) { w_.s16(off, v); }
+  void field(std::size_t off, int32_t v) { w_.s32(off, v); }
+  void field(std::size_t off, float v) { w_.f32(off, v); }
+  void text(std::size_t off, std::size_t size, const std::string& v) { w_.text(off, size, v); }
+
+ private:
+  Writer w_;
+};
+
 }  // namespace
 
 Sct decode_sct(std::span<const uint8_t, kSctSize> bytes) {
-  Reader r(bytes);
   Sct s;
   std::copy(bytes.begin(), bytes.end(), s.raw.begin());
-  s.length = r.u16(0);
-  s.mode = r.text(2, 3);
-  s.site_code = r.text(5, 3);
-  s.description = r.text(8, 81);
-  s.cram_name = r.text(89, 9);
-  s.sky_name = r.text(98, 9);
-  s.program_name = r.text(107, 9);
-  s.schedule_name = r.text(116, 9);
-  s.config_name = r.text(125, 9);
-  s.cram_rev = r.s16(134);
-  s.sky_rev = r.s16(136);
-  s.program_rev = r.s16(138);
-  s.schedule_rev = r.s16(140);
-  s.config_rev = r.s16(142);
-  s.first_pulse = r.s32(144);
-  s.last_pulse = r.s32(148);
-  s.lost_echoes = r.u16(152);
-  s.lost_pulses = r.u16(154);
-  s.hptx_status = r.u16(156);
-  s.synth_status = r.u16(158);
-  for (std::size_t k = 0; k < s.scenarios.size(); ++k) {
-    Reader c(bytes.subspan(kScenarioBase + kScenarioSize * k, kScenarioSize));
-    Scenario& sc = s.scenarios[k];
-    sc.number = c.s16(0);
-    sc.start_addr = c.u16(2);
-    sc.end_addr = c.u16(4);
-    sc.tx_rate = c.u16(6);
-    sc.cram_clock = c.u16(8);
-    sc.sample_rate = c.u16(10);
-    sc.n_adcs = c.u16(12);
-    sc.hptx_index = c.u16(14);
-    sc.first_adc_clock = c.u16(16);
-    sc.adc_clocks = c.u16(18);
-    sc.cal_index = c.u16(20);
-    sc.tx_keys = c.u16(22);
-  }
-  s.tsg_cmd1 = r.u16(256);
-  s.tsg_cmd2 = r.u16(258);
-  for (std::size_t i = 0; i < s.adc_offsets.size(); ++i) s.adc_offsets[i] = r.s16(260 + 2 * i);
-  s.threshold = r.u16(276);
-  s.sky_cmd1 = r.u16(278);
-  s.sky_cmd2 = r.u16(280);
-  s.max_echoes = r.s16(282);
-  s.coincidence = r.s16(284);
-  s.min_range = r.s16(286);
-  s.max_range = r.s16(288);
-  s.agc_type = r.s16(290);
-  s.agc_high = r.s16(292);
-  s.agc_low = r.s16(294);
-  s.if_atten = r.u16(296);
-  s.rf_atten = r.u16(298);
-  s.detector_bw = r.s16(300);
-  s.cal_atten = r.s16(302);
-  s.txdrive_high = r.s16(304);
-  s.txdrive_low = r.s16(306);
-  s.n_receivers = r.u16(308);
-  s.pulses_per_set = r.u16(310);
-  s.idle_tiks = r.s16(312);
-  s.sets_per_sounding = r.s16(314);
-  s.sweep_type = r.s16(316);
-  s.ramps_per_sounding = r.s16(318);
-  s.ramp_sweep_type = r.s16(320);
-  s.sets_per_ramp = r.s16(322);
-  s.cycles = r.s16(324);
-  s.tx_switch_freq = r.s32(328);
-  s.ramp_length = r.s32(332);
-  s.start_freq = r.s32(336);
-  s.finish_freq = r.s32(340);
-  s.analog_delay = r.u16(344);
-  s.array_orientation = r.f32(346);
-  for (std::size_t k = 0; k < s.antennas.size(); ++k) {
-    Reader a(bytes.subspan(kAntennaBase + kAntennaSize * k, kAntennaSize));
-    Antenna& an = s.antennas[k];
-    an.rx = a.s16(0);
-    an.mux = a.s16(2);
-    an.x = a.f32(4);
-    an.y = a.f32(8);
-    an.z = a.f32(12);
-    an.orientation = a.f32(16);
-  }
-  s.lat_hemi = r.text(510, 2);
-  s.lat_deg = r.u16(512);
-  s.lat_min = r.u16(514);
-  s.lat_sec = r.u16(516);
-  s.lon_hemi = r.text(518, 2);
-  s.lon_deg = r.u16(520);
-  s.lon_min = r.u16(522);
-  s.lon_sec = r.u16(524);
-  s.pct_count = r.u16(526);
-  for (std::size_t i = 0; i < s.freq_table.size(); ++i) s.freq_table[i] = r.s32(546 + 4 * i);
-  for (std::size_t i = 0; i < s.delta_freq.size(); ++i) s.delta_freq[i] = r.u16(586 + 2 * i);
-  for (std::size_t p = 0; p < s.multiplexing.size(); ++p)
-    for (std::size_t rx = 0; rx < s.multiplexing[p].size(); ++rx)
-      s.multiplexing[p][rx] = r.s16(602 + 8 * p + 2 * rx);
+  FieldDecoder c(bytes);
+  sct_fields(s, c);
   return s;
 }
 
 std::array<uint8_t, kSctSize> encode_sct(const Sct& s) {
   std::array<uint8_t, kSctSize> out = s.raw;
-  Writer w(out);
-  w.u16(0, s.length);
-  w.text(2, 3, s.mode);
-  w.text(5, 3, s.site_code);
-  w.text(8, 81, s.description);
-  w.text(89, 9, s.cram_name);
-  w.text(98, 9, s.sky_name);
-  w.text(107, 9, s.program_name);
-  w.text(116, 9, s.schedule_name);
-  w.text(125, 9, s.config_name);
-  w.s16(134, s.cram_rev);
-  w.s16(136, s.sky_rev);
-  w.s16(138, s.program_rev);
-  w.s16(140, s.schedule_rev);
-  w.s16(142, s.config_rev);
-  w.s32(144, s.first_pulse);
-  w.s32(148, s.last_pulse);
-  w.u16(152, s.lost_echoes);
-  w.u16(154, s.lost_pulses);
-  w.u16(156, s.hptx_status);
-  w.u16(158, s.synth_status);
-  for (std::size_t k = 0; k < s.scenarios.size(); ++k) {
-    Writer c(std::span<uint8_t>(out).subspan(kScenarioBase + kScenarioSize * k, kScenarioSize));
-    const Scenario& sc = s.scenarios[k];
-    c.s16(0, sc.number);
-    c.u16(2, sc.start_addr);
-    c.u16(4, sc.end_addr);
-    c.u16(6, sc.tx_rate);
-    c.u16(8, sc.cram_clock);
-    c.u16(10, sc.sample_rate);
-    c.u16(12, sc.n_adcs);
-    c.u16(14, sc.hptx_index);
-    c.u16(16, sc.first_adc_clock);
-    c.u16(18, sc.adc_clocks);
-    c.u16(20, sc.cal_index);
-    c.u16(22, sc.tx_keys);
-  }
-  w.u16(256, s.tsg_cmd1);
-  w.u16(258, s.tsg_cmd2);
-  for (std::size_t i = 0; i < s.adc_offsets.size(); ++i) w.s16(260 + 2 * i, s.adc_offsets[i]);
-  w.u16(276, s.threshold);
-  w.u16(278, s.sky_cmd1);
-  w.u16(280, s.sky_cmd2);
-  w.s16(282, s.max_echoes);
-  w.s16(284, s.coincidence);
-  w.s16(286, s.min_range);
-  w.s16(288, s.max_range);
-  w.s16(290, s.agc_type);
-  w.s16(292, s.agc_high);
-  w.s16(294, s.agc_low);
-  w.u16(296, s.if_atten);
-  w.u16(298, s.rf_atten);
-  w.s16(300, s.detector_bw);
-  w.s16(302, s.cal_atten);
-  w.s16(304, s.txdrive_high);
-  w.s16(306, s.txdrive_low);
-  w.u16(308, s.n_receivers);
-  w.u16(310, s.pulses_per_set);
-  w.s16(312, s.idle_tiks);
-  w.s16(314, s.sets_per_sounding);
-  w.s16(316, s.sweep_type);
-  w.s16(318, s.ramps_per_sounding);
-  w.s16(320, s.ramp_sweep_type);
-  w.s16(322, s.sets_per_ramp);
-  w.s16(324, s.cycles);
-  w.s32(328, s.tx_switch_freq);
-  w.s32(332, s.ramp_length);
-  w.s32(336, s.start_freq);
-  w.s32(340, s.finish_freq);
-  w.u16(344, s.analog_delay);
-  w.f32(346, s.array_orientation);
-  for (std::size_t k = 0; k < s.antennas.size(); ++k) {
-    Writer a(std::span<uint8_t>(out).subspan(kAntennaBase + kAntennaSize * k, kAntennaSize));
-    const Antenna& an = s.antennas[k];
-    a.s16(0, an.rx);
-    a.s16(2, an.mux);
-    a.f32(4, an.x);
-    a.f32(8, an.y);
-    a.f32(12, an.z);
-    a.f32(16, an.orientation);
-  }
-  w.text(510, 2, s.lat_hemi);
-  w.u16(512, s.lat_deg);
-  w.u16(514, s.lat_min);
-  w.u16(516, s.lat_sec);
-  w.text(518, 2, s.lon_hemi);
-  w.u16(520, s.lon_deg);
-  w.u16(522, s.lon_min);
-  w.u16(524, s.lon_sec);
-  w.u16(526, s.pct_count);
-  for (std::size_t i = 0; i < s.freq_table.size(); ++i) w.s32(546 + 4 * i, s.freq_table[i]);
-  for (std::size_t i = 0; i < s.delta_freq.size(); ++i) w.u16(586 + 2 * i, s.delta_freq[i]);
-  for (std::size_t p = 0; p < s.multiplexing.size(); ++p)
-    for (std::size_t rx = 0; rx < s.multiplexing[p].size(); ++rx)
-      w.s16(602 + 8 * p + 2 * rx, s.multiplexing[p][rx]);
+  FieldEncoder c(out);
+  sct_fields(s, c);
   return out;
 }
 

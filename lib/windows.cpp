@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 
 namespace snd {

@@ -1,5 +1,5 @@
-// Echo phases and arrival angles: colour phase, east/north phase differences with their
-// baselines, K (inter-pulse) phase, arrival position and Doppler velocity of one echo record.
+// The viewer's echo physics: the sounding library's (echo_physics.h) with the codes of the
+// sounding being shown held by phase_setup, so each call names only the echo.
 #pragma once
 
 #include <array>
@@ -7,59 +7,36 @@
 #include <span>
 #include <string_view>
 
+#include "echo_physics.h"
 #include "sounding.h"
 
 namespace nr {
 
-// Site letters of the two sites with formulas of their own.
-inline constexpr uint16_t kSiteTR = 0x5452;  // "TR"
-inline constexpr uint16_t kSiteBL = 0x424C;  // "BL"
-// Multiplexing codes that select the "TR" formulas.
-inline constexpr uint32_t kMuxTR1 = 0x11222211;
-inline constexpr uint32_t kMuxTR2 = 0x33232131;
+using snd::iq_phase;
+using snd::kMuxTR1;
+using snd::kMuxTR2;
+using snd::kSiteBL;
+using snd::kSiteTR;
+using snd::make_mux_code;
+using snd::make_site_letters;
+using snd::PhaseBaseline;
+using snd::Position;
+using snd::wrap_phase;
 
-// Computes the site letters and the multiplexing code of a sounding; they stay in force for every
+// Takes the site letters and the multiplexing code of a sounding; they stay in force for every
 // echo processed until the next call.
 void phase_setup(const snd::Sct& sct);
 uint16_t site_letters();
 uint32_t mux_code();
-
-// The two codes from their SCT fields (pure; phase_setup uses them).
-uint16_t make_site_letters(std::string_view site_code);
-uint32_t make_mux_code(const std::array<std::array<int16_t, 4>, 8>& multiplexing);
 // Sets the codes directly (for tools that have no SCT at hand).
 void set_phase_codes(uint16_t letters, uint32_t mux);
 
-// atan2(q, i) with the fixed cases of the sounder software: (0, 0) gives 0, i = 0 gives
-// +-pi/2, i < 0 with q = 0 gives -pi.
-double iq_phase(double q, double i);
-// Wraps x into [-pi, pi) by whole turns; a non-finite x gives NaN.
-double wrap_phase(double x);
-
-// The spans below are one echo record: word 0 the range bin, sample j the I/Q pair at words
-// 2j + 1 and 2j + 2. Samples the record does not hold read as 0.
 double colour_phase(std::span<const int16_t> echo);
-
-struct PhaseBaseline {
-  double phase;     // radians
-  double baseline;  // metres, signed
-};
 PhaseBaseline east_phase(std::span<const int16_t> echo);
 PhaseBaseline north_phase(std::span<const int16_t> echo);
 double k_phase(std::span<const int16_t> echo);
-
-// Ionogram colour of an echo: 10 for a negative colour phase, 12 for a positive one, else 14.
 int echo_colour(std::span<const int16_t> echo);
-
-struct Position {
-  double east_km;
-  double north_km;
-};
-// Arrival position of an echo at virtual range range_km on frequency freq_hz. A zero frequency
-// places the echo at the site (0, 0).
 Position echo_position(double range_km, double freq_hz, std::span<const int16_t> echo);
-// Doppler velocity in m/s, truncated toward zero; 0 for a zero frequency, saturated at the
-// limits of int32.
 int32_t echo_doppler(uint16_t tx_rate, double freq_hz, std::span<const int16_t> echo);
 
 }  // namespace nr

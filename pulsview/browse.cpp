@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos.h"
-#include "gfx.h"
-#include "platform.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 #include "pulsview.h"
 
 namespace pv {

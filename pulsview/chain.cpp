@@ -2,8 +2,8 @@
 // warnings, the locate operation, and the gains-ratio scan of the first pulse set.
 #include <algorithm>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "pulsview.h"
 
 namespace pv {

@@ -1,5 +1,5 @@
 // pulsview: the text-mode browser of one sounding file's header pages, pulse sets and echoes.
-#include "platform.h"
+#include "platform/platform.h"
 #include "pulsview.h"
 
 int main() {

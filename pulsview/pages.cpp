@@ -2,8 +2,8 @@
 // in green, then the values in white at fixed positions over the template's blanks.
 #include <algorithm>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "pulsview.h"
 
 namespace pv {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "pulsview.h"
 
 namespace pv {

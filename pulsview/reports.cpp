@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "pulsview.h"
 #include "report_text.h"
 

@@ -1,7 +1,7 @@
 // The data-file choice in text mode: directory question, then the keyboard file picker.
 #include <cstdlib>
 
-#include "gfx.h"
+#include "platform/gfx.h"
 #include "screens.h"
 #include "sndgio.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "gfx.h"
-#include "platform.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 
 namespace tracepen {
 

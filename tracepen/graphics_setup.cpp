@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos.h"
 #include "fatal.h"
-#include "font_paths.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/font_paths.h"
+#include "platform/gfx.h"
 #include "screens.h"
 #include "sndgio.h"
 

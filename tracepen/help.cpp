@@ -1,6 +1,6 @@
 // The help screen: the command table and the plot modes with their help texts.
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "screens.h"
 #include "settings.h"
 #include "sndgio.h"

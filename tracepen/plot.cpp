@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fatal.h"
-#include "gfx.h"
+#include "platform/gfx.h"
 #include "samples.h"
 #include "sndgio.h"
 

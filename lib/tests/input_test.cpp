@@ -6,10 +6,8 @@
 #include <deque>
 #include <tuple>
 
-#include "gfx.h"
-#include "headless.h"
-#include "mousedrv.h"
-#include "runtime.h"
+#include "platform/gfx.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "dos.h"
-#include "gfx.h"
-#include "platform.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 #include "sndgio.h"
 
 namespace {

@@ -1,11 +1,6 @@
 // End-to-end runs of the line input and the two file pickers in the headless presenter:
 // scripted keys and mouse, the answers the demo program prints and text dumps of the screen.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,23 +10,17 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/png.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = testsupport::RunResult;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,19 +32,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 class Prompts : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("prompt_e2e_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "twenty");
     for (int i = 1; i <= 20; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "F%02d.DAT", i);
       std::ofstream(dir_ / "twenty" / name) << "x";
     }
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
   }
 
   std::string pattern(const std::string& sub, const std::string& wild = "*.*") const {
@@ -64,68 +46,31 @@ class Prompts : public testing::Test {
   std::string text_token(const std::string& name) const {
     return " text(" + (dir_ / name).string() + ") ";
   }
-  std::string screen(const std::string& name) const { return slurp(dir_ / name); }
+  std::string screen(const std::string& name) const { return read_file(dir_ / name); }
 
   // Runs the demo with a key script; extra environment entries NAME=value.
   Outcome run(const std::vector<std::string>& args, const std::string& keys,
               const std::vector<std::string>& extra_env = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      for (const char* drop : {"DISPLAY=", "SNDVIDEO=", "SNDKEYS=", "SNDSHOT=", "SNDMOUSE="}) {
-        if (entry.rfind(drop, 0) == 0) goto skip;
-      }
-      env.push_back(entry);
-    skip:;
-    }
-    env.push_back("SNDVIDEO=headless");
-    env.push_back("SNDKEYS=" + keys);
-    for (const std::string& e : extra_env) env.push_back(e);
-
-    const std::string program = std::string(SND_BIN_DIR) + "/prompt_demo";
-    std::vector<std::string> argv_s = {program};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string out = (dir_ / "out.txt").string(), err = (dir_ / "err.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Outcome r;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    testsupport::RunOptions o;
+    o.unset_env = testsupport::presenter_env_names();
+    o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys};
+    o.set_env.insert(o.set_env.end(), extra_env.begin(), extra_env.end());
+    return testsupport::run_program(testsupport::bin_path("prompt_demo"), args, o);
   }
 
-  fs::path dir_;
+  testsupport::ScratchDir scratch_{"prompt_e2e"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 // The brightest red value in a text cell of a screenshot (cells of 8 x 16 pixels), -1 when the
 // picture cannot be read.
 int brightest_in_cell(const fs::path& png, int row, int col) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, png.c_str())) return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  const testsupport::Image image = testsupport::read_png(png);
+  if (image.width == 0) return -1;
   int brightest = 0;
-  for (int y = (row - 1) * 16; y < row * 16 && y < int(image.height); ++y) {
-    for (int x = (col - 1) * 8; x < col * 8 && x < int(image.width); ++x) {
-      brightest = std::max<int>(brightest, pixels[(size_t(y) * image.width + x) * 3]);
+  for (int y = (row - 1) * 16; y < row * 16 && y < image.height; ++y) {
+    for (int x = (col - 1) * 8; x < col * 8 && x < image.width; ++x) {
+      brightest = std::max<int>(brightest, int(image.at(x, y) >> 16));
     }
   }
   return brightest;

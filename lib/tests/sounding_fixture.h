@@ -1,4 +1,4 @@
-// Test helpers: small sounding file images built with the encoders, opened as FILE*s.
+// Test helpers: small sounding file images built with the sounding writer, opened as FILE*s.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sounding.h"
+#include "sounding_file.h"
 
 namespace snd::test {
 
@@ -33,10 +34,7 @@ inline Sct make_sct(uint16_t pulses = 2, uint16_t adcs = 4, uint16_t pct_count =
 // Builds a file image: SCT, then records appended with pulse_set() or raw bytes.
 class Image {
  public:
-  explicit Image(const Sct& sct) : sct_(sct) {
-    auto b = encode_sct(sct);
-    bytes_.assign(b.begin(), b.end());
-  }
+  explicit Image(const Sct& sct) : sct_(sct) { append_sct(bytes_, sct); }
   // A well-formed pulse set with n echoes; sample values follow a simple pattern.
   Image& pulse_set(uint16_t n_echoes, int32_t base_freq = 50000) {
     uint16_t w = words_per_echo(sct_);
@@ -47,8 +45,7 @@ class Image {
     p.tik = 1000 + p.index;
     p.mean_noise = 7;
     p.n_echoes = n_echoes;
-    auto b = encode_pct(p);
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
+    append_pct(bytes_, p);
     // Echo e: range bin 100 + e, then samples e * 10 + j.
     for (uint16_t e = 0; e < n_echoes; ++e)
       for (uint16_t j = 0; j < w; ++j) word(static_cast<uint16_t>(j == 0 ? 100 + e : e * 10 + j));
@@ -56,14 +53,12 @@ class Image {
   }
   // A PCT as given followed by `words` echo words (which may disagree with the PCT).
   Image& pct(const Pct& p, std::size_t words) {
-    auto b = encode_pct(p);
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
+    append_pct(bytes_, p);
     for (std::size_t i = 0; i < words; ++i) word(static_cast<uint16_t>(i));
     return *this;
   }
   Image& word(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v & 0xFF));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    append_word(bytes_, v);
     return *this;
   }
   Image& fill(std::size_t n, uint8_t v) {

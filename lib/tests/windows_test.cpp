@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "gfx.h"
-#include "screen.h"
+#include "platform/gfx.h"
+#include "platform/screen.h"
 #include "sndgio.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // legend and message windows blanked first and the printer's problems reported afterwards.
 #include <cstdio>
 
-#include "dos.h"
-#include "gfx.h"
 #include "input.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/printer_port.h"
 #include "print.h"
 #include "print_state.h"
-#include "printer_port.h"
 #include "sndgio.h"
 #include "viewer.h"
 

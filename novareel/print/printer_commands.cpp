@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos.h"
+#include "platform/dos.h"
 #include "print.h"
 #include "print_state.h"
 

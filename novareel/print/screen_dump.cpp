@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "dos.h"
-#include "gfx.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
 #include "print.h"
 #include "print_state.h"
 

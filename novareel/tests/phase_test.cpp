@@ -1,247 +1,51 @@
-// Tests of the echo phase formulas, the per-sounding codes, arrival positions and Doppler.
+// Tests of the viewer's echo physics wrapper: the codes phase_setup takes stay in force for every
+// echo until the next call, and each call gives what the sounding library gives for them.
 #include "phase.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-#include <numbers>
 #include <vector>
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-// An echo record of 17 words whose sample j has phase p[j] (amplitude 30000).
-std::vector<int16_t> echo_with(uint16_t bin, const std::array<double, 8>& p) {
-  std::vector<int16_t> e(17, 0);
-  e[0] = static_cast<int16_t>(bin);
-  for (size_t j = 0; j < 8; ++j) {
-    e[2 * j + 1] = static_cast<int16_t>(std::lround(30000.0 * std::cos(p[j])));
-    e[2 * j + 2] = static_cast<int16_t>(std::lround(30000.0 * std::sin(p[j])));
-  }
-  return e;
-}
-
 snd::Sct sct_for(const char* site, uint32_t mux) {
-  snd::Sct sct;
-  sct.site_code = site;
-  for (int k = 7; k >= 0; --k) {
-    const int16_t v = static_cast<int16_t>(mux & 0xF);
-    sct.multiplexing[k / 2][k % 2] = v;
-    mux >>= 4;
+  snd::Sct s;
+  s.site_code = site;
+  for (size_t p = 0; p < 4; ++p) {
+    s.multiplexing[p][0] = static_cast<int16_t>((mux >> (28 - 8 * p)) & 0xF);
+    s.multiplexing[p][1] = static_cast<int16_t>((mux >> (24 - 8 * p)) & 0xF);
   }
-  return sct;
+  return s;
 }
 
-TEST(PhaseHelpers, WrapAndIqPhase) {
-  struct {
-    double x, want;
-  } wraps[] = {{kPi, -kPi},      {3 * kPi, -kPi},      {-kPi, -kPi}, {0.0, 0.0},
-               {-3 * kPi, -kPi}, {7.0, 7.0 - 2 * kPi}, {-0.5, -0.5}};
-  for (auto c : wraps) EXPECT_DOUBLE_EQ(nr::wrap_phase(c.x), c.want) << c.x;
-  // Huge values end at once inside the range; non-finite ones give NaN instead of looping.
-  const double big = nr::wrap_phase(1e300);
-  EXPECT_TRUE(big >= -kPi && big < kPi);
-  EXPECT_TRUE(std::isnan(nr::wrap_phase(std::numeric_limits<double>::infinity())));
-
-  struct {
-    double q, i, want;
-  } iqs[] = {{0, 0, 0}, {5, 0, kPi / 2}, {-5, 0, -kPi / 2},      {0, -5, -kPi},
-             {0, 5, 0}, {1, 1, kPi / 4}, {-1, -1, -3 * kPi / 4}, {1, -1, 3 * kPi / 4}};
-  for (auto c : iqs) EXPECT_DOUBLE_EQ(nr::iq_phase(c.q, c.i), c.want) << c.q << "," << c.i;
-}
-
-TEST(PhaseCodes, SiteLettersAndMuxCode) {
-  EXPECT_EQ(nr::make_site_letters("TR"), nr::kSiteTR);
-  EXPECT_EQ(nr::make_site_letters("bl"), nr::kSiteBL);
-  EXPECT_EQ(nr::make_site_letters("t"), 0x5400);
-  EXPECT_EQ(nr::make_site_letters(""), 0);
-
-  snd::Sct sct = sct_for("tr", nr::kMuxTR2);
-  nr::phase_setup(sct);
-  EXPECT_EQ(nr::site_letters(), nr::kSiteTR);
-  EXPECT_EQ(nr::mux_code(), nr::kMuxTR2);
-
-  // Whole 16-bit values are OR-ed in, not their low 4 bits; pulses beyond 3 and receivers beyond 1
-  // do not enter.
-  std::array<std::array<int16_t, 4>, 8> m{};
-  m[3][0] = 0x10;
-  m[4][0] = 7;
-  m[0][2] = 7;
-  EXPECT_EQ(nr::make_mux_code(m), 0x100u);
-  m = {};
-  m[3][1] = -1;
-  EXPECT_EQ(nr::make_mux_code(m), 0xFFFFu);
-}
-
-// Phases chosen per sample and the quantities the tables give for them (worked by hand).
-struct FormulaCase {
-  const char* site;
-  uint32_t mux;
-  uint16_t bin;
-  std::array<double, 8> p;
-  double colour, east, east_base, north, north_base, k;
-};
-
-TEST(PhaseFormulas, TableCases) {
-  const FormulaCase cases[] = {
-      {"DA", 0, 100, {0.1, 0.4, 0, 0, 0.9, 0.6, 0.2, -0.3}, 0.3, 0.3, -30.05, -0.5, 30.1, 1.5},
-      {"DA",
-       0,
-       0,
-       {3.0, -3.0, 0, 0, -3.0, 3.0, 2.5, -2.5},
-       0.283185,
-       0.283185,
-       -30.05,
-       1.283185,
-       30.1,
-       -0.216815},
-      {"bl", 0, 0, {0.1, 0.4, 0, 0, 0.9, 0.6, 0.2, -0.3}, 0.3, 0.3, 30.0, -0.5, 30.0, 1.5},
-      // "TR" with 0x11222211.
-      {"TR",
-       nr::kMuxTR1,
-       0,
-       {0.5, 0.2, 0.3, 0.1, 1.0, 0.4, 0.0, 0.0},
-       0.9,
-       0.2,
-       -141.0,
-       0.3,
-       -141.0,
-       0.2},
-      {"TR",
-       nr::kMuxTR1,
-       1234,
-       {-2.0, 1.5, 2.8, -2.9, 3.0, -2.0, 1.2, -1.7},
-       -2.741593,
-       -0.583185,
-       -141.0,
-       2.783185,
-       -141.0,
-       -0.35},
-      // "TR" with 0x33232131: east and north halved after wrapping, baselines -47 m.
-      {"TR",
-       nr::kMuxTR2,
-       500,
-       {0.5, -0.5, 0.2, 0.7, 2.0, -2.0, -1.0, 1.0},
-       -2.25,
-       -1.141593,
-       -47.0,
-       0.5,
-       -47.0,
-       1.2},
-      {"TR",
-       nr::kMuxTR2,
-       0,
-       {1.0, 0.2, -2.5, 2.5, 2.0, 0.0, 0.3, -0.6},
-       -1.008407,
-       1.0,
-       -47.0,
-       0.4,
-       -47.0,
-       2.3},
-      // "TR" with any other code: the K phase is halved after wrapping.
-      {"TR",
-       0x12345678,
-       77,
-       {0.3, -0.4, 1.0, 0.6, -0.2, 0.5, 2.0, -2.0},
-       1.795796,
-       0.4,
-       -141.0,
-       -0.7,
-       -141.0,
-       1.145796},
-      {"TR",
-       0,
-       3000,
-       {2.9, -2.9, -3.0, 3.0, 1.7, -1.7, 0.1, 0.2},
-       -1.970796,
-       0.283185,
-       -141.0,
-       -2.883185,
-       -141.0,
-       1.170796},
-  };
-  constexpr double tol = 2e-4;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.site) + " mux " + std::to_string(c.mux) + " bin " +
-                 std::to_string(c.bin));
-    nr::phase_setup(sct_for(c.site, c.mux));
-    const auto e = echo_with(c.bin, c.p);
-    EXPECT_NEAR(nr::colour_phase(e), c.colour, tol);
-    const auto east = nr::east_phase(e);
-    const auto north = nr::north_phase(e);
-    EXPECT_NEAR(east.phase, c.east, tol);
-    EXPECT_EQ(east.baseline, c.east_base);
-    EXPECT_NEAR(north.phase, c.north, tol);
-    EXPECT_EQ(north.baseline, c.north_base);
-    EXPECT_NEAR(nr::k_phase(e), c.k, tol);
-    EXPECT_EQ(nr::echo_colour(e), c.colour < 0 ? 10 : 12);
+TEST(ViewerPhase, SetupHoldsTheSoundingsCodesForEveryEcho) {
+  const std::vector<int16_t> echo = {120,   9000, 3000,  -2000, 8000, 7000,  -6000, 100, 9000,
+                                     -8000, 4000, -3000, -9000, 500,  -7000, 6000,  2500};
+  const struct {
+    const char* site;
+    uint32_t mux;
+  } soundings[] = {{"TR", nr::kMuxTR1}, {"TR", nr::kMuxTR2}, {"TR", 0}, {"BL", 0}, {"DA", 0}};
+  for (const auto& c : soundings) {
+    const snd::Sct sct = sct_for(c.site, c.mux);
+    const snd::PhaseCodes codes = snd::phase_codes(sct);
+    nr::phase_setup(sct);
+    EXPECT_EQ(nr::site_letters(), codes.letters) << c.site;
+    EXPECT_EQ(nr::mux_code(), c.mux) << c.site;
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      EXPECT_EQ(nr::colour_phase(echo), snd::colour_phase(codes, echo)) << c.site;
+      EXPECT_EQ(nr::east_phase(echo).baseline, snd::east_phase(codes, echo).baseline) << c.site;
+      EXPECT_EQ(nr::north_phase(echo).phase, snd::north_phase(codes, echo).phase) << c.site;
+      EXPECT_EQ(nr::k_phase(echo), snd::k_phase(codes, echo)) << c.site;
+      EXPECT_EQ(nr::echo_colour(echo), snd::echo_colour(codes, echo)) << c.site;
+      EXPECT_EQ(nr::echo_position(300, 5e6, echo).east_km,
+                snd::echo_position(codes, 300, 5e6, echo).east_km)
+          << c.site;
+      EXPECT_EQ(nr::echo_doppler(50, 5e6, echo), snd::echo_doppler(codes, 50, 5e6, echo)) << c.site;
+    }
   }
-}
-
-TEST(PhaseFormulas, ZeroSamples) {
-  std::vector<int16_t> e(17, 0);
-  e[0] = 35;  // range phase r = 1.7593, so -2r wraps
-  nr::phase_setup(sct_for("DA", 0));
-  EXPECT_EQ(nr::colour_phase(e), 0.0);
-  EXPECT_EQ(nr::k_phase(e), 0.0);
-  EXPECT_EQ(nr::echo_colour(e), 14);
-  const auto pos = nr::echo_position(300.0, 5e6, e);
-  EXPECT_EQ(pos.east_km, 0.0);
-  EXPECT_EQ(pos.north_km, 0.0);
-  EXPECT_EQ(nr::echo_doppler(50, 5e6, e), 0);
-
-  // At a "TR" site the range phase still enters: 1/2 W(-2r) + r is pi here, not 0.
-  nr::phase_setup(sct_for("TR", nr::kMuxTR1));
-  EXPECT_NEAR(std::fabs(nr::k_phase(e)), kPi, 1e-9);
-  nr::phase_setup(sct_for("TR", 0));
-  EXPECT_NEAR(std::fabs(nr::k_phase(e)), kPi / 2, 1e-9);
-  e[0] = 30;  // -2r does not wrap: the range phase cancels
-  EXPECT_NEAR(nr::k_phase(e), 0.0, 1e-12);
-}
-
-TEST(PhaseFormulas, ShortRecordReadsMissingSamplesAsZero) {
-  nr::phase_setup(sct_for("DA", 0));
-  // A 9-word record (one pulse of four receivers) followed in memory by other words.
-  auto block = echo_with(200, {0.2, 0.5, 1.0, -1.0, 0.7, 0.1, 0.4, 0.9});
-  const std::span<const int16_t> rec(block.data(), 9);
-  std::vector<int16_t> padded(block.begin(), block.begin() + 9);
-  padded.resize(17, 0);
-  EXPECT_EQ(nr::colour_phase(rec), nr::colour_phase(padded));
-  EXPECT_NEAR(nr::colour_phase(rec), 0.3, 2e-4);
-  EXPECT_EQ(nr::east_phase(rec).phase, 0.0);  // samples 4 and 5 are absent
-  EXPECT_EQ(nr::k_phase(rec), nr::k_phase(padded));
-  EXPECT_EQ(nr::colour_phase(std::span<const int16_t>()), 0.0);
-}
-
-TEST(EchoPosition, WorkedExampleAndGuards) {
-  nr::phase_setup(sct_for("DA", 0));
-  // East phase 0.1 rad at 10 MHz and 300 km with the -30.05 m baseline.
-  const auto e = echo_with(2000, {0, 0, 0, 0, 0.1, 0.0, 0, 0});
-  const double phi = nr::east_phase(e).phase;
-  const auto pos = nr::echo_position(300.0, 10e6, e);
-  EXPECT_NEAR(pos.east_km, -4.763, 0.002);
-  EXPECT_DOUBLE_EQ(pos.east_km, 47713451.59 / (10e6 * -30.05) * 300.0 * phi);
-  EXPECT_EQ(pos.north_km, 0.0);
-
-  // A pulse set of frequency 0 puts its echoes at the site instead of at infinity.
-  const auto zero = nr::echo_position(300.0, 0.0, e);
-  EXPECT_EQ(zero.east_km, 0.0);
-  EXPECT_EQ(zero.north_km, 0.0);
-}
-
-TEST(EchoDoppler, RealQuotientAndLimits) {
-  nr::phase_setup(sct_for("DA", 0));
-  // K phase 0.5 rad: P4 - P0 - P7 + P1.
-  const auto e = echo_with(2000, {0, 0, 0, 0, 0.5, 0, 0, 0});
-  ASSERT_NEAR(nr::k_phase(e), 0.5, 2e-4);
-  // -0.5 x (50 / 1e7) x c' = -119.28: an integer quotient would give 0.
-  EXPECT_EQ(nr::echo_doppler(50, 5e6, e), -119);
-  EXPECT_EQ(nr::echo_doppler(50, -5e6, e), 119);
-  EXPECT_EQ(nr::echo_doppler(50, 0.0, e), 0);
-  EXPECT_EQ(nr::echo_doppler(65535, 1e-300, e), std::numeric_limits<int32_t>::min());
-  EXPECT_EQ(nr::echo_doppler(65535, -1e-300, e), std::numeric_limits<int32_t>::max());
+  nr::set_phase_codes(nr::kSiteTR, nr::kMuxTR2);
+  EXPECT_EQ(nr::k_phase(echo), snd::k_phase({nr::kSiteTR, nr::kMuxTR2}, echo));
+  EXPECT_NE(nr::k_phase(echo), snd::k_phase({0x4441, 0}, echo));
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos.h"
-#include "gfx.h"
 #include "input.h"
-#include "platform.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 
 namespace nr {
 

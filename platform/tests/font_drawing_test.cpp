@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "font_paths.h"
-#include "gfx.h"
+#include "platform/font_paths.h"
+#include "platform/gfx.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ class FontDrawing : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(fonts::default_font_directory() + "coure.fon"))
       GTEST_SKIP() << "fonts-wine is not installed";
-    if (gfx::setvideomode(gfx::kVRes16Color) == 0) GTEST_SKIP() << "no graphics mode";
+    ASSERT_NE(gfx::setvideomode(gfx::kVRes16Color), 0) << "no graphics mode";
     gfx::setviewport(0, 0, 639, 479);
     gfx::setcolor(5);
     gfx::setpixel(0, 0);
-    if (gfx::getpixel(0, 0) != 5) GTEST_SKIP() << "the screen model does not draw yet";
+    ASSERT_EQ(gfx::getpixel(0, 0), 5) << "the screen model does not draw";
     ASSERT_GT(gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str()), 0);
     ASSERT_GE(gfx::setfont("h13 t'courier'"), 0);  // fonts-wine's Courier 8 x 13
   }

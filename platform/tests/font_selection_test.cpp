@@ -11,8 +11,9 @@
 #include "font_files.h"
 #include "font_layout.h"
 #include "font_options.h"
-#include "font_paths.h"
 #include "font_registry.h"
+#include "platform/font_paths.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 using fonts::FontRegistry;
@@ -46,12 +47,8 @@ bool have_wine_fonts() {
 }
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("font_test_" + std::to_string(::getpid()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  testsupport::ScratchDir scratch{"font_test"};
+  const fs::path& path = scratch.path();
 };
 
 std::set<std::pair<int, int>> pixels(FontRegistry& reg, std::string_view text) {

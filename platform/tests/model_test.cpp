@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx.h"
-#include "screen.h"
+#include "platform/gfx.h"
+#include "platform/screen.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "dos.h"
+#include "platform/dos.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 using printer::PrinterDestination;
@@ -20,12 +21,8 @@ constexpr int kReady = dos::kPrnNotBusy | dos::kPrnSelected;
 constexpr int kIoError = dos::kPrnIoError | dos::kPrnSelected;
 
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("printer_test_" + std::to_string(::getpid()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  testsupport::ScratchDir scratch{"printer_test"};
+  const fs::path& path = scratch.path();
   std::string file(const char* name) const { return (path / name).string(); }
 };
 

@@ -1,5 +1,5 @@
 // The BIOS printer calls over the LPT1 variable, and the printer device names.
-#include "printer_port.h"
+#include "platform/printer_port.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "dos.h"
+#include "platform/dos.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "consolefont.h"
-#include "gfx.h"
+#include "platform/gfx.h"
+#include "platform/screen.h"
 #include "png_writer.h"
-#include "screen.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dos.h"
-#include "gfx.h"
 #include "headless.h"
 #include "mousedrv.h"
-#include "platform.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 
 namespace {
 

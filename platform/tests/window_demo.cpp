@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "dos.h"
-#include "gfx.h"
-#include "platform.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fixture.h"
-#include "gfx.h"
-#include "platform.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
 #include "pulsview.h"
-#include "screen.h"
 
 namespace pvtest {
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "utf8.h"
+#include "platform/utf8.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fixture.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "pulsview.h"
 
 namespace pvtest {

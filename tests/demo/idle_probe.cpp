@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "dos.h"
-#include "gfx.h"
 #include "input.h"
-#include "platform.h"
-#include "runtime.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // window that logs keys and mouse events. Enter switches to graphics, Esc ends.
 #include <cstdio>
 
-#include "gfx.h"
 #include "input.h"
-#include "platform.h"
+#include "platform/gfx.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 #include "sndgio.h"
 
 namespace {
@@ -56,8 +57,8 @@ int main() {
   for (;;) {
     const uint16_t code = next_input();
     if (code & snd::kInputKey) snd::wprintf("%04X ", code);
-    if (code == 0x101B) platform::exit(0);
-    if (code == 0x100D) break;
+    if (code == platform::kInputEsc) platform::exit(0);
+    if (code == platform::kInputEnter) break;
   }
 
   if (gfx::setvideomoderows(gfx::kMaxResMode, 30) == 0) platform::exit(1);
@@ -72,6 +73,6 @@ int main() {
       snd::wprintf("\nmouse %d,%d buttons %u", snd::mouse.pointer_x, snd::mouse.pointer_y,
                    snd::mouse.buttons);
     if (code & snd::kInputKey) snd::wprintf("\nkey %04X", code);
-    if (code == 0x101B) platform::exit(0);
+    if (code == platform::kInputEsc) platform::exit(0);
   }
 }

@@ -6,7 +6,7 @@
 #include "rng.h"
 #include "soundings.h"
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 // 1995-05-03 00:00 UTC, day 123 of the year; one sounding every ten minutes.
@@ -197,4 +197,4 @@ std::vector<SampleFile> build_samples() {
   return out;
 }
 
-}  // namespace synth
+}  // namespace sndsynth

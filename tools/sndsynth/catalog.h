@@ -10,7 +10,7 @@
 
 #include "sites.h"
 
-namespace synth {
+namespace sndsynth {
 
 enum class Damage {
   None,
@@ -41,4 +41,4 @@ inline constexpr int kCountExcess = 7;
 // Every sample file, in time order. Deterministic.
 std::vector<SampleFile> build_samples();
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -6,16 +6,16 @@
 #include <cmath>
 #include <numbers>
 
-#include "phase.h"
+#include "echo_physics.h"
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kCPrime = 47713451.59;
+using snd::kCPrime;
 
 double W(double x) {
-  return nr::wrap_phase(x);
+  return snd::wrap_phase(x);
 }
 
 // The quantities the formulas give for phases p (samples of a noise-free record).
@@ -23,15 +23,15 @@ struct Measured {
   double colour, east, north, k;
 };
 
-Measured measure(uint16_t bin, const std::array<double, 8>& p) {
+Measured measure(snd::PhaseCodes codes, uint16_t bin, const std::array<double, 8>& p) {
   std::array<int16_t, 17> rec{};
   rec[0] = static_cast<int16_t>(bin);
   for (size_t j = 0; j < 8; ++j) {
     rec[2 * j + 1] = static_cast<int16_t>(std::lround(16000.0 * std::cos(p[j])));
     rec[2 * j + 2] = static_cast<int16_t>(std::lround(16000.0 * std::sin(p[j])));
   }
-  return {nr::colour_phase(rec), nr::east_phase(rec).phase, nr::north_phase(rec).phase,
-          nr::k_phase(rec)};
+  return {snd::colour_phase(codes, rec), snd::east_phase(codes, rec).phase,
+          snd::north_phase(codes, rec).phase, snd::k_phase(codes, rec)};
 }
 
 // Phase difference a baseline of b metres shows for an echo displaced d km at range R km.
@@ -42,8 +42,7 @@ double baseline_phase(double d_km, double freq_hz, double b, double range_km) {
 }  // namespace
 
 EchoBuilder::EchoBuilder(const Site& s, uint16_t tx_rate)
-    : letters_(nr::make_site_letters(s.code)),
-      mux_(nr::make_mux_code(s.multiplexing)),
+    : codes_{snd::make_site_letters(s.code), snd::make_mux_code(s.multiplexing)},
       tx_rate_(tx_rate) {}
 
 std::array<double, 8> EchoBuilder::noise_phases(Rng& rng) {
@@ -53,11 +52,10 @@ std::array<double, 8> EchoBuilder::noise_phases(Rng& rng) {
 }
 
 std::array<double, 8> EchoBuilder::phases(uint16_t bin, const EchoTarget& t, Rng& rng) const {
-  nr::set_phase_codes(letters_, mux_);
   const std::array<int16_t, 1> none{};
-  const double be = nr::east_phase(none).baseline;
-  const double bn = nr::north_phase(none).baseline;
-  const bool halved = letters_ == nr::kSiteTR && mux_ == nr::kMuxTR2;
+  const double be = snd::east_phase(codes_, none).baseline;
+  const double bn = snd::north_phase(codes_, none).baseline;
+  const bool halved = codes_.letters == snd::kSiteTR && codes_.mux == snd::kMuxTR2;
   // Phase the east and north formulas must return (aliased into their range), and the raw
   // receiver difference that gives it.
   const double fe = baseline_phase(t.east_km, t.freq_hz, be, t.range_km);
@@ -68,13 +66,13 @@ std::array<double, 8> EchoBuilder::phases(uint16_t bin, const EchoTarget& t, Rng
   const double want_n = halved ? W(0.5 * dn) : dn;
   // K phase of the velocity: v = -k (tx_rate / 2f) c'.
   const double kappa = W(-t.velocity * 2.0 * t.freq_hz / (tx_rate_ * kCPrime));
-  const double r = W(bin * 0.0502654825);
+  const double r = W(bin * snd::kRangePhasePerBin);
 
   std::array<double, 8> p{};
   for (int attempt = 0; attempt < 400; ++attempt) {
     const double psi = attempt == 0 && !std::isnan(t.carrier) ? t.carrier : rng.uniform(-kPi, kPi);
     const double u = t.polarisation * rng.uniform(1.0, 2.1);  // colour phase to aim at
-    if (letters_ != nr::kSiteTR) {
+    if (codes_.letters != snd::kSiteTR) {
       // colour P1-P0, east P4-P5, north P7-P6, K P4-P0-P7+P1.
       const double delta = rng.uniform(-0.3, 0.3);
       p[0] = psi;
@@ -111,7 +109,7 @@ std::array<double, 8> EchoBuilder::phases(uint16_t bin, const EchoTarget& t, Rng
       p[6] = p[5] + kappa + 0.5 * W(d45 + d67) - u;
       p[7] = p[6] - d67;
     }
-    const Measured m = measure(bin, p);
+    const Measured m = measure(codes_, bin, p);
     // Keep the colour phase clear of 0 and of +-pi, so receiver noise cannot flip its sign.
     const bool colour_ok = m.colour * t.polarisation > 0.5 && std::fabs(m.colour) < kPi - 0.5;
     const bool pos_ok =
@@ -136,4 +134,4 @@ void EchoBuilder::write_samples(std::span<int16_t> samples, const std::array<dou
   }
 }
 
-}  // namespace synth
+}  // namespace sndsynth

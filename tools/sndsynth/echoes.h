@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <span>
 
+#include "echo_physics.h"
 #include "rng.h"
 #include "sites.h"
 
-namespace synth {
+namespace sndsynth {
 
 // What an echo should show.
 struct EchoTarget {
@@ -39,9 +40,8 @@ class EchoBuilder {
   static std::array<double, 8> noise_phases(Rng& rng);
 
  private:
-  uint16_t letters_;
-  uint32_t mux_;
+  snd::PhaseCodes codes_;
   uint16_t tx_rate_;
 };
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 // Group retardation shape of a parabolic layer: 0 far from the critical frequency, rising without
@@ -73,4 +73,4 @@ double absorption_factor(double freq_hz) {
   return 1.0 - std::exp(-(f * f) / 1.2);
 }
 
-}  // namespace synth
+}  // namespace sndsynth

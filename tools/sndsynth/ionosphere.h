@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace synth {
+namespace sndsynth {
 
 enum LayerId { kLayerE = 0, kLayerF1 = 1, kLayerF2 = 2 };
 
@@ -36,4 +36,4 @@ std::vector<Trace> traces_at(const Ionosphere& ion, double freq_hz, double max_r
 // Relative echo strength at a frequency (D-region absorption weakens the low end).
 double absorption_factor(double freq_hz);
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sndsynth: cannot create directory %s\n", argv[1]);
     return 1;
   }
-  for (const auto& f : synth::build_samples()) {
+  for (const auto& f : sndsynth::build_samples()) {
     const auto path = dir / f.name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(f.bytes.data()),

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
-namespace synth {
+namespace sndsynth {
 
 class Rng {
  public:
@@ -34,4 +34,4 @@ class Rng {
   uint64_t state_;
 };
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -1,7 +1,7 @@
 // Site definitions of the sample data (see sites.h).
 #include "sites.h"
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 using Mux = std::array<std::array<int16_t, 4>, 8>;
@@ -114,4 +114,4 @@ const Site& site(SiteId id) {
   }
 }
 
-}  // namespace synth
+}  // namespace sndsynth

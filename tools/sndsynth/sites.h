@@ -8,7 +8,7 @@
 
 #include "sounding.h"
 
-namespace synth {
+namespace sndsynth {
 
 enum class SiteId { General, BL, TR1, TR2 };
 
@@ -37,4 +37,4 @@ struct Site {
 
 const Site& site(SiteId id);
 
-}  // namespace synth
+}  // namespace sndsynth

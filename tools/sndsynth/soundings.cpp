@@ -6,17 +6,17 @@
 #include <limits>
 #include <numbers>
 
+#include "echo_physics.h"
 #include "echoes.h"
 #include "ionosphere.h"
-#include "phase.h"
 #include "rng.h"
 
-namespace synth {
+namespace sndsynth {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr uint16_t kTxRate = 50;    // pulses per second
-constexpr double kKmPerBin = 0.15;  // virtual range per range bin
+constexpr uint16_t kTxRate = 50;  // pulses per second
+using snd::kKmPerBin;
 constexpr double kNoise = 25.0;     // receiver noise, ADC counts
 constexpr double kThreshold = 180;  // weakest echo the detector keeps
 
@@ -230,32 +230,6 @@ int32_t sweep_freq(Sweep sweep, int32_t start, int32_t finish, int i, int n) {
 
 }  // namespace
 
-void finalize(Sounding& s) {
-  const uint16_t w = snd::words_per_echo(s.sct);
-  for (size_t i = 0; i < s.sets.size(); ++i) {
-    auto& p = s.sets[i].pct;
-    p.index = static_cast<uint16_t>(i);
-    p.n_echoes = w ? static_cast<uint16_t>(s.sets[i].words.size() / w) : 0;
-    p.length = static_cast<uint16_t>(snd::kPctSize + 2u * w * p.n_echoes);
-  }
-  s.sct.pct_count = static_cast<uint16_t>(s.sets.size());
-}
-
-std::vector<uint8_t> to_bytes(const Sounding& s) {
-  const auto sct = snd::encode_sct(s.sct);
-  std::vector<uint8_t> out(sct.begin(), sct.end());
-  for (const auto& set : s.sets) {
-    const auto pct = snd::encode_pct(set.pct);
-    out.insert(out.end(), pct.begin(), pct.end());
-    for (int16_t v : set.words) {
-      const auto u = static_cast<uint16_t>(v);
-      out.push_back(static_cast<uint8_t>(u & 0xFF));
-      out.push_back(static_cast<uint8_t>(u >> 8));
-    }
-  }
-  return out;
-}
-
 Sounding ionogram(const Setting& st, Sweep sweep, int32_t start_hz, int32_t finish_hz, int sets) {
   const Site& s = site(st.site);
   Rng rng(st.seed);
@@ -387,7 +361,7 @@ Sounding p_mode(const Setting& st, int sets) {
     const int k = i % 4;
     const int32_t f = out.sct.freq_table[k];
     // The phase of the echoes turns slowly from one cycle to the next.
-    const double carrier = nr::wrap_phase(0.9 * k + 0.07 * (i / 4));
+    const double carrier = snd::wrap_phase(0.9 * k + 0.07 * (i / 4));
     auto plans = maker.traces_in_range(f, 0.0, carrier);
     maker.add_noise(plans, maker.min_bin(), maker.max_bin());
     out.sets.push_back(maker.record(f, 4 + i * out.sct.pulses_per_set, std::move(plans), 64));
@@ -481,4 +455,4 @@ Sounding gains_ratio(const Setting& st, const std::array<double, 4>& ratios) {
   return out;
 }
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -9,24 +9,15 @@
 
 #include "sites.h"
 #include "sounding.h"
+#include "sounding_file.h"
 
-namespace synth {
+namespace sndsynth {
 
-struct PulseSetRecord {
-  snd::Pct pct;
-  std::vector<int16_t> words;  // n_echoes records of W words
-};
-
-struct Sounding {
-  snd::Sct sct;
-  std::vector<PulseSetRecord> sets;
-};
-
-// Makes the chain consistent: each PCT's index, n_echoes and length from its records, and the
-// SCT's pct_count and sets_per_sounding from the number of records.
-void finalize(Sounding& s);
-// The file image: the SCT followed by every pulse-set record.
-std::vector<uint8_t> to_bytes(const Sounding& s);
+// The records of a sounding and its file image are the sounding library's.
+using snd::finalize;
+using snd::PulseSetRecord;
+using snd::to_bytes;
+using Sounding = snd::SoundingFile;
 
 enum class Sweep { Linear = 0, Log = 1 };
 
@@ -58,4 +49,4 @@ inline constexpr int kCalAmplitude = 2000;
 // Records in the first pulse set of the gains-ratio sounding.
 inline constexpr int kCalRecords = 65;
 
-}  // namespace synth
+}  // namespace sndsynth

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "gfx.h"
 #include "pcl_page.h"
 #include "pcl_rules.h"
+#include "platform/gfx.h"
+#include "platform/printer_port.h"
+#include "platform/screen.h"
 #include "print.h"
 #include "print_fixture.h"
-#include "printer_port.h"
-#include "screen.h"
 #include "sndgio.h"
 #include "viewer.h"
 

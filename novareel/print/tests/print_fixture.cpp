@@ -7,14 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "dos.h"
-#include "gfx.h"
-#include "headless.h"
 #include "input.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/printer_port.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
 #include "print.h"
-#include "printer_port.h"
-#include "runtime.h"
-#include "screen.h"
 #include "sndgio.h"
 #include "viewer.h"
 

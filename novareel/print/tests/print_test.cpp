@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos.h"
-#include "gfx.h"
 #include "pcl_rules.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/printer_port.h"
+#include "platform/screen.h"
 #include "print_fixture.h"
 #include "print_state.h"
-#include "printer_port.h"
-#include "screen.h"
 #include "viewer.h"
 
 namespace print_test {

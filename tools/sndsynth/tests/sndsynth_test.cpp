@@ -16,14 +16,16 @@
 #include "echoes.h"
 #include "phase.h"
 #include "sounding.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
-using synth::Damage;
-using synth::SampleFile;
+using sndsynth::Damage;
+using sndsynth::SampleFile;
 
 const std::vector<SampleFile>& samples() {
-  static const std::vector<SampleFile> s = synth::build_samples();
+  static const std::vector<SampleFile> s = sndsynth::build_samples();
   return s;
 }
 
@@ -137,19 +139,19 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     const auto& f = by_damage(Damage::CountMismatch);
     const Chain c = walk(f.bytes);
     EXPECT_EQ(c.end, f.bytes.size());
-    EXPECT_EQ(sct_of(f.bytes).pct_count, c.offsets.size() + synth::kCountExcess);
+    EXPECT_EQ(sct_of(f.bytes).pct_count, c.offsets.size() + sndsynth::kCountExcess);
   }
   {
     const auto& f = by_damage(Damage::RecordTooLong);
     const snd::Sct sct = sct_of(f.bytes);
     const Chain c = walk(f.bytes);
-    EXPECT_EQ(c.end, f.bytes.size() + synth::kRecordExcess);
+    EXPECT_EQ(c.end, f.bytes.size() + sndsynth::kRecordExcess);
     EXPECT_EQ(sct.pct_count, c.offsets.size());
     MemFile m(f.bytes);
     const auto r =
         snd::count_chain_checked(m.f.get(), snd::kSctSize, static_cast<long>(f.bytes.size()));
     EXPECT_EQ(r.problem, snd::ChainProblem::SizeError);
-    EXPECT_EQ(r.excess, synth::kRecordExcess);
+    EXPECT_EQ(r.excess, sndsynth::kRecordExcess);
     EXPECT_EQ(r.count, sct.pct_count - 1);
     // Only the length word is wrong: the record's echoes are all there.
     EXPECT_EQ(read_all(f.bytes, sct).size(), sct.pct_count);
@@ -160,7 +162,7 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     const Chain c = walk(f.bytes);
     EXPECT_EQ(sct.pct_count, c.offsets.size());
     EXPECT_EQ(u16_at(f.bytes, c.end), 0);
-    EXPECT_EQ(f.bytes.size(), c.end + 2 + synth::kJunkBytes);
+    EXPECT_EQ(f.bytes.size(), c.end + 2 + sndsynth::kJunkBytes);
     MemFile m(f.bytes);
     EXPECT_EQ(snd::count_chain(m.f.get(), snd::kSctSize), sct.pct_count);
   }
@@ -259,14 +261,14 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
     if (sct.mode.size() > 1 || sct.mode == "P") continue;  // no map for these
     SCOPED_TRACE(f.name + " " + f.description);
     ++files;
-    const synth::Site& site = synth::site(*f.site);
-    std::vector<synth::Cluster> clusters(site.layer_clusters.begin(), site.layer_clusters.end());
+    const sndsynth::Site& site = sndsynth::site(*f.site);
+    std::vector<sndsynth::Cluster> clusters(site.layer_clusters.begin(), site.layer_clusters.end());
     const auto& f2 = site.layer_clusters[2];
     clusters.push_back({"2F", 2 * f2.east_km, 2 * f2.north_km, 2 * f2.velocity});
     const bool tr = site.code == "TR";
     // Echoes scatter round each centre by about 5 % of its distance from the site, plus receiver
     // noise.
-    auto radius = [&](const synth::Cluster& c) {
+    auto radius = [&](const sndsynth::Cluster& c) {
       return 3.5 * (0.05 * std::hypot(c.east_km, c.north_km) + 0.5) + (tr ? 1.0 : 3.0);
     };
 
@@ -321,15 +323,15 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
 // of site, across frequencies and ranges.
 TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
   constexpr double kCPrime = 47713451.59;
-  for (auto id :
-       {synth::SiteId::General, synth::SiteId::BL, synth::SiteId::TR1, synth::SiteId::TR2}) {
-    const auto& site = synth::site(id);
+  for (auto id : {sndsynth::SiteId::General, sndsynth::SiteId::BL, sndsynth::SiteId::TR1,
+                  sndsynth::SiteId::TR2}) {
+    const auto& site = sndsynth::site(id);
     SCOPED_TRACE(site.place);
-    synth::EchoBuilder b(site, 50);
-    synth::Rng rng(9);
+    sndsynth::EchoBuilder b(site, 50);
+    sndsynth::Rng rng(9);
     for (int k = 0; k < 200; ++k) {
-      const synth::Cluster& c = site.layer_clusters[k % 3];
-      synth::EchoTarget t{
+      const sndsynth::Cluster& c = site.layer_clusters[k % 3];
+      sndsynth::EchoTarget t{
           rng.uniform(150, 400), rng.uniform(2e6, 7e6), c.east_km, c.north_km, c.velocity,
           k % 2 ? 1 : -1,        std::nan("")};
       const uint16_t bin = static_cast<uint16_t>(t.range_km / 0.15);
@@ -353,18 +355,11 @@ TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
 }
 
 TEST(SndsynthProgram, WritesTheFilesAndListsThem) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sndsynth_test_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  const std::string exe = std::string(SND_BIN_DIR) + "/sndsynth";
-  const std::string cmd = "'" + exe + "' '" + (dir / "new").string() + "' 2>&1";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> p(popen(cmd.c_str(), "r"), &pclose);
-  ASSERT_TRUE(p);
-  std::string listing;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p.get())) listing += buf;
-  const int status = pclose(p.release());
-  EXPECT_EQ(status, 0) << listing;
+  const testsupport::ScratchDir dir("sndsynth");
+  const std::string exe = testsupport::bin_path("sndsynth");
+  const testsupport::RunResult r = testsupport::run_program(exe, {(dir / "new").string()});
+  const std::string listing = r.out + r.err;
+  EXPECT_EQ(r.status, 0) << listing;
   for (const auto& f : samples()) {
     EXPECT_NE(listing.find(f.name + " "), std::string::npos) << f.name;
     std::ifstream in(dir / "new" / f.name, std::ios::binary);
@@ -372,9 +367,9 @@ TEST(SndsynthProgram, WritesTheFilesAndListsThem) {
                                    std::istreambuf_iterator<char>());
     EXPECT_EQ(got, f.bytes) << f.name;
   }
-  EXPECT_EQ(std::system(("'" + exe + "' --help >/dev/null").c_str()), 0);
-  EXPECT_NE(std::system(("'" + exe + "' >/dev/null 2>&1").c_str()), 0);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(testsupport::run_program(exe, {"--help"}).status, 0);
+  const testsupport::RunResult no_args = testsupport::run_program(exe, {});
+  EXPECT_GT(no_args.status, 0);
 }
 
 }  // namespace

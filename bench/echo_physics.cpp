@@ -1,0 +1,51 @@
+// Benchmark of the echo physics: colour phase, arrival position and Doppler per echo.
+#include "echo_physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// 1024 echo records of 17 words with varied phases.
+std::vector<int16_t> make_echoes() {
+  std::vector<int16_t> words;
+  for (int e = 0; e < 1024; ++e) {
+    words.push_back(static_cast<int16_t>(500 + e));
+    for (int j = 0; j < 8; ++j) {
+      const double a = 0.37 * e + 1.1 * j;
+      words.push_back(static_cast<int16_t>(std::lround(2000 * std::cos(a))));
+      words.push_back(static_cast<int16_t>(std::lround(2000 * std::sin(a))));
+    }
+  }
+  return words;
+}
+
+void run(benchmark::State& state, uint16_t letters, uint32_t mux) {
+  const auto words = make_echoes();
+  const std::span<const int16_t> all(words);
+  const snd::PhaseCodes codes{letters, mux};
+  for (auto _ : state) {
+    for (size_t off = 0; off + 17 <= all.size(); off += 17) {
+      const auto echo = all.subspan(off, 17);
+      benchmark::DoNotOptimize(snd::echo_colour(codes, echo));
+      benchmark::DoNotOptimize(snd::echo_position(codes, all[off] * snd::kKmPerBin, 5e6, echo));
+      benchmark::DoNotOptimize(snd::echo_doppler(codes, 50, 5e6, echo));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+
+void BM_PhaseGeneralSite(benchmark::State& state) {
+  run(state, 0x4441, 0);
+}
+void BM_PhaseTRSite(benchmark::State& state) {
+  run(state, snd::kSiteTR, snd::kMuxTR1);
+}
+BENCHMARK(BM_PhaseGeneralSite);
+BENCHMARK(BM_PhaseTRSite);
+
+}  // namespace
+
+BENCHMARK_MAIN();

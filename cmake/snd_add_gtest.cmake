@@ -1,0 +1,33 @@
+# snd_add_gtest(NAME <target> SOURCES <files...> [LIBS <targets...>] [RUNS <programs...>]
+#               [DEFINITIONS <defs...>] [PREFIX <test name prefix>] [DISCOVERY_TIMEOUT <s>]
+#               [TIMEOUT <s>])
+# A GoogleTest program registered with CTest. RUNS names the programs the test starts: they are
+# built before it, and SND_BIN_DIR tells it where they are, so it never runs a stale binary.
+function(snd_add_gtest)
+  cmake_parse_arguments(ARG "" "NAME;PREFIX;DISCOVERY_TIMEOUT;TIMEOUT"
+                        "SOURCES;LIBS;RUNS;DEFINITIONS" ${ARGN})
+  if(NOT ARG_NAME OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "snd_add_gtest: NAME and SOURCES are required")
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${ARG_NAME} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_RUNS)
+    add_dependencies(${ARG_NAME} ${ARG_RUNS})
+    target_compile_definitions(${ARG_NAME} PRIVATE SND_BIN_DIR="${SND_BIN_DIR}")
+  endif()
+  set(discover_args "")
+  if(ARG_PREFIX)
+    list(APPEND discover_args TEST_PREFIX "${ARG_PREFIX}")
+  endif()
+  if(NOT ARG_DISCOVERY_TIMEOUT)
+    set(ARG_DISCOVERY_TIMEOUT 30)
+  endif()
+  list(APPEND discover_args DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT})
+  if(ARG_TIMEOUT)
+    list(APPEND discover_args PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${ARG_NAME} ${discover_args})
+endfunction()

@@ -1,0 +1,42 @@
+// The DOS keyboard, clock, delay and speaker services on the run time's poll points.
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "runtime.h"
+
+namespace dos {
+
+bool kbhit() {
+  if (platform::runtime::key_waiting()) {
+    platform::runtime::check_signals();
+    platform::runtime::note_key_check();
+    return true;
+  }
+  platform::runtime::poll();
+  return platform::runtime::key_waiting();
+}
+
+int getch() {
+  platform::runtime::check_signals();
+  if (!platform::runtime::key_waiting()) platform::runtime::wait_key();
+  return platform::runtime::pop_key();
+}
+
+uint32_t clock_ms() {
+  platform::runtime::poll();
+  const uint32_t now = platform::runtime::now_ms();
+  platform::runtime::end_poll_point();
+  return now;
+}
+
+void delay_ms(uint32_t ms) {
+  platform::runtime::wait_ms(ms);
+}
+
+void speaker_tone(int freq, int ms) {
+  if (ms <= 0) return;
+  if (auto* p = platform::runtime::presenter()) p->tone(freq, ms);
+  platform::runtime::wait_ms(uint32_t(ms));
+}
+
+}  // namespace dos

@@ -1,0 +1,102 @@
+// The end of a program: its exit routines, run once at every end of the process (platform::exit,
+// std::exit, a signal, a closed window), and the signal handling that leads there.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "consolefont.h"
+#include "model.h"
+#include "mousedrv.h"
+#include "platform/platform.h"
+#include "runtime.h"
+
+namespace platform::runtime {
+
+namespace {
+
+struct ExitState {
+  std::vector<std::function<void()>> routines;
+  bool exiting = false;
+  bool exited = false;
+};
+
+ExitState& exit_state() {
+  static ExitState s;
+  return s;
+}
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+extern "C" void on_signal(int sig) {
+  if (pending_signal != 0) _exit(128 + sig);  // a second signal while the first is not acted on
+  pending_signal = sig;
+}
+
+extern "C" void on_process_exit() {
+  run_exit_routines();
+}
+
+}  // namespace
+
+void check_signals() {
+  const int sig = pending_signal;
+  if (sig != 0) platform::exit(128 + sig);
+}
+
+void run_exit_routines() {
+  ExitState& s = exit_state();
+  if (s.exited || s.exiting) return;
+  s.exiting = true;
+  while (!s.routines.empty()) {
+    auto routine = std::move(s.routines.back());
+    s.routines.pop_back();
+    if (routine) routine();
+  }
+  if (presenter()) presenter()->shutdown();
+  std::fflush(nullptr);
+  s.exited = true;
+}
+
+void install_exit_hooks() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // The records the exit routines may use are made before the exit hook is registered, so
+  // that at std::exit they are destroyed only after the routines have run.
+  exit_state();
+  model::screen();
+  model::state();
+  mousedrv::reset_state();
+  uint8_t rows[16];
+  consolefont::glyph('A', 16, rows);
+  std::atexit(on_process_exit);
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace platform::runtime
+
+namespace platform {
+
+void at_exit(std::function<void()> routine) {
+  runtime::exit_state().routines.push_back(std::move(routine));
+}
+
+void exit(int status) {
+  if (runtime::exit_state().exiting) {
+    // Called from an exit routine: the routines are already running; end now.
+    if (runtime::presenter()) runtime::presenter()->shutdown();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  runtime::run_exit_routines();
+  std::exit(status);
+}
+
+}  // namespace platform

@@ -1,0 +1,246 @@
+// The poll engine of the run time: the running presenter, the poll points with idle detection,
+// the key queue, the clock and waits.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <vector>
+
+#include "model.h"
+#include "mousedrv.h"
+#include "platform/platform.h"
+#include "runtime.h"
+
+namespace platform::runtime {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Idle detection. A program that waits by polling calls poll points back to back: the gaps
+// between them are a few dozen nanoseconds and its time goes mostly into the poll points. Over a
+// window of at least 1 ms and 64 polls without input or screen change, a mean gap under 500 ns
+// with less than half the time outside the polls makes it idle; while idle each poll waits a
+// few milliseconds on the presenter (which returns early on input). Input or a screen change
+// ends the idle state at once, and so does real work between polls: a gap over 200 us, or
+// gaps of 20 us on average over the last 8 polls (single gaps of a few microseconds are only
+// the program waking up with cold caches).
+constexpr int64_t kWindowNs = 1'000'000;
+constexpr int kWindowPolls = 64;
+constexpr int64_t kIdleMeanGapNs = 500;
+constexpr int64_t kWorkGapNs = 200'000;
+constexpr int64_t kWorkMeanGapNs = 20'000;
+constexpr int kWorkPolls = 8;
+constexpr int kIdleWaitMs = 10;
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
+
+struct Runtime {
+  std::unique_ptr<Presenter> presenter;
+  std::deque<uint8_t> keys;
+  std::vector<InputEvent> events;
+  // Idle detection.
+  Clock::time_point last_exit{};
+  bool have_last = false;
+  int64_t inside_ns = 0, outside_ns = 0;
+  int polls = 0;
+  bool idle = false;
+  std::array<int64_t, kWorkPolls> idle_gaps{};  // the last gaps while idle, a ring
+  int64_t idle_gap_sum = 0;
+  int idle_gap_next = 0;
+  uint64_t generation = 0;
+  Clock::time_point last_pump{};
+  bool have_pumped = false;
+  // Whether a poll point took input since the last mouse read.
+  bool polled_since_mouse = false;
+  Clock::time_point start = Clock::now();
+};
+
+Runtime& rt() {
+  static Runtime r;
+  return r;
+}
+
+void dispatch(std::vector<InputEvent>& events) {
+  for (const InputEvent& ev : events) {
+    switch (ev.kind) {
+      case InputEvent::Kind::Key:
+        for (int i = 0; i < ev.length && i < 2; ++i) rt().keys.push_back(ev.bytes[i]);
+        break;
+      case InputEvent::Kind::MouseMove:
+      case InputEvent::Kind::MouseButtons:
+        mousedrv::on_event(ev);
+        break;
+      case InputEvent::Kind::Quit:
+        platform::exit(3);
+    }
+  }
+  events.clear();
+}
+
+void forget_idle() {
+  Runtime& r = rt();
+  r.inside_ns = r.outside_ns = 0;
+  r.polls = 0;
+  r.idle = false;
+  r.have_last = false;
+  r.idle_gaps.fill(0);
+  r.idle_gap_sum = 0;
+}
+
+// Shows the screen and takes input, waiting timeout_ms at most.
+bool pump(int timeout_ms, bool reading) {
+  Runtime& r = rt();
+  r.presenter->present(model::screen());
+  r.presenter->wait_events(timeout_ms, reading, r.events);
+  const bool any = !r.events.empty();
+  dispatch(r.events);
+  r.polled_since_mouse = true;
+  return any;
+}
+
+}  // namespace
+
+Presenter* presenter() {
+  return rt().presenter.get();
+}
+
+void install(std::unique_ptr<Presenter> p) {
+  rt().presenter = std::move(p);
+  reset_input();
+}
+
+void reset_input() {
+  rt().keys.clear();
+  rt().polled_since_mouse = false;
+  forget_idle();
+}
+
+void poll() {
+  check_signals();
+  Runtime& r = rt();
+  if (!r.presenter) return;
+  if (r.presenter->virtual_clock()) {
+    pump(0, false);
+    return;
+  }
+  const auto t0 = Clock::now();
+  const uint64_t gen = model::screen().generation;
+  if (r.have_last) {
+    const int64_t gap =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(t0 - r.last_exit).count();
+    bool working = gap > kWindowNs;
+    if (r.idle) {
+      int64_t& slot = r.idle_gaps[size_t(r.idle_gap_next)];
+      r.idle_gap_sum += gap - slot;
+      slot = gap;
+      r.idle_gap_next = (r.idle_gap_next + 1) % kWorkPolls;
+      working = gap > kWorkGapNs || r.idle_gap_sum > kWorkMeanGapNs * kWorkPolls;
+    }
+    if (gen != r.generation || working) {
+      forget_idle();
+    } else {
+      r.outside_ns += gap;
+      ++r.polls;
+    }
+  }
+  r.generation = gen;
+  const int timeout = r.idle ? kIdleWaitMs : 0;
+  // A busy program looks at the presenter at most once a millisecond: asking the host for
+  // events can cost microseconds, too much for a loop that checks the keyboard after every
+  // small piece of work.
+  bool input = false;
+  if (timeout > 0 || !r.have_pumped || t0 - r.last_pump >= kPumpInterval) {
+    input = pump(timeout, false);
+    r.last_pump = Clock::now();
+    r.have_pumped = true;
+  }
+  r.polled_since_mouse = true;
+  const auto t1 = Clock::now();
+  if (input) {
+    forget_idle();
+  } else if (timeout == 0) {
+    r.inside_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    if (r.polls >= kWindowPolls && r.inside_ns + r.outside_ns >= kWindowNs) {
+      r.idle = r.outside_ns < r.inside_ns && r.outside_ns < kIdleMeanGapNs * r.polls;
+      r.inside_ns = r.outside_ns = 0;
+      r.polls = 0;
+    }
+  }
+  r.generation = model::screen().generation;
+  r.last_exit = t1;
+  r.have_last = true;
+}
+
+void poll_mouse() {
+  Runtime& r = rt();
+  if (r.polled_since_mouse) {
+    check_signals();
+    r.polled_since_mouse = false;
+    return;
+  }
+  poll();
+  r.polled_since_mouse = false;
+}
+
+void wait_key() {
+  Runtime& r = rt();
+  while (r.keys.empty()) {
+    check_signals();
+    if (!r.presenter) {
+      r.keys.push_back(27);  // nothing to read from: Esc
+      break;
+    }
+    pump(50, true);
+  }
+  forget_idle();
+}
+
+void wait_ms(uint32_t ms) {
+  Runtime& r = rt();
+  if (!r.presenter) {
+    usleep(useconds_t(ms) * 1000);
+    return;
+  }
+  const uint32_t start = now_ms();
+  for (;;) {
+    check_signals();
+    const uint32_t elapsed = now_ms() - start;
+    if (elapsed >= ms) break;
+    const uint32_t left = ms - elapsed;
+    const int chunk = r.presenter->virtual_clock() ? int(std::min<uint32_t>(left, 1u << 30))
+                                                   : int(std::min<uint32_t>(left, 50));
+    pump(chunk, false);
+  }
+  forget_idle();
+}
+
+uint32_t now_ms() {
+  Runtime& r = rt();
+  if (r.presenter) return r.presenter->now_ms();
+  return uint32_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
+}
+
+bool key_waiting() {
+  return !rt().keys.empty();
+}
+
+void note_key_check() {
+  rt().polled_since_mouse = true;
+}
+
+void end_poll_point() {
+  Runtime& r = rt();
+  if (r.have_last) r.last_exit = Clock::now();
+}
+
+int pop_key() {
+  Runtime& r = rt();
+  if (r.keys.empty()) return -1;
+  const int c = r.keys.front();
+  r.keys.pop_front();
+  return c;
+}
+
+}  // namespace platform::runtime

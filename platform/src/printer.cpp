@@ -1,0 +1,49 @@
+// The printer port LPT1: the BIOS calls over the destination named by the LPT1 variable.
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "printer_destination.h"
+#include "platform/printer_port.h"
+
+namespace dos {
+namespace {
+
+// The port of this process. The destination is read from LPT1 again whenever no print is in
+// progress, and a print still open ends with the program.
+printer::PrinterDestination& port() {
+  static printer::PrinterDestination destination;
+  static bool exit_routine = false;
+  if (!exit_routine) {
+    exit_routine = true;
+    platform::at_exit([] { port().close(); });
+  }
+  if (!destination.is_open()) {
+    const char* lpt1 = std::getenv("LPT1");
+    destination.set_destination(lpt1 ? lpt1 : "");
+  }
+  return destination;
+}
+
+}  // namespace
+
+int printer_write(uint8_t byte) {
+  return port().write(byte);
+}
+int printer_status() {
+  return port().status();
+}
+FILE* printer_stream() {
+  return port().stream();
+}
+int printer_close() {
+  return port().close();
+}
+
+bool is_printer_name(const char* name) {
+  return name && (strcasecmp(name, "PRN") == 0 || strcasecmp(name, "LPT1") == 0);
+}
+
+}  // namespace dos

@@ -1,0 +1,46 @@
+// Internal services of the platform run time: the running presenter, the poll points where the
+// screen is shown and input taken (with the idle detection), the key queue and the process end.
+// The test hooks (install, now_ms, reset_input) are in platform/testing.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/presenter.h"
+#include "platform/testing.h"
+
+namespace platform::runtime {
+
+// The running presenter, nullptr before init (the model then works without being shown).
+Presenter* presenter();
+
+// A poll point of kbhit, mouse reads and the clock: shows the screen and takes what input has
+// arrived. When the program's time goes almost all into poll points (it is idle-waiting), the
+// poll waits on the presenter for a few milliseconds instead of only looking.
+void poll();
+// The poll point of a mouse read: takes input only when no other poll point did since the
+// previous mouse read, so a key check and a mouse read in one loop pass take one event batch.
+void poll_mouse();
+// Marks the end of a poll point that did more after poll() (reading the clock), so that time
+// counts as the platform's and not the program's.
+void end_poll_point();
+// Blocks until the key queue has a byte (getch): waits on the presenter with reading = true.
+void wait_key();
+// Waits ms milliseconds on the presenter's clock, taking input meanwhile.
+void wait_ms(uint32_t ms);
+
+// The DOS key queue: bytes as getch delivers them.
+bool key_waiting();
+// A key check that found the queue filled: the mouse read that follows takes no new input.
+void note_key_check();
+int pop_key();
+
+// Acts on a pending SIGINT/SIGTERM/SIGHUP: ends the program through its exit routines.
+void check_signals();
+// Runs the exit routines once and shuts the presenter down (idempotent).
+void run_exit_routines();
+// Makes the records the exit routines use, then hooks the exit routines to std::exit and to
+// SIGINT/SIGTERM/SIGHUP (once per process).
+void install_exit_hooks();
+
+}  // namespace platform::runtime
