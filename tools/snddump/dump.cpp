@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "csv.h"
 #include "phase.h"
 
 namespace snddump {
@@ -21,6 +22,25 @@ using snd::kPctSize;
 using snd::kSctSize;
 
 constexpr long kChainStart = static_cast<long>(kSctSize);
+
+// The echo CSV's columns, units in their names.
+constexpr const char* kEchoColumns[] = {"file",
+                                        "pset",
+                                        "freq_hz",
+                                        "tik",
+                                        "mean_noise",
+                                        "range_bin",
+                                        "range_km",
+                                        "colour_phase_rad",
+                                        "echo_colour",
+                                        "east_phase_rad",
+                                        "east_baseline_m",
+                                        "north_phase_rad",
+                                        "north_baseline_m",
+                                        "k_phase_rad",
+                                        "east_km",
+                                        "north_km",
+                                        "doppler_mps"};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -366,9 +386,10 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
   nr::phase_setup(s);
   const int32_t count = snd::count_chain(f, kChainStart);
   std::fseek(f, kChainStart, SEEK_SET);
-  std::fprintf(out,
-               "pset,base_freq,tik,mean_noise,range_bin,colour_phase,echo_colour,east_phase,"
-               "east_baseline,north_phase,north_baseline,k_phase,east_km,north_km,doppler\n");
+  CsvWriter csv(out);
+  for (const char* column : kEchoColumns) csv.text(column);
+  csv.end_row();
+  const std::string file = csv_field(printable(name));
   snd::PulseSet ps;
   for (int32_t i = 0; i < count; ++i) {
     snd::ReadStatus st = snd::read_pulse_set(f, w, ps);
@@ -389,15 +410,28 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
     for (std::size_t e = 0; e < ps.echo_count(); ++e) {
       auto echo = ps.echo(e);
       const uint16_t bin = snd::range_bin(echo);
+      const double range_km = bin * 0.15;
       const nr::PhaseBaseline east = nr::east_phase(echo);
       const nr::PhaseBaseline north = nr::north_phase(echo);
-      const nr::Position p = nr::echo_position(bin * 0.15, freq, echo);
-      std::fprintf(out,
-                   "%" PRId32 ",%" PRId32 ",%" PRId32
-                   ",%u,%u,%.17g,%d,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%" PRId32 "\n",
-                   i, ps.pct.base_freq, ps.pct.tik, ps.pct.mean_noise, bin, nr::colour_phase(echo),
-                   nr::echo_colour(echo), east.phase, east.baseline, north.phase, north.baseline,
-                   nr::k_phase(echo), p.east_km, p.north_km, nr::echo_doppler(tx_rate, freq, echo));
+      const nr::Position p = nr::echo_position(range_km, freq, echo);
+      csv.text(file);
+      csv.integer(i);
+      csv.integer(int64_t{ps.pct.base_freq} * 100);
+      csv.integer(ps.pct.tik);
+      csv.integer(ps.pct.mean_noise);
+      csv.integer(bin);
+      csv.real(range_km);
+      csv.real(nr::colour_phase(echo));
+      csv.integer(nr::echo_colour(echo));
+      csv.real(east.phase);
+      csv.real(east.baseline);
+      csv.real(north.phase);
+      csv.real(north.baseline);
+      csv.real(nr::k_phase(echo));
+      csv.real(p.east_km);
+      csv.real(p.north_km);
+      csv.integer(nr::echo_doppler(tx_rate, freq, echo));
+      csv.end_row();
     }
   }
   return problems;
@@ -411,13 +445,17 @@ const char* const kHelp =
     "derived sizes, the pulse-set chain (offset, length, index, frequency, tik and echoes of\n"
     "each pulse set) and every problem found.\n"
     "\n"
-    "  --echoes   print one CSV row per echo instead: pset, base_freq, tik, mean_noise,\n"
-    "             range_bin, colour_phase, echo_colour, east_phase, east_baseline,\n"
-    "             north_phase, north_baseline, k_phase, east_km, north_km, doppler.\n"
+    "  --echoes   print one CSV row per echo instead, after a header row naming the\n"
+    "             columns: file (the name given, so that several files' rows can be\n"
+    "             joined), pset, freq_hz (base_freq x 100), tik, mean_noise, range_bin,\n"
+    "             range_km (range bin x 0.15), colour_phase_rad, echo_colour,\n"
+    "             east_phase_rad, east_baseline_m, north_phase_rad, north_baseline_m,\n"
+    "             k_phase_rad, east_km, north_km (arrival position), doppler_mps.\n"
+    "             Phases are in radians, baselines in metres, velocities in m/s; floats\n"
+    "             are written in the shortest form that reads back to the same double.\n"
     "             Pulse sets are read as the viewer reads them: the chain is counted from\n"
     "             offset 666, then that many pulse sets are read in order; reading stops\n"
     "             where a PCT or its echoes cannot be read (reported on standard error).\n"
-    "             Virtual range is range bin x 0.15 km; frequency is base_freq x 100 Hz.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
