@@ -1,5 +1,6 @@
-// Benchmark of snddump --echoes: the CSV of a 24 MB sounding (pulse sets of 60 echoes of four
-// pulses and two receivers) written to /dev/null; bytes are bytes of input.
+// Benchmarks of snddump --echoes: the CSV of a 24 MB sounding (pulse sets of 60 echoes of four
+// pulses and two receivers, random samples) written to /dev/null, bytes being bytes of input;
+// and the physics of one echo.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "dump.h"
+#include "phase.h"
 #include "sounding.h"
 
 namespace {
@@ -42,6 +44,14 @@ struct Sounding {
     uint32_t x = 12345;
     for (int set = 0; set < kSets; ++set) {
       for (auto& b : echoes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+      // Range bins of echoes between 90 and 690 km, in increasing order as the sounder
+      // writes them; the samples stay random.
+      for (int e = 0; e < kEchoesPerSet; ++e) {
+        const auto bin =
+            static_cast<uint16_t>(600 + e * 66 + ((x = x * 1103515245u + 12345u) >> 28));
+        echoes[std::size_t{2} * w * e] = static_cast<uint8_t>(bin & 0xFF);
+        echoes[std::size_t{2} * w * e + 1] = static_cast<uint8_t>(bin >> 8);
+      }
       snd::Pct p;
       p.length = static_cast<uint16_t>(snd::kPctSize + echoes.size());
       p.index = static_cast<uint16_t>(set);
@@ -71,7 +81,48 @@ void BM_EchoCsv(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * sounding.bytes);
   state.SetItemsProcessed(state.iterations() * int64_t{kSets} * kEchoesPerSet);
 }
-BENCHMARK(BM_EchoCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EchoCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The physics of one echo: every quantity from one pass (what a CSV row needs), and the same
+// from the seven single functions.
+std::vector<int16_t> random_echoes() {
+  std::vector<int16_t> words(std::size_t{17} * 1024);
+  uint32_t x = 99;
+  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  for (std::size_t e = 0; e < 1024; ++e) words[e * 17] = static_cast<int16_t>(600 + e * 4);
+  return words;
+}
+
+void BM_EchoPhysicsOnePass(benchmark::State& state) {
+  const auto words = random_echoes();
+  nr::set_phase_codes(0x4745, 0);
+  std::size_t e = 0;
+  for (auto _ : state) {
+    const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
+    benchmark::DoNotOptimize(
+        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EchoPhysicsOnePass);
+
+void BM_EchoPhysicsSevenCalls(benchmark::State& state) {
+  const auto words = random_echoes();
+  nr::set_phase_codes(0x4745, 0);
+  std::size_t e = 0;
+  for (auto _ : state) {
+    const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
+    benchmark::DoNotOptimize(nr::colour_phase(echo));
+    benchmark::DoNotOptimize(nr::echo_colour(echo));
+    benchmark::DoNotOptimize(nr::east_phase(echo));
+    benchmark::DoNotOptimize(nr::north_phase(echo));
+    benchmark::DoNotOptimize(nr::k_phase(echo));
+    benchmark::DoNotOptimize(nr::echo_position(static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+    benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EchoPhysicsSevenCalls);
 
 }  // namespace
 

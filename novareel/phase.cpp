@@ -35,23 +35,29 @@ int16_t word(std::span<const int16_t> echo, size_t k) {
   return k < echo.size() ? echo[k] : 0;
 }
 
+bool at_tr() {
+  return codes.letters == kSiteTR;
+}
+
+// The general site's formulas use neither P2 and P3 nor the range phase (whose wrap takes a
+// step per turn), so they are left at 0 there.
 Phases phases_of(std::span<const int16_t> echo) {
   Phases ph;
+  const bool tr = at_tr();
   for (size_t j = 0; j < 8; ++j) {
+    if (!tr && (j == 2 || j == 3)) continue;
     ph.p[j] = iq_phase(word(echo, 2 * j + 2), word(echo, 2 * j + 1));
   }
-  // The range bin is an unsigned word.
-  const auto bin = static_cast<uint16_t>(word(echo, 0));
-  ph.r = wrap_phase(bin * kRangePhase);
+  if (tr) {
+    // The range bin is an unsigned word.
+    const auto bin = static_cast<uint16_t>(word(echo, 0));
+    ph.r = wrap_phase(bin * kRangePhase);
+  }
   return ph;
 }
 
 double W(double x) {
   return wrap_phase(x);
-}
-
-bool at_tr() {
-  return codes.letters == kSiteTR;
 }
 
 // s1 and s2 of the "TR" K phases.
@@ -118,6 +124,23 @@ double position_km(double range_km, double freq_hz, PhaseBaseline pb) {
   const double fb = freq_hz * pb.baseline;
   if (fb == 0.0 || !std::isfinite(fb)) return 0.0;
   return kCPrime / fb * range_km * pb.phase;
+}
+
+int colour_class(double colour_phase) {
+  if (colour_phase < 0.0) return 10;
+  if (colour_phase > 0.0) return 12;
+  return 14;
+}
+
+int32_t doppler_of(uint16_t tx_rate, double freq_hz, double k) {
+  if (freq_hz == 0.0 || !std::isfinite(freq_hz)) return 0;
+  const double v = -k * (tx_rate / (2.0 * freq_hz)) * kCPrime;
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min();
+  constexpr double hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return std::numeric_limits<int32_t>::min();
+  if (v >= hi) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
 }
 
 }  // namespace
@@ -191,10 +214,7 @@ double k_phase(std::span<const int16_t> echo) {
 }
 
 int echo_colour(std::span<const int16_t> echo) {
-  const double c = colour_phase(echo);
-  if (c < 0.0) return 10;
-  if (c > 0.0) return 12;
-  return 14;
+  return colour_class(colour_phase(echo));
 }
 
 Position echo_position(double range_km, double freq_hz, std::span<const int16_t> echo) {
@@ -204,14 +224,23 @@ Position echo_position(double range_km, double freq_hz, std::span<const int16_t>
 }
 
 int32_t echo_doppler(uint16_t tx_rate, double freq_hz, std::span<const int16_t> echo) {
+  // The phases are only worth finding when there is a frequency to scale them by.
   if (freq_hz == 0.0 || !std::isfinite(freq_hz)) return 0;
-  const double v = -k_phase(echo) * (tx_rate / (2.0 * freq_hz)) * kCPrime;
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min();
-  constexpr double hi = std::numeric_limits<int32_t>::max();
-  if (v <= lo) return std::numeric_limits<int32_t>::min();
-  if (v >= hi) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(v);
+  return doppler_of(tx_rate, freq_hz, k_phase(echo));
+}
+
+EchoPhysics echo_physics(uint16_t tx_rate, double range_km, double freq_hz,
+                         std::span<const int16_t> echo) {
+  const Phases ph = phases_of(echo);
+  EchoPhysics e;
+  e.colour_phase = colour_of(ph);
+  e.colour = colour_class(e.colour_phase);
+  e.east = east_of(ph);
+  e.north = north_of(ph);
+  e.k_phase = k_of(ph);
+  e.position = {position_km(range_km, freq_hz, e.east), position_km(range_km, freq_hz, e.north)};
+  e.doppler = doppler_of(tx_rate, freq_hz, e.k_phase);
+  return e;
 }
 
 }  // namespace nr

@@ -1,15 +1,16 @@
-// CSV rows in one buffer (see csv.h).
+// CSV rows in a buffer (see csv.h).
 #include "csv.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
 namespace snddump {
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 16;
-// The longest shortest-form double ("-2.2250738585072014e-308") and int64 fit in this.
-constexpr std::size_t kNumberBytes = 32;
+// Room for the longest number: "-2.2250738585072014e-308" or an int64.
+constexpr std::size_t kNumberRoom = 32;
 
 }  // namespace
 
@@ -24,42 +25,45 @@ std::string csv_field(std::string_view text) {
   return quoted;
 }
 
-CsvWriter::CsvWriter(std::FILE* out) : out_(out), buf_(kBufferBytes) {}
+void CsvRows::grow(std::size_t n) {
+  buf_.resize(std::max<std::size_t>({2 * buf_.size(), used_ + n, 1 << 16}));
+}
 
-void CsvWriter::reserve(std::size_t n) {
-  if (used_ + n + 2 > buf_.size()) {
-    flush();
-    if (n + 2 > buf_.size()) buf_.resize(n + 2);
+void CsvRows::text(std::string_view field) {
+  char* p = room(field.size());
+  std::memcpy(p, field.data(), field.size());
+  done_at(p + field.size());
+}
+
+void CsvRows::integer(int64_t v) {
+  char* p = room(kNumberRoom);
+  done_at(std::to_chars(p, p + kNumberRoom, v).ptr);
+}
+
+void CsvRows::real(double v) {
+  char* p = room(kNumberRoom);
+  done_at(std::to_chars(p, p + kNumberRoom, v).ptr);
+}
+
+void CsvRows::real(double v, RealText& last) {
+  const auto bits = std::bit_cast<uint64_t>(v);
+  if (!last.valid || last.bits != bits) {
+    last.size = static_cast<uint8_t>(std::to_chars(last.text, last.text + sizeof last.text, v).ptr -
+                                     last.text);
+    last.bits = bits;
+    last.valid = true;
   }
+  text(std::string_view(last.text, last.size));
 }
 
-void CsvWriter::text(std::string_view field) {
-  reserve(field.size());
-  separate();
-  std::memcpy(buf_.data() + used_, field.data(), field.size());
-  used_ += field.size();
-}
-
-void CsvWriter::integer(int64_t v) {
-  reserve(kNumberBytes);
-  separate();
-  used_ = std::to_chars(buf_.data() + used_, buf_.data() + buf_.size(), v).ptr - buf_.data();
-}
-
-void CsvWriter::real(double v) {
-  reserve(kNumberBytes);
-  separate();
-  used_ = std::to_chars(buf_.data() + used_, buf_.data() + buf_.size(), v).ptr - buf_.data();
-}
-
-void CsvWriter::end_row() {
-  reserve(0);
+void CsvRows::end_row() {
+  if (used_ + 1 > buf_.size()) grow(1);
   buf_[used_++] = '\n';
   row_start_ = true;
 }
 
-void CsvWriter::flush() {
-  if (used_ > 0) std::fwrite(buf_.data(), 1, used_, out_);
+void CsvRows::write_to(std::FILE* out) {
+  if (used_ > 0) std::fwrite(buf_.data(), 1, used_, out);
   used_ = 0;
 }
 

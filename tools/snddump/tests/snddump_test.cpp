@@ -249,6 +249,55 @@ TEST(SnddumpEchoes, FloatsReadBackAndNamesStayOneField) {
   }
 }
 
+TEST(SnddumpEchoes, ManyPulseSetsInOrder) {
+  // Enough pulse sets for several batches formatted by several threads, the last one cut: every
+  // row comes in file order with its own pulse set's fields and physics, the problem after them.
+  auto sct = make_sct(4, 4);  // W = 17
+  sct.site_code = "GE";
+  Image img(sct);
+  constexpr int kSets = 2500;
+  std::size_t rows_expected = 0;
+  for (int k = 0; k < kSets; ++k) {
+    img.pulse_set(static_cast<uint16_t>(k % 13), 20000 + k);
+    if (k + 1 < kSets) rows_expected += k % 13;
+  }
+  auto bytes = img.bytes();
+  bytes.resize(bytes.size() - 10);
+  auto d = dump(bytes, true);
+  EXPECT_EQ(d.problems, 1);
+  EXPECT_EQ(d.err, "snddump: x: echo data of pulse set 2499 cannot be read; input ends\n");
+  nr::phase_setup(sct);
+  std::istringstream in(d.out);
+  std::string row;
+  std::getline(in, row);
+  std::size_t rows = 0;
+  for (int k = 0; k + 1 < kSets; ++k) {
+    for (int e = 0; e < k % 13; ++e, ++rows) {
+      ASSERT_TRUE(std::getline(in, row)) << k;
+      std::vector<std::string> cols;
+      std::stringstream ss(row);
+      for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
+      ASSERT_EQ(cols.size(), 17u) << row;
+      const std::vector<std::string> head = {"x",
+                                             std::to_string(k),
+                                             std::to_string((20000 + k) * 100LL),
+                                             std::to_string(1000 + k),
+                                             "7",
+                                             std::to_string(100 + e)};
+      ASSERT_EQ(std::vector<std::string>(cols.begin(), cols.begin() + 6), head) << row;
+      std::vector<int16_t> echo(17);
+      echo[0] = static_cast<int16_t>(100 + e);
+      for (int j = 1; j < 17; ++j) echo[j] = static_cast<int16_t>(e * 10 + j);
+      const auto ph =
+          nr::echo_physics(sct.scenarios[1].tx_rate, (100 + e) * 0.15, (20000 + k) * 100.0, echo);
+      ASSERT_EQ(std::stod(cols[14]), ph.position.east_km) << row;
+      ASSERT_EQ(cols[16], std::to_string(ph.doppler)) << row;
+    }
+  }
+  EXPECT_EQ(rows, rows_expected);
+  EXPECT_FALSE(std::getline(in, row)) << row;
+}
+
 TEST(SnddumpEchoes, CsvTextFields) {
   const struct {
     const char* text;
