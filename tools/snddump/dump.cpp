@@ -415,7 +415,7 @@ void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, uint16_
 // shares are then written in order, so the output is what one thread would write.
 constexpr std::size_t kBatchSets = 1024;
 constexpr std::size_t kEchoesPerThread = 2048;  // a smaller batch is formatted at once
-constexpr unsigned kMaxThreads = 4;
+constexpr unsigned kMaxThreads = 6;
 
 unsigned format_threads() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
