@@ -1,8 +1,10 @@
 // tracepen: plots the raw samples of one pulse of one pulse set of a sounding file, driven by
 // short typed commands under the plot.
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "datafile.h"
@@ -18,6 +20,26 @@
 namespace {
 
 using namespace tracepen;
+
+constexpr const char* kUsage =
+    "usage: tracepen [--help | --version]\n"
+    "Plots the raw receiver samples of one pulse of one pulse set of an HF ionosonde's\n"
+    "sounding file against range bin: in-phase, quadrature, RMS, polar, mean square and\n"
+    "phase. Runs in a window; it takes no other arguments.\n"
+    "\n"
+    "Keys:\n"
+    "  data directory   type it, or Enter for the default; Esc ends the program\n"
+    "  file list        arrow keys to choose, Enter to open, Esc goes back\n"
+    "  under the plot   type a command and Enter; ? lists them. For example st 10,\n"
+    "                   en 200, mi -500, ma 500, rx 2, ps 17, pu 3, mo x|y|xy|r|p|pb|m|mb,\n"
+    "                   lo for another file, ex to end\n"
+    "\n"
+    "Environment:\n"
+    "  DATADIR    default data directory (unset: the current directory)\n"
+    "  FONTS      directory of the .FON bitmap fonts (asked for when unset)\n"
+    "  SNDVIDEO   window, terminal or headless (unset: a window where there is a display)\n"
+    "  SNDKEYS    headless input script, or @file\n"
+    "  SNDSHOT    headless: PNG screenshot written when the script runs out\n";
 
 // The screen state found at start-up, put back at the end.
 struct StartState {
@@ -59,7 +81,19 @@ LoopEnd command_loop(const DataFile& file, Settings& settings, const Areas& area
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version answer without starting the screen; other arguments are ignored.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("tracepen " SND_SUITE_VERSION " (TRACEPEN V2.02)");
+      return 0;
+    }
+  }
   platform::init("tracepen", platform::Preference::WindowFirst);
   const gfx::VideoConfig start_config = gfx::getvideoconfig();
   const StartState start{start_config.mode, start_config.numtextrows, gfx::gettextcursor()};

@@ -207,11 +207,14 @@ void plotpulse(const DataFile& file, Settings& s, const Areas& areas, int rows) 
   if (s.pulse_set >= file.pulse_sets()) {
     s.pulse_set = static_cast<int16_t>(std::max<int32_t>(file.pulse_sets() - 1, 0));
   }
-  const int32_t pos = file.pulse_sets() > 0 ? file.find(s.pulse_set) : 0;
-  if (pos == 0) fatal(kFatalProgram, "Read past EOF accessing pulse set", __LINE__);
+  // Pulse set 0 lies just after the sounding header whatever follows: a file with no pulse
+  // sets shows it with a header of zeros and no echoes. Only a later pulse set can be missed.
+  const long pos = s.pulse_set == 0 ? file.first() : file.find(s.pulse_set);
+  if (s.pulse_set != 0 && pos == 0) {
+    fatal(kFatalProgram, "Read past EOF accessing pulse set", __LINE__);
+  }
   const PulseSetHeader h = file.read_header(pos);
-  const Records records{file.file(), static_cast<long>(pos) + 22, file.words_per_record(),
-                        h.n_echoes};
+  const Records records{file.file(), pos + 22, file.words_per_record(), h.n_echoes};
   const int n = h.n_echoes;
   if (s.start > n) s.start = 0;
   if (s.end - s.start > n) s.end = static_cast<int16_t>(s.start + n);

@@ -10,8 +10,10 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "csv.h"
 #include "phase.h"
 
 namespace snddump {
@@ -21,6 +23,25 @@ using snd::kPctSize;
 using snd::kSctSize;
 
 constexpr long kChainStart = static_cast<long>(kSctSize);
+
+// The echo CSV's columns, units in their names.
+constexpr const char* kEchoColumns[] = {"file",
+                                        "pset",
+                                        "freq_hz",
+                                        "tik",
+                                        "mean_noise",
+                                        "range_bin",
+                                        "range_km",
+                                        "colour_phase_rad",
+                                        "echo_colour",
+                                        "east_phase_rad",
+                                        "east_baseline_m",
+                                        "north_phase_rad",
+                                        "north_baseline_m",
+                                        "k_phase_rad",
+                                        "east_km",
+                                        "north_km",
+                                        "doppler_mps"};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -350,6 +371,83 @@ int write_report(std::FILE* f, long file_size, std::FILE* out) {
   return static_cast<int>(pr.lines().size());
 }
 
+namespace {
+
+// The CSV rows of consecutive pulse sets, the first of them being pulse set first_index.
+void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, uint16_t tx_rate,
+               const std::string& file, CsvRows& csv) {
+  RealText east_baseline, north_baseline;
+  CsvRows prefix;  // the fields a pulse set's rows begin with
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const snd::PulseSet& ps = sets[k];
+    prefix.clear();
+    prefix.text(file);
+    prefix.integer(first_index + static_cast<int64_t>(k));
+    prefix.integer(int64_t{ps.pct.base_freq} * 100);
+    prefix.integer(ps.pct.tik);
+    prefix.integer(ps.pct.mean_noise);
+    const double freq = static_cast<double>(ps.pct.base_freq) * 100.0;
+    for (std::size_t e = 0; e < ps.echo_count(); ++e) {
+      const auto echo = ps.echo(e);
+      const uint16_t bin = snd::range_bin(echo);
+      const double range_km = bin * 0.15;
+      const nr::EchoPhysics ph = nr::echo_physics(tx_rate, range_km, freq, echo);
+      csv.text(prefix.view());
+      csv.integer(bin);
+      csv.real(range_km);
+      csv.real(ph.colour_phase);
+      csv.integer(ph.colour);
+      csv.real(ph.east.phase);
+      csv.real(ph.east.baseline, east_baseline);
+      csv.real(ph.north.phase);
+      csv.real(ph.north.baseline, north_baseline);
+      csv.real(ph.k_phase);
+      csv.real(ph.position.east_km);
+      csv.real(ph.position.north_km);
+      csv.integer(ph.doppler);
+      csv.end_row();
+    }
+  }
+}
+
+// Pulse sets are read a batch at a time. A large batch is formatted by several threads while
+// the next one is read, each thread taking a consecutive share into a buffer of its own; the
+// shares are then written in order, so the output is what one thread would write.
+constexpr std::size_t kBatchSets = 1024;
+constexpr std::size_t kEchoesPerThread = 2048;  // a smaller batch is formatted at once
+constexpr unsigned kMaxThreads = 6;
+
+unsigned format_threads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+}
+
+// Starts formatting the rows of sets into parts; they are complete when the threads returned
+// have ended (none are returned for a small batch, which is formatted before the return).
+std::vector<std::jthread> start_batch(std::span<const snd::PulseSet> sets, int32_t first_index,
+                                      uint16_t tx_rate, const std::string& file,
+                                      std::vector<CsvRows>& parts) {
+  std::size_t echoes = 0;
+  for (const auto& ps : sets) echoes += ps.echo_count();
+  const std::size_t shares = std::min({echoes / kEchoesPerThread, sets.size(), parts.size()});
+  std::vector<std::jthread> threads;
+  if (shares <= 1) {
+    echo_rows(sets, first_index, tx_rate, file, parts[0]);
+    return threads;
+  }
+  std::size_t from = 0;
+  for (std::size_t t = 0; t < shares; ++t) {
+    const std::size_t to = sets.size() * (t + 1) / shares;
+    const auto share = sets.subspan(from, to - from);
+    const int32_t index = first_index + static_cast<int32_t>(from);
+    threads.emplace_back(
+        [=, &file, &part = parts[t]] { echo_rows(share, index, tx_rate, file, part); });
+    from = to;
+  }
+  return threads;
+}
+
+}  // namespace
+
 int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string& name) {
   snd::Sct s;
   if (!snd::read_sct(f, s)) {
@@ -366,39 +464,48 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
   nr::phase_setup(s);
   const int32_t count = snd::count_chain(f, kChainStart);
   std::fseek(f, kChainStart, SEEK_SET);
-  std::fprintf(out,
-               "pset,base_freq,tik,mean_noise,range_bin,colour_phase,echo_colour,east_phase,"
-               "east_baseline,north_phase,north_baseline,k_phase,east_km,north_km,doppler\n");
-  snd::PulseSet ps;
-  for (int32_t i = 0; i < count; ++i) {
-    snd::ReadStatus st = snd::read_pulse_set(f, w, ps);
-    if (st == snd::ReadStatus::NoPct) {
-      std::fprintf(err, "snddump: %s: PCT of pulse set %" PRId32 " cannot be read; input ends\n",
-                   name.c_str(), i);
-      ++problems;
+  {
+    CsvRows head;
+    for (const char* column : kEchoColumns) head.text(column);
+    head.end_row();
+    head.write_to(out);
+  }
+  const std::string file = csv_field(printable(name));
+  const std::size_t batch_sets = std::min<std::size_t>(kBatchSets, std::max(count, 0));
+  std::vector<snd::PulseSet> batches[2] = {std::vector<snd::PulseSet>(batch_sets),
+                                           std::vector<snd::PulseSet>(batch_sets)};
+  std::vector<CsvRows> parts(format_threads());
+  std::string stopped;  // why reading stopped, told after the rows before it
+  // Reads up to a batch of pulse sets from pulse set first on; returns how many were read.
+  auto read_batch = [&](std::vector<snd::PulseSet>& batch, int32_t first) {
+    std::size_t n = 0;
+    for (; stopped.empty() && n < batch.size() && first + static_cast<int32_t>(n) < count; ++n) {
+      const snd::ReadStatus st = snd::read_pulse_set(f, w, batch[n]);
+      if (st == snd::ReadStatus::Ok) continue;
+      stopped = "snddump: " + name + ": " + (st == snd::ReadStatus::NoPct ? "PCT" : "echo data") +
+                " of pulse set " + std::to_string(first + static_cast<int32_t>(n)) +
+                " cannot be read; input ends\n";
       break;
     }
-    if (st != snd::ReadStatus::Ok) {
-      std::fprintf(err,
-                   "snddump: %s: echo data of pulse set %" PRId32 " cannot be read; input ends\n",
-                   name.c_str(), i);
-      ++problems;
-      break;
+    return n;
+  };
+  int32_t first = 0;
+  std::size_t n = read_batch(batches[0], first);
+  for (int cur = 0; n > 0; cur = 1 - cur) {
+    const int32_t next = first + static_cast<int32_t>(n);
+    std::size_t next_n = 0;
+    {
+      const auto running = start_batch(std::span<const snd::PulseSet>(batches[cur].data(), n),
+                                       first, tx_rate, file, parts);
+      next_n = read_batch(batches[1 - cur], next);
     }
-    const double freq = static_cast<double>(ps.pct.base_freq) * 100.0;
-    for (std::size_t e = 0; e < ps.echo_count(); ++e) {
-      auto echo = ps.echo(e);
-      const uint16_t bin = snd::range_bin(echo);
-      const nr::PhaseBaseline east = nr::east_phase(echo);
-      const nr::PhaseBaseline north = nr::north_phase(echo);
-      const nr::Position p = nr::echo_position(bin * 0.15, freq, echo);
-      std::fprintf(out,
-                   "%" PRId32 ",%" PRId32 ",%" PRId32
-                   ",%u,%u,%.17g,%d,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%" PRId32 "\n",
-                   i, ps.pct.base_freq, ps.pct.tik, ps.pct.mean_noise, bin, nr::colour_phase(echo),
-                   nr::echo_colour(echo), east.phase, east.baseline, north.phase, north.baseline,
-                   nr::k_phase(echo), p.east_km, p.north_km, nr::echo_doppler(tx_rate, freq, echo));
-    }
+    for (auto& part : parts) part.write_to(out);
+    first = next;
+    n = next_n;
+  }
+  if (!stopped.empty()) {
+    std::fputs(stopped.c_str(), err);
+    ++problems;
   }
   return problems;
 }
@@ -411,13 +518,18 @@ const char* const kHelp =
     "derived sizes, the pulse-set chain (offset, length, index, frequency, tik and echoes of\n"
     "each pulse set) and every problem found.\n"
     "\n"
-    "  --echoes   print one CSV row per echo instead: pset, base_freq, tik, mean_noise,\n"
-    "             range_bin, colour_phase, echo_colour, east_phase, east_baseline,\n"
-    "             north_phase, north_baseline, k_phase, east_km, north_km, doppler.\n"
+    "  --echoes   print one CSV row per echo instead, after a header row naming the\n"
+    "             columns: file (the name given, so that several files' rows can be\n"
+    "             joined; in double quotes when it holds a comma, a quote or a line\n"
+    "             break), pset, freq_hz (base_freq x 100), tik, mean_noise, range_bin,\n"
+    "             range_km (range bin x 0.15), colour_phase_rad, echo_colour,\n"
+    "             east_phase_rad, east_baseline_m, north_phase_rad, north_baseline_m,\n"
+    "             k_phase_rad, east_km, north_km (arrival position), doppler_mps.\n"
+    "             Phases are in radians, baselines in metres, velocities in m/s; floats\n"
+    "             are written in the shortest form that reads back to the same double.\n"
     "             Pulse sets are read as the viewer reads them: the chain is counted from\n"
     "             offset 666, then that many pulse sets are read in order; reading stops\n"
     "             where a PCT or its echoes cannot be read (reported on standard error).\n"
-    "             Virtual range is range bin x 0.15 km; frequency is base_freq x 100 Hz.\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"

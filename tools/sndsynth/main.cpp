@@ -13,7 +13,7 @@ namespace {
 
 void usage(std::FILE* out) {
   std::fputs(
-      "usage: sndsynth DIR\n"
+      "usage: sndsynth DIR | --help | --version\n"
       "Writes sample sounding files into DIR (created when needed): I-mode log and linear\n"
       "sweeps at three sites, B-, IF-, P- and K-mode soundings, a gains-ratio calibration,\n"
       "damaged files for every reader warning and two files that are not soundings.\n"
@@ -26,6 +26,10 @@ void usage(std::FILE* out) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     usage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("sndsynth " SND_SUITE_VERSION);
     return 0;
   }
   if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {

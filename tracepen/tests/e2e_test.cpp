@@ -349,7 +349,7 @@ TEST_F(Tracepen, DamagedFilesPlotWithinTheirData) {
 
 TEST_F(Tracepen, EverySampleSounding) {
   // Each file sndsynth writes (good, damaged and not soundings at all) is plotted in every
-  // mode with limits beyond its data; a file without pulse sets gets the fatal report.
+  // mode with limits beyond its data; every one keeps the session to the end.
   const fs::path samples = dir_ / "samples";
   const std::string synth = kBin + "/sndsynth";
   if (!fs::exists(synth)) GTEST_SKIP() << "sndsynth not built";
@@ -366,12 +366,8 @@ TEST_F(Tracepen, EverySampleSounding) {
       keys += "\"mo " + std::string(m) + "\" Enter ";
     }
     const Outcome r = run(keys + "\"ex\" Enter", {"DATADIR=" + samples.string() + "/"});
-    if (r.status == 1) {
-      EXPECT_NE(r.out.find("Read past EOF accessing pulse set"), std::string::npos) << names[k];
-    } else {
-      EXPECT_EQ(r.status, 2) << names[k] << r.err;
-      EXPECT_NE(slurp(dir_ / "info.txt").find("Total echoes "), std::string::npos) << names[k];
-    }
+    EXPECT_EQ(r.status, 2) << names[k] << r.out << r.err;
+    EXPECT_NE(slurp(dir_ / "info.txt").find("Total echoes "), std::string::npos) << names[k];
   }
 }
 
@@ -404,15 +400,37 @@ TEST_F(Tracepen, EndsAndFatalReports) {
                              (dir_ / "nofonts").string() + "/courb.FON)"),
             std::string::npos)
       << nofonts.out;
+}
 
-  // A file without pulse sets cannot be plotted: code 5.
-  fs::remove(dir_ / "data" / "a.dat");
-  tracepen_test::write_fixture((dir_ / "data" / "a.dat").string(), 0, 0);
-  const Outcome empty = run(open_keys());
-  EXPECT_EQ(empty.status, 1);
-  EXPECT_NE(empty.out.find("code : 5\n\nProgram error 'Read past EOF accessing pulse set'"),
-            std::string::npos)
-      << empty.out;
+TEST_F(Tracepen, FileWithoutPulseSetsShowsAnEmptyPulseSet) {
+  // A sounding header alone, one cut short and an empty file: pulse set 0 lies after the
+  // header and reads as zeros, every mode draws empty areas and the session goes on.
+  const fs::path a = dir_ / "data" / "a.dat";
+  struct Case {
+    const char* name;
+    uintmax_t size;  // bytes kept of a header-only file
+  };
+  for (const Case c : {Case{"header only", 666}, Case{"cut header", 100}, Case{"empty", 0}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(a);
+    tracepen_test::write_fixture(a.string(), 0, 0);
+    fs::resize_file(a, c.size);
+    std::string keys = open_keys() + text_token("info.txt") + "\"ps 3\" Enter \"st 5\" Enter ";
+    for (const char* m : {"x", "xy", "r", "p", "pb", "ms", "mb"}) {
+      keys += "\"mo " + std::string(m) + "\" Enter ";
+    }
+    keys += text_token("after.txt") + "\"ex\" Enter";
+    const Outcome r = run(keys);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::string info = slurp(dir_ / "info.txt");
+    EXPECT_NE(info.find("Total echoes 0  Base frequency 0Hz"), std::string::npos) << info;
+    EXPECT_NE(info.find("Index 0  Tiks 0  Attenuation RF : 0dB  IF : 0dB"), std::string::npos);
+    EXPECT_NE(info.find("Plot Mode PB[OTH]  Start 0  End 0  Max 2048 Min -2048"),
+              std::string::npos);
+    const std::string after = slurp(dir_ / "after.txt");
+    EXPECT_NE(after.find("Plot Mode MB  Start 0  End 0"), std::string::npos) << after;
+    EXPECT_EQ(r.out.find("TRACEPEN ERROR"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <memory>
 #include <sstream>
 
+#include "csv.h"
 #include "dump.h"
+#include "phase.h"
 #include "sounding_fixture.h"
 
 namespace {
@@ -176,24 +178,138 @@ TEST(SnddumpEchoes, CsvMatchesWorkedPosition) {
   std::getline(in, header);
   std::getline(in, row);
   EXPECT_EQ(header,
-            "pset,base_freq,tik,mean_noise,range_bin,colour_phase,echo_colour,east_phase,"
-            "east_baseline,north_phase,north_baseline,k_phase,east_km,north_km,doppler");
+            "file,pset,freq_hz,tik,mean_noise,range_bin,range_km,colour_phase_rad,echo_colour,"
+            "east_phase_rad,east_baseline_m,north_phase_rad,north_baseline_m,k_phase_rad,"
+            "east_km,north_km,doppler_mps");
   std::vector<std::string> cols;
   std::stringstream ss(row);
   for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
-  ASSERT_EQ(cols.size(), 15u) << row;
-  EXPECT_EQ(cols[0], "0");
-  EXPECT_EQ(cols[1], "100000");
-  EXPECT_EQ(cols[3], "0");
-  EXPECT_EQ(cols[4], "2000");
-  EXPECT_NEAR(std::stod(cols[7]), 0.1, 1e-4);
-  EXPECT_EQ(cols[8], "-30.050000000000001");  // 17 significant digits
+  ASSERT_EQ(cols.size(), 17u) << row;
+  EXPECT_EQ(cols[0], "x");
+  EXPECT_EQ(cols[1], "0");
+  EXPECT_EQ(cols[2], "10000000");
+  EXPECT_EQ(cols[4], "0");
+  EXPECT_EQ(cols[5], "2000");
+  EXPECT_EQ(cols[6], "300");
+  EXPECT_NEAR(std::stod(cols[9]), 0.1, 1e-4);
+  EXPECT_EQ(cols[10], "-30.05");  // the shortest form that reads back
+  EXPECT_EQ(cols[12], "30.1");
   // The integer samples carry the phase to about 5e-5 rad, hence the tolerance; the exact
   // relation holds for the phase actually measured.
-  const double phase = std::stod(cols[7]);
-  EXPECT_NEAR(std::stod(cols[12]), -4.763, 3e-3);
-  EXPECT_NEAR(std::stod(cols[12]), 47713451.59 / (1e7 * -30.05) * 300 * phase, 1e-12);
-  EXPECT_EQ(cols[13], "0");
+  const double phase = std::stod(cols[9]);
+  EXPECT_NEAR(std::stod(cols[14]), -4.763, 3e-3);
+  EXPECT_EQ(std::stod(cols[14]), 47713451.59 / (1e7 * -30.05) * 300 * phase);
+  EXPECT_EQ(cols[15], "0");
+}
+
+TEST(SnddumpEchoes, FloatsReadBackAndNamesStayOneField) {
+  // Every float of a row of random echoes reads back to the double the physics gives.
+  auto sct = make_sct(4, 4);
+  sct.site_code = "GE";
+  Image img(sct);
+  snd::Pct p = raw_pct(22 + 34 * 40, 0, 40);
+  p.base_freq = 54321;
+  auto bytes = img.pct(p, 0).bytes();
+  uint32_t x = 7;
+  std::vector<std::vector<int16_t>> echoes;
+  for (int e = 0; e < 40; ++e) {
+    std::vector<int16_t> echo(17);
+    for (auto& v : echo) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+    for (int16_t v : echo) {
+      bytes.push_back(static_cast<uint8_t>(v & 0xFF));
+      bytes.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));
+    }
+    echoes.push_back(echo);
+  }
+  auto d = dump(bytes, true);
+  ASSERT_EQ(d.problems, 0) << d.err;
+  nr::phase_setup(sct);
+  std::istringstream in(d.out);
+  std::string row;
+  std::getline(in, row);
+  for (const auto& echo : echoes) {
+    ASSERT_TRUE(std::getline(in, row));
+    std::vector<std::string> cols;
+    std::stringstream ss(row);
+    for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
+    ASSERT_EQ(cols.size(), 17u) << row;
+    const double freq = 5432100.0;
+    const double range = static_cast<uint16_t>(echo[0]) * 0.15;
+    const auto east = nr::east_phase(echo), north = nr::north_phase(echo);
+    const auto pos = nr::echo_position(range, freq, echo);
+    const double expected[] = {range,       nr::colour_phase(echo), east.phase,
+                               north.phase, nr::k_phase(echo),      pos.east_km,
+                               pos.north_km};
+    const int column[] = {6, 7, 9, 11, 13, 14, 15};
+    for (int k = 0; k < 7; ++k) {
+      EXPECT_EQ(std::stod(cols[column[k]]), expected[k]) << row;
+      EXPECT_LE(cols[column[k]].size(), 24u) << row;
+    }
+    EXPECT_EQ(cols[16], std::to_string(nr::echo_doppler(sct.scenarios[1].tx_rate, freq, echo)));
+  }
+}
+
+TEST(SnddumpEchoes, ManyPulseSetsInOrder) {
+  // Enough pulse sets for several batches formatted by several threads, the last one cut: every
+  // row comes in file order with its own pulse set's fields and physics, the problem after them.
+  auto sct = make_sct(4, 4);  // W = 17
+  sct.site_code = "GE";
+  Image img(sct);
+  constexpr int kSets = 2500;
+  std::size_t rows_expected = 0;
+  for (int k = 0; k < kSets; ++k) {
+    img.pulse_set(static_cast<uint16_t>(k % 13), 20000 + k);
+    if (k + 1 < kSets) rows_expected += k % 13;
+  }
+  auto bytes = img.bytes();
+  bytes.resize(bytes.size() - 10);
+  auto d = dump(bytes, true);
+  EXPECT_EQ(d.problems, 1);
+  EXPECT_EQ(d.err, "snddump: x: echo data of pulse set 2499 cannot be read; input ends\n");
+  nr::phase_setup(sct);
+  std::istringstream in(d.out);
+  std::string row;
+  std::getline(in, row);
+  std::size_t rows = 0;
+  for (int k = 0; k + 1 < kSets; ++k) {
+    for (int e = 0; e < k % 13; ++e, ++rows) {
+      ASSERT_TRUE(std::getline(in, row)) << k;
+      std::vector<std::string> cols;
+      std::stringstream ss(row);
+      for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
+      ASSERT_EQ(cols.size(), 17u) << row;
+      const std::vector<std::string> head = {"x",
+                                             std::to_string(k),
+                                             std::to_string((20000 + k) * 100LL),
+                                             std::to_string(1000 + k),
+                                             "7",
+                                             std::to_string(100 + e)};
+      ASSERT_EQ(std::vector<std::string>(cols.begin(), cols.begin() + 6), head) << row;
+      std::vector<int16_t> echo(17);
+      echo[0] = static_cast<int16_t>(100 + e);
+      for (int j = 1; j < 17; ++j) echo[j] = static_cast<int16_t>(e * 10 + j);
+      const auto ph =
+          nr::echo_physics(sct.scenarios[1].tx_rate, (100 + e) * 0.15, (20000 + k) * 100.0, echo);
+      ASSERT_EQ(std::stod(cols[14]), ph.position.east_km) << row;
+      ASSERT_EQ(cols[16], std::to_string(ph.doppler)) << row;
+    }
+  }
+  EXPECT_EQ(rows, rows_expected);
+  EXPECT_FALSE(std::getline(in, row)) << row;
+}
+
+TEST(SnddumpEchoes, CsvTextFields) {
+  const struct {
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {"plain/95123001.SND", "plain/95123001.SND"},
+      {"a,b.snd", "\"a,b.snd\""},
+      {"say \"hi\".snd", "\"say \"\"hi\"\".snd\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(snddump::csv_field(c.text), c.field) << c.text;
 }
 
 TEST(SnddumpEchoes, StopsWhereDataEnds) {

@@ -1,0 +1,129 @@
+// Benchmarks of snddump --echoes: the CSV of a 24 MB sounding (pulse sets of 60 echoes of four
+// pulses and two receivers, random samples) written to /dev/null, bytes being bytes of input;
+// and the physics of one echo.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "dump.h"
+#include "phase.h"
+#include "sounding.h"
+
+namespace {
+
+constexpr uint16_t kPulses = 4, kAdcs = 4;  // W = 17
+constexpr uint16_t kEchoesPerSet = 60;
+constexpr int kSets = 12000;
+
+struct Closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct Sounding {
+  std::unique_ptr<std::FILE, Closer> f{std::tmpfile()};
+  long bytes = 0;
+  Sounding() {
+    snd::Sct s;
+    s.length = snd::kSctSize;
+    s.mode = "I";
+    s.site_code = "GE";
+    s.pulses_per_set = kPulses;
+    for (int k = 0; k < 2; ++k) {
+      s.scenarios[k].start_addr = 0x100;
+      s.scenarios[k].end_addr = 0x200;
+      s.scenarios[k].n_adcs = kAdcs;
+      s.scenarios[k].tx_rate = 50;
+    }
+    const uint16_t w = snd::words_per_echo(s);
+    const auto head = snd::encode_sct(s);
+    std::fwrite(head.data(), 1, head.size(), f.get());
+    bytes = static_cast<long>(head.size());
+    std::vector<uint8_t> echoes(std::size_t{2} * w * kEchoesPerSet);
+    uint32_t x = 12345;
+    for (int set = 0; set < kSets; ++set) {
+      for (auto& b : echoes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+      // Range bins of echoes between 90 and 690 km, in increasing order as the sounder
+      // writes them; the samples stay random.
+      for (int e = 0; e < kEchoesPerSet; ++e) {
+        const auto bin =
+            static_cast<uint16_t>(600 + e * 66 + ((x = x * 1103515245u + 12345u) >> 28));
+        echoes[std::size_t{2} * w * e] = static_cast<uint8_t>(bin & 0xFF);
+        echoes[std::size_t{2} * w * e + 1] = static_cast<uint8_t>(bin >> 8);
+      }
+      snd::Pct p;
+      p.length = static_cast<uint16_t>(snd::kPctSize + echoes.size());
+      p.index = static_cast<uint16_t>(set);
+      p.base_freq = 10000 + set % 190000;
+      p.tik = set * 7;
+      p.mean_noise = 5;
+      p.n_echoes = kEchoesPerSet;
+      const auto ph = snd::encode_pct(p);
+      std::fwrite(ph.data(), 1, ph.size(), f.get());
+      std::fwrite(echoes.data(), 1, echoes.size(), f.get());
+      bytes += p.length;
+    }
+    std::fflush(f.get());
+  }
+};
+
+void BM_EchoCsv(benchmark::State& state) {
+  static Sounding sounding;
+  std::unique_ptr<std::FILE, Closer> out(std::fopen("/dev/null", "w"));
+  std::unique_ptr<std::FILE, Closer> err(std::fopen("/dev/null", "w"));
+  for (auto _ : state) {
+    std::rewind(sounding.f.get());
+    const int problems =
+        snddump::write_echoes(sounding.f.get(), out.get(), err.get(), "samples/big.dat");
+    if (problems != 0) state.SkipWithError("problems reading the sounding");
+  }
+  state.SetBytesProcessed(state.iterations() * sounding.bytes);
+  state.SetItemsProcessed(state.iterations() * int64_t{kSets} * kEchoesPerSet);
+}
+BENCHMARK(BM_EchoCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The physics of one echo: every quantity from one pass (what a CSV row needs), and the same
+// from the seven single functions.
+std::vector<int16_t> random_echoes() {
+  std::vector<int16_t> words(std::size_t{17} * 1024);
+  uint32_t x = 99;
+  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  for (std::size_t e = 0; e < 1024; ++e) words[e * 17] = static_cast<int16_t>(600 + e * 4);
+  return words;
+}
+
+void BM_EchoPhysicsOnePass(benchmark::State& state) {
+  const auto words = random_echoes();
+  nr::set_phase_codes(0x4745, 0);
+  std::size_t e = 0;
+  for (auto _ : state) {
+    const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
+    benchmark::DoNotOptimize(
+        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EchoPhysicsOnePass);
+
+void BM_EchoPhysicsSevenCalls(benchmark::State& state) {
+  const auto words = random_echoes();
+  nr::set_phase_codes(0x4745, 0);
+  std::size_t e = 0;
+  for (auto _ : state) {
+    const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
+    benchmark::DoNotOptimize(nr::colour_phase(echo));
+    benchmark::DoNotOptimize(nr::echo_colour(echo));
+    benchmark::DoNotOptimize(nr::east_phase(echo));
+    benchmark::DoNotOptimize(nr::north_phase(echo));
+    benchmark::DoNotOptimize(nr::k_phase(echo));
+    benchmark::DoNotOptimize(nr::echo_position(static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+    benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EchoPhysicsSevenCalls);
+
+}  // namespace
+
+BENCHMARK_MAIN();
