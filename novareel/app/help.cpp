@@ -22,12 +22,33 @@ struct FileCloser {
 
 constexpr int32_t kBlue = 42 << 16;  // 0x00BBGGRR, 6-bit parts
 
-// The next piece of a line: at most 79 characters, with its line end when it fits.
-std::optional<std::string> read_piece(std::FILE* f) {
-  char buffer[80];
-  if (std::fgets(buffer, sizeof buffer, f) == nullptr) return std::nullopt;
-  return std::string(buffer);
-}
+// The help file read in pieces of at most 79 characters; a longer line gives several pieces,
+// and only the first piece of a line can carry a marker.
+class HelpReader {
+ public:
+  explicit HelpReader(std::FILE* f) : file_(f) {}
+
+  struct Piece {
+    std::string text;
+    bool line_start;
+  };
+  std::optional<Piece> next() {
+    char buffer[80];
+    if (std::fgets(buffer, sizeof buffer, file_) == nullptr) return std::nullopt;
+    Piece piece{buffer, at_line_start_};
+    at_line_start_ = !piece.text.empty() && piece.text.back() == '\n';
+    return piece;
+  }
+  bool marker(const Piece& p, const char* m) const { return p.line_start && p.text.starts_with(m); }
+  void rewind() {
+    std::rewind(file_);
+    at_line_start_ = true;
+  }
+
+ private:
+  std::FILE* file_;
+  bool at_line_start_ = true;
+};
 
 // The text after a marker's first three characters (empty for a shorter line).
 std::string after_marker(const std::string& line) {
@@ -40,38 +61,39 @@ void error_message(const char* text) {
 }
 
 // Reads up to the first line that starts with "#"; nullopt at the end of the file.
-std::optional<std::string> first_marker_line(std::FILE* f) {
+std::optional<std::string> first_marker_line(HelpReader& r) {
   for (;;) {
-    std::optional<std::string> line = read_piece(f);
-    if (!line || line->starts_with("#")) return line;
+    std::optional<HelpReader::Piece> piece = r.next();
+    if (!piece) return std::nullopt;
+    if (r.marker(*piece, "#")) return piece->text;
   }
 }
 
 enum class Page { Leave, Restart, EndOfFile };
 
 // Shows the body from the present line on until the user leaves, restarts or the file ends.
-Page show_body(std::FILE* f) {
+Page show_body(HelpReader& r) {
   for (;;) {
-    const std::optional<std::string> line = read_piece(f);
-    if (!line) return Page::EndOfFile;
-    if (line->starts_with("#P")) {
+    const std::optional<HelpReader::Piece> piece = r.next();
+    if (!piece) return Page::EndOfFile;
+    if (r.marker(*piece, "#P")) {
       gfx::settextcolor(15);
-      snd::wprintf("%s", after_marker(*line).c_str());
+      snd::wprintf("%s", after_marker(piece->text).c_str());
       gfx::settextcolor(7);
-    } else if (line->starts_with("#K")) {
+    } else if (r.marker(*piece, "#K")) {
       gfx::settextcolor(12);
       snd::wprintf("\nPress any Key to Continue, or ESC to Exit");
       gfx::settextcolor(7);
       if (wait_one_input() == key::kEsc) return Page::Leave;
       snd::wclear(kMainWindow);
       gfx::settextposition(1, 1);
-    } else if (line->starts_with("#X")) {
+    } else if (r.marker(*piece, "#X")) {
       gfx::settextcolor(12);
       snd::wprintf("Press ESC to exit help, or any other key to restart");
       if (wait_one_input() == key::kEsc) return Page::Leave;
       return Page::Restart;
     } else {
-      snd::wprintf("%s", line->c_str());
+      snd::wprintf("%s", piece->text.c_str());
     }
   }
 }
@@ -93,8 +115,8 @@ int16_t show_help() {
     snd::show_pointer();
     return EV_REDRAW_ALL;
   }
-  std::FILE* f = file.get();
-  const std::optional<std::string> title_line = first_marker_line(f);
+  HelpReader reader(file.get());
+  const std::optional<std::string> title_line = first_marker_line(reader);
   if (!title_line || !title_line->starts_with("#T")) {
     error_message(title_line ? "Helpfile error" : "ERROR: Unexpected End of HelpFile!");
     snd::show_pointer();
@@ -111,7 +133,7 @@ int16_t show_help() {
   gfx::settextposition(1, 1);
 
   for (;;) {
-    const Page end = show_body(f);
+    const Page end = show_body(reader);
     if (end == Page::Leave) break;
     if (end == Page::EndOfFile) {
       error_message("ERROR: Unexpected End of HelpFile!");
@@ -119,8 +141,8 @@ int16_t show_help() {
       return EV_REDRAW_ALL;
     }
     snd::wprintf("Rewinding Helpfile......");
-    std::rewind(f);
-    if (!first_marker_line(f)) {
+    reader.rewind();
+    if (!first_marker_line(reader)) {
       error_message("ERROR: Unexpected End of HelpFile!");
       snd::show_pointer();
       return EV_REDRAW_ALL;

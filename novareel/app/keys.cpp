@@ -38,6 +38,8 @@ int16_t get_key(uint16_t& key) {
       return EV_ZOOM;
     } else {
       input = legend_hit();
+      // Movement alone is no command: a key read by the same poll still counts.
+      if (input == EV_GET_KEY && (code & snd::kInputKey)) input = code & ~snd::kInputMouse;
     }
   }
   if (input == key::kEsc) return EV_CONFIRM_EXIT;
