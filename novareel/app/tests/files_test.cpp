@@ -61,6 +61,35 @@ TEST_F(Files, PickingAFileAndComingBackToTheList) {
   EXPECT_NE(row("list", 8).find("F06.DAT"), std::string::npos);
 }
 
+TEST_F(Files, ListMovesOfTheSharedPicker) {
+  write_twelve(*this);
+  // Five columns of names, twelve files.
+  struct Case {
+    std::string keys;
+    int picked;
+  } cases[] = {
+      {"Right Right Right Right Right Right Right Right Down", 5},  // 9 + 5 = 14: 14 mod 5 + 1
+      {"End Down", 3},                                              // 12 + 5 = 17: 17 mod 5 + 1
+      {"Right Up", 9},                                              // 2 - 5 + 12
+      {"Up", 8},                                                    // 1 - 5 + 12
+      {"PgDn", 1},                                                  // one page holds all twelve
+      {"PgUp", 12},  // before the first page: the last entry
+      {"Left", 12},
+      {"End Right", 1},
+      {"Home", 1},
+      {"a wait(200)", 1},  // an unknown key sounds a tone and changes nothing
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run("Enter " + c.keys + " Enter" + text("picked") + "Esc y");
+    EXPECT_EQ(r.status, 2) << c.keys << r.err;
+    EXPECT_EQ(message("picked"), reading(c.picked)) << c.keys;
+  }
+  // A new list starts at its first entry again, whatever was chosen before.
+  const Outcome r = run("Enter End Enter F8 Enter Enter" + text("again") + "Esc y");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(message("again"), reading(1));
+}
+
 TEST_F(Files, AnEmptyDirectoryLeadsBackToThePrompt) {
   fs::create_directories(data_ / "sub");  // directories are not listed
   for (const char* leave : {"Enter", "Esc"}) {
