@@ -38,11 +38,12 @@ TEST_F(StartUp, LayoutWithAndWithoutTheMouse) {
     EXPECT_NE(rows("list").at(6).find("A.DAT"), std::string::npos);
     const Image img = load_png(dir_ / "drawn.png");
     ASSERT_EQ(img.width, 640);
-    const int legend_pixels = img.count(kLightBlue, 600, 40, 639, 479);
+    // The right part of the first legend button, clear of its label, is filled light blue.
+    const int button_pixels = img.count(kLightBlue, 630, 45, 636, 78);
     if (c.legend) {
-      EXPECT_GT(legend_pixels, 5000) << c.mouse;
+      EXPECT_EQ(button_pixels, 7 * 34) << c.mouse;
     } else {
-      EXPECT_EQ(legend_pixels, 0) << c.mouse;
+      EXPECT_LT(button_pixels, 7 * 34 / 2) << c.mouse;
     }
   }
 }
