@@ -1,0 +1,100 @@
+#!/bin/bash
+# Runs novareel in a real window on a private Xvfb display and drives it with xdotool: the
+# directory and the first file, a key, a click on the legend, a zoom drag, the exit question.
+# Skips (77) when Xvfb, xdotool or the window presenter is not available.
+set -u
+BIN=$1
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+
+work=$(mktemp -d)
+trap 'kill $xvfb_pid 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/data"
+"$BIN/sndsynth" "$work/data" >/dev/null || exit 1
+
+# Xvfb picks a free display itself and tells its number, so parallel tests never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+# The X and GL libraries the window loads leave leaks that cannot be attributed.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
+  "$BIN/novareel" >"$work/out" 2>"$work/err" &
+nr_pid=$!
+win=""
+for _ in $(seq 100); do
+  if ! kill -0 $nr_pid 2>/dev/null; then
+    wait $nr_pid; rc=$?
+    echo "novareel ended early with status $rc:"; cat "$work/err"
+    [ $rc -eq 1 ] && ! grep -q "NOVAREEL ERROR" "$work/out" && exit 77
+    exit 1
+  fi
+  win=$(xdotool search --pid $nr_pid 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "no window"; exit 1; }
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+
+# Window pixels to screen pixels: the picture is shown at 1x, centred in the window.
+read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$win" |
+  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
+ox=$((wx + (ww - 640) / 2))
+oy=$((wy + (wh - 480) / 2))
+at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
+shot() { import -window root "$work/$1.png" 2>/dev/null; }
+keys() { sleep 0.5; xdotool "$@"; }
+# Pixels of a colour in the message window's text area of a screenshot.
+count() {
+  convert "$work/$1.png" -crop "624x16+$((ox + 8))+$((oy + 8))" +repage -fill black \
+    +opaque "$2" -fill white -opaque "$2" -format "%[fx:int(mean*w*h)]" info: 2>/dev/null ||
+    echo 0
+}
+
+keys key --window "$win" Return      # data directory: the default
+keys key --window "$win" Down        # the second entry of the list (the first is skipped)
+keys key --window "$win" Return      # draws 95123000.SND
+keys key --window "$win" a           # "Invalid Key Input" in light red
+sleep 0.5; shot invalid
+[ "$(count invalid 'rgb(255,85,85)')" -gt 30 ] || { echo "no key message"; exit 1; }
+
+keys key --window "$win" Prior       # "Display delay set to 1." in green
+sleep 0.5; shot before
+at 620 $((41 + 43 * 5 + 20)); sleep 0.3
+xdotool click 1                      # the legend's Next File button
+sleep 0.8; shot next
+
+at 300 300; sleep 0.3                # a left drag in the graph: the zoom
+xdotool mousedown 1; sleep 0.3
+xdotool mouseup 1; sleep 0.3
+at 320 310; sleep 0.3
+at 250 250; sleep 0.3
+xdotool mousedown 1; sleep 0.2
+at 300 290; sleep 0.2
+at 350 330; sleep 0.2
+xdotool mouseup 1
+sleep 0.5; shot band
+xdotool key --window "$win" Return   # confirm
+sleep 0.5
+
+keys key --window "$win" Escape
+keys key --window "$win" y
+
+for _ in $(seq 100); do kill -0 $nr_pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $nr_pid 2>/dev/null; then echo "novareel did not end"; exit 1; fi
+wait $nr_pid; rc=$?
+nr_pid=""
+[ $rc -eq 2 ] || { echo "exit status $rc"; cat "$work/out" "$work/err"; exit 1; }
+# The legend click replaced the green setting message by the grey "Reading" of the next file,
+# and the zoom's prompt was shown in green while the dotted yellow band waited.
+[ "$(count before 'rgb(0,170,0)')" -gt 30 ] || { echo "no setting message"; exit 1; }
+[ "$(count next 'rgb(0,170,0)')" -eq 0 ] || { echo "legend click: message unchanged"; exit 1; }
+[ "$(count next 'rgb(170,170,170)')" -gt 30 ] || { echo "legend click: no file read"; exit 1; }
+[ "$(count band 'rgb(0,170,0)')" -gt 30 ] || { echo "zoom: no confirmation prompt"; exit 1; }
+yellow=$(convert "$work/band.png" -crop "200x200+$((ox + 200))+$((oy + 200))" +repage \
+  -fill black +opaque 'rgb(255,255,85)' -fill white -opaque 'rgb(255,255,85)' \
+  -format "%[fx:int(mean*w*h)]" info: 2>/dev/null || echo 0)
+[ "${yellow:-0}" -gt 20 ] || { echo "zoom: no band drawn ($yellow)"; exit 1; }
+exit 0
