@@ -89,6 +89,26 @@ TEST_F(EchoPlot, DotsAtTheirFrequencyAndRangeColouredByPhase) {
   EXPECT_EQ(count(0, kOrgX, kOrgY - kHeight, kOrgX + kWidth, kOrgY), 501 * 401 - 4);
 }
 
+TEST_F(EchoPlot, DotsAtATrSiteColouredFromTheWholeRecord) {
+  // Four pulses of two receivers: samples 0 to 7, all of which the "TR" colour phase reads.
+  echo_plot_state().words_per_echo = 17;
+  set_phase_codes(kSiteTR, kMuxTR2);
+  const graphdesc g = graph(1, 11, 0, 600);
+  std::vector<int16_t> rec;
+  // A record whose colour differs from that of samples 0 and 1 alone.
+  for (int16_t seed = 1; seed < 500 && rec.empty(); ++seed) {
+    std::vector<int16_t> r(17);
+    r[0] = 2000;
+    for (int i = 1; i < 17; ++i) r[i] = int16_t((seed * 37 + i * 101) % 401 - 200);
+    const std::vector<int16_t> pair(r.begin(), r.begin() + 5);
+    if (echo_colour(r) != echo_colour(pair)) rec = r;
+  }
+  ASSERT_FALSE(rec.empty());
+  plot_echo_dots(52000, rec, 1, &g);
+  const auto [x, y] = at(5.2, 2000 * 0.15, 1, 11, 0, 600);
+  EXPECT_EQ(pixel(x, y), echo_colour(rec));
+}
+
 TEST_F(EchoPlot, AtMostMaxPointsEchoesPerCall) {
   const graphdesc g = graph(1, 11, 0, 600);
   std::vector<std::vector<int16_t>> echoes(1000, echo(0, {100, 0, 0, 100}));

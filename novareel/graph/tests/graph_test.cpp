@@ -290,6 +290,38 @@ TEST_F(GraphDraw, YLabelStepKeepsLabelsApart) {
   EXPECT_EQ(graph_ylabelstep(g, 6), 5);  // 10 pixels a division, 42 needed
 }
 
+TEST_F(GraphDraw, YLabelsRightAlignedAndCentredOnTheirLines) {
+  graphdesc g = linear(0, 100, 0, 100);
+  graph_scales(g);
+  gfx::setvieworg(49, 445);
+  const int leftmost = graph_ylabels(g, 1);
+  graph_setfont(1);
+  EXPECT_EQ(leftmost, -3 - gfx::getgtextextent("100"));
+  for (int k = 0; k <= 10; ++k) {
+    const std::string text = std::to_string(k * 10);
+    const int w = gfx::getgtextextent(text.c_str());
+    const int top = 445 + int(-k * 41.1) - 5;
+    EXPECT_GT(count(9, 49 - 3 - w, top, 49 - 4, top + 10), 3) << text;
+    EXPECT_EQ(count(9, 49 - 2, top, 49 + 5, top + 10), 0) << text;
+    EXPECT_EQ(count(9, 0, top, 49 - 4 - w, top + 10), 0) << text;
+  }
+}
+
+TEST_F(GraphDraw, LargerSizeIndexesDrawTallerText) {
+  auto rows_drawn = [&](int size) {
+    fill(0);
+    gfx::setvieworg(0, 0);
+    graph_text(10, 10, size, "Hg", 0);
+    int rows = 0;
+    for (int y = 0; y < 100; ++y) rows += count(9, 0, y, 200, y) > 0;
+    return rows;
+  };
+  const int small = rows_drawn(1), large = rows_drawn(6);
+  EXPECT_GT(large, small + 4);
+  EXPECT_EQ(rows_drawn(0), small);
+  EXPECT_EQ(rows_drawn(7), small);
+}
+
 TEST_F(GraphDraw, TitlesAroundThePlot) {
   graphdesc g = linear(0, 10, 0, 10);
   g.xtitle = "Frequency (MHz)";
