@@ -67,7 +67,7 @@ Screen& screen() {
 
 // 400 pulse sets of 60 echoes, four pulses of two receivers each (34-byte records): about
 // 825 KB, a linear sweep from 1 to 16 MHz with echoes spread over the range.
-std::vector<uint8_t> typical_ionogram() {
+std::vector<uint8_t> typical_ionogram(int sets = 400) {
   synth::Sounding s;
   snd::Sct& sct = s.sct;
   sct.length = 666;
@@ -91,7 +91,7 @@ std::vector<uint8_t> typical_ionogram() {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<int16_t>(seed >> 16);
   };
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < sets; ++i) {
     synth::PulseSetRecord r;
     r.pct.base_freq = 10000 + i * 375;
     r.pct.tik = 4 + 4 * i;
@@ -132,6 +132,14 @@ void BM_RedrawTypicalIonogram(benchmark::State& state) {
   for (auto _ : state) draw_current();
 }
 BENCHMARK(BM_RedrawTypicalIonogram)->Unit(benchmark::kMillisecond);
+
+// The frame, grid, labels and titles alone (a sounding without pulse sets).
+void BM_DrawFrameOnly(benchmark::State& state) {
+  Screen& s = screen();
+  s.make_current("EMPTY.SND", typical_ionogram(0));
+  for (auto _ : state) draw_current();
+}
+BENCHMARK(BM_DrawFrameOnly)->Unit(benchmark::kMillisecond);
 
 // One sounding of each other mode from the sample-data generator; arg: 0 B, 1 IF, 2 P
 // amplitude, 3 P range and phase, 4 K, 5 I with a log sweep.
