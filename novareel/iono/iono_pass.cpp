@@ -27,7 +27,7 @@ IonoPass::IonoPass(const snd::Sct& sct, graphdesc* g, int16_t pmode_type)
       pmode_type_(pmode_type),
       letter_(mode_letter(sct)),
       stepped_(stepped_range(sct)) {
-  if (stepped_ && (letter_ == 'I' || letter_ == 'B') && sct.scenarios[1].cram_clock == 0)
+  if (stepped_ && sct.scenarios[1].cram_clock == 0)
     show_message("CRAM clock is 0: stepped ranges drawn without their offsets.", 14);
 }
 
