@@ -2,6 +2,7 @@
 // a sounding pulse set by pulse set, and the zoom and hit operations on the plot area.
 #include "iono.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>

@@ -74,7 +74,9 @@ TEST_F(Iono, SetUpLimitsTitlesAndAxesByMode) {
     EXPECT_EQ(g->xlog, c.xlog);
     EXPECT_EQ(g->xdec, c.xdec);
     EXPECT_EQ(g->ydec, c.ydec);
-    if (!c.xlog) EXPECT_EQ(g->xdivs, 10);
+    if (!c.xlog) {
+      EXPECT_EQ(g->xdivs, 10);
+    }
     EXPECT_EQ(g->ydivs, 10);
     const Frame f = expected_frame();
     EXPECT_EQ(g->orgx, f.orgx);
@@ -366,10 +368,10 @@ TEST_F(Iono, PulseSetsOffTheFrequencyTableAreSkipped) {
       for (int16_t a : st.amp_pos) EXPECT_EQ(a, 0);
       for (const TracePoint& p : st.trace_buf) EXPECT_TRUE(p.x == 0 && p.y == 0);
       const Frame f = expected_frame();
-      for (int16_t c : kFreqColours)
-        if (c != 7)
-          EXPECT_EQ(count(c, f.orgx + 1, f.orgy - f.height + 1, f.orgx + f.width - 1, f.orgy - 1),
-                    0);
+      for (int16_t c : kFreqColours) {
+        if (c == 7) continue;  // the grid's colour
+        EXPECT_EQ(count(c, f.orgx + 1, f.orgy - f.height + 1, f.orgx + f.width - 1, f.orgy - 1), 0);
+      }
     }
   }
 }
