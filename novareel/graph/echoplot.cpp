@@ -73,7 +73,7 @@ void plot_legend(const snd::Sct& sct) {
   int n = 0;
   for (; n < 10 && sct.freq_table[n] != 0; ++n) {
     gfx::settextcolor(kFreqColours[n]);
-    snd::wprintf("%3.1f ", sct.freq_table[n] * static_cast<double>(1e-6f));
+    snd::wprintf("%3.1f ", sct.freq_table[n] * 1e-6);
   }
   gfx::settextcolor(colour);
   try {
