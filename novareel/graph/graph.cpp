@@ -28,6 +28,11 @@ double scale_over(double pixels, double range) {
   return std::isfinite(s) ? s : 0.0;
 }
 
+// While graph_draw runs only sndgraf selects fonts, so a selection of the size already in
+// force can be left out; -1 outside graph_draw, where anyone may have changed the font.
+int selected_size = -1;
+bool drawing = false;
+
 }  // namespace
 
 GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -72,9 +77,13 @@ void graph_clamp(graphdesc& g) {
 void graph_draw(graphdesc& g) {
   graph_clamp(g);
   graph_scales(g);
+  drawing = true;
+  selected_size = -1;
   graph_frame(g);
   graph_grid(g);
   graph_labels(g);
+  drawing = false;
+  selected_size = -1;
   gfx::setgtextvector(1, 0);
   gfx::setcolor(7);
 }
@@ -116,8 +125,11 @@ int graph_fontheight(int i) {
 }
 
 void graph_setfont(int i) {
+  const int size = graph_fontheight(i);
+  if (drawing && size == selected_size) return;
   const std::string options = std::string("'t'helv'h") + graph_fontsize(i);
   gfx::setfont(options.c_str());  // a failed selection leaves the current font
+  if (drawing) selected_size = size;
 }
 
 void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical) {
