@@ -51,6 +51,11 @@ struct Viewer {
     nr::current_file().current_name = "FUZZ.SND";
   }
 
+  ~Viewer() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
   void write(const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen((dir / "FUZZ.SND").c_str(), "wb");
     if (f == nullptr) __builtin_trap();
