@@ -1,0 +1,108 @@
+// libFuzzer target: novareel's displays over one input taken as the current sounding file,
+// opened through the loader and drawn headless in-process: the ionogram with both P-mode plot
+// types, then again after a zoom the input steers.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/font_paths.h"
+#include "platform/gfx.h"
+#include "platform/testing.h"
+#include "iono.h"
+#include "loader.h"
+#include "sndgio.h"
+#include "sounding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The headless screen, windows and screen record of the viewer, and the file the input
+// becomes; made once for the run.
+struct Viewer {
+  snd::winspec message{1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
+  snd::winspec main{};
+  fs::path dir = fs::temp_directory_path() / ("nr_draw_fuzz_" + std::to_string(::getpid()));
+
+  Viewer() {
+    std::string error;
+    platform::install_headless("", false, error);
+    gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
+    gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str());
+    const gfx::VideoConfig vc = gfx::getvideoconfig();
+    main = {5, 1, vc.numtextrows, 80, 0, 7, 0, ""};
+    snd::wopen(1, &message);
+    snd::wopen(2, &main);
+    nr::ScreenInfo& si = nr::screen_info();
+    si.pixels_x = vc.numxpixels;
+    si.pixels_y = vc.numypixels;
+    si.text_cols = vc.numtextcols;
+    si.text_rows = vc.numtextrows;
+    si.cell_width = int16_t(vc.numxpixels / vc.numtextcols);
+    si.cell_height = int16_t(vc.numypixels / vc.numtextrows);
+    si.windows[1] = message;
+    si.windows[2] = main;
+    fs::create_directories(dir);
+    nr::current_file().data_dir = dir.string() + "/";
+    nr::current_file().current_name = "FUZZ.SND";
+  }
+
+  ~Viewer() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  void write(const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen((dir / "FUZZ.SND").c_str(), "wb");
+    if (f == nullptr) __builtin_trap();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    ++nr::current_file().current_index;  // a new file for the loader
+  }
+};
+
+int16_t draw() {
+  return nr::iono_draw(0, nr::main_window_rect(), nr::kMainWindow);
+}
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Viewer viewer;
+  // A mode letter the displays do not know ends the program by design (its fatal report);
+  // such inputs are not drawn.
+  if (size >= snd::kSctSize) {
+    const snd::Sct sct =
+        snd::decode_sct(std::span<const uint8_t, snd::kSctSize>(data, snd::kSctSize));
+    const char letter = nr::mode_letter(sct);
+    if (letter != 'I' && letter != 'B' && letter != 'P' && letter != 'K') return 0;
+  }
+  viewer.write(data, size);
+  nr::IonoState& state = nr::iono_state();
+  state = nr::IonoState{};
+  for (int16_t type : {int16_t{1}, int16_t{0}}) {
+    state.pmode_type = type;
+    check(draw() == nr::EV_GET_KEY);
+  }
+  // A zoom over a band the input's last bytes choose, then the drawing with its limits.
+  nr::ZoomArea zoom;
+  nr::iono_fill_zoom(zoom);
+  auto byte = [&](size_t back) { return size > back ? data[size - 1 - back] : uint8_t{0}; };
+  zoom.band_x1 = int16_t(byte(0) * 3 - 100);
+  zoom.band_x2 = int16_t(byte(1) * 3 - 100);
+  zoom.x_min = zoom.x_min + byte(2) * 0.01;
+  zoom.x_max = zoom.x_min + (byte(3) - 128) * 0.001;
+  zoom.y_min = zoom.y_min - byte(4);
+  zoom.y_max = zoom.y_min + (byte(5) - 128) * 0.01;
+  nr::iono_apply_zoom(zoom);
+  check(draw() == nr::EV_GET_KEY);
+  return 0;
+}
