@@ -3,8 +3,10 @@
 // the fatal report. Every part of novareel (event loop, displays, printing) builds on these.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sndgio.h"
 
@@ -87,6 +89,20 @@ struct CurrentFile {
   int16_t loaded_index = 0;   // entry whose header the loader holds checked, 0 for none
 };
 CurrentFile& current_file();
+
+// The file list: the data directory's file names in listing order, entry k at index k - 1.
+std::vector<std::string>& file_list();
+// Entries the current index can reach (the list's length, at most kMaxFiles).
+constexpr std::size_t kMaxFiles = 32767;
+int16_t file_count();
+// Moves the current file step entries on (past the last: the first) or back (before the first:
+// the last) and makes its name current. Both return EV_DRAW; loaded_index is left to the loader.
+int16_t next_file(int16_t step);
+int16_t previous_file(int16_t step);
+
+// The extension skip list (entries of up to 3 characters, changed by the skip-list editor).
+constexpr std::size_t kSkipEntries = 10;
+std::array<std::string, kSkipEntries>& skip_list();
 // True when the last three characters of path match a skip-list entry.
 bool on_skip_list(const std::string& path);
 
