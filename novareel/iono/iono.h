@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "graph.h"
+#include "sounding.h"
 #include "viewer.h"
 #include "zoom_area.h"
 
@@ -31,5 +35,49 @@ IonoLimits iono_limits();
 
 // Ionogram settings keys (F2, F11) while display_mode is 1.
 int16_t iono_keys(DisplayState& state, uint16_t key);
+
+// The display's settings and limit memory, for the run.
+struct IonoState {
+  int16_t use_defaults = 1;  // 1: the next set-up takes the mode's default limits
+  int16_t pmode_type = 1;    // 0 range and phase v pulse sets, 1 amplitude v range
+  double saved_xmin = 0, saved_ymin = 0, saved_xmax = 0, saved_ymax = 0;
+  char saved_mode = 'X';  // first mode letter of the graph drawn last
+  bool drawn = false;     // a set-up or zoom has filled the saved limits
+};
+IonoState& iono_state();
+
+// P-mode plot type names by pmode_type.
+const char* pmode_name(int16_t type);
+
+// Sets up and draws the empty graph of a sounding inside the text rectangle; the clip region is
+// left on the plot area. The descriptor lives for the run.
+graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect);
+
+// One drawing of a sounding: hands each pulse set to its plot routine by mode, keeping the
+// frequency index, the K-mode tik count and the first-pulse-set flag between pulse sets.
+class IonoPass {
+ public:
+  IonoPass(const snd::Sct& sct, graphdesc* g, int16_t pmode_type);
+  // Plots one pulse set; echoes holds its n_echoes records back to back.
+  void plot(const snd::Pct& pct, std::span<const int16_t> echoes);
+
+ private:
+  void step_missing(int32_t tik);
+
+  const snd::Sct& sct_;
+  graphdesc* g_;
+  int16_t pmode_type_;
+  char letter_;
+  bool stepped_;
+  int k_ = 0;
+  int64_t expected_tik_ = 4;
+  int first_ = 1;
+  bool warned_pulses_ = false;
+};
+
+// The first mode letter folded to upper case (0 for an empty mode) and whether the second
+// letter is F (stepped range).
+char mode_letter(const snd::Sct& sct);
+bool stepped_range(const snd::Sct& sct);
 
 }  // namespace nr

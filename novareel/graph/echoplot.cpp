@@ -1,0 +1,180 @@
+// The echo plot routines: dots of frequency sweeps and stepped ranges, the P-mode sweeps of
+// range and phase and of amplitude, the K-mode phase sweep, the frequency legend and the trace
+// buffer through which old sweep points are erased.
+#include "echoplot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "gfx.h"
+#include "phase.h"
+#include "sndgio.h"
+
+namespace nr {
+
+namespace {
+
+EchoPlotState the_state;
+
+constexpr int kMemoryError = 0;  // "Memory allocation error"
+
+// Word i of an echo record, 0 where the record is too short.
+inline int16_t word(std::span<const int16_t> rec, size_t i) {
+  return i < rec.size() ? rec[i] : int16_t{0};
+}
+
+// The records the routines may read: at most count and max_points, and no more than the span
+// holds whole.
+size_t records(std::span<const int16_t> echoes, uint16_t count) {
+  const auto& s = the_state;
+  if (echoes.data() == nullptr || count == 0 || s.max_points <= 0 || s.words_per_echo <= 0)
+    return 0;
+  const size_t whole = echoes.size() / static_cast<size_t>(s.words_per_echo);
+  return std::min({static_cast<size_t>(count), static_cast<size_t>(s.max_points), whole});
+}
+
+inline std::span<const int16_t> record(std::span<const int16_t> echoes, size_t e) {
+  const size_t w = static_cast<size_t>(the_state.words_per_echo);
+  return echoes.subspan(e * w, w);
+}
+
+int16_t advance(int16_t pos) {
+  return static_cast<int16_t>(pos + 1 >= kSweepPositions ? 0 : pos + 1);
+}
+
+// True when frequency k owns a block of the trace buffer.
+bool has_trace_block(int k) {
+  return k >= 0 && static_cast<size_t>(k) * 400 + 400 < the_state.trace_buf.size();
+}
+
+void set_pixel(TracePoint p) {
+  gfx::setpixel(p.x, p.y);
+}
+
+}  // namespace
+
+EchoPlotState& echo_plot_state() {
+  return the_state;
+}
+
+void plot_legend(const snd::Sct& sct) {
+  const int16_t colour = gfx::gettextcolor();
+  long row = 1;
+  if (const char* env = std::getenv("TEXTMODE")) {
+    int r = 0;
+    if (std::sscanf(env, "%i", &r) == 1) row = r;
+  }
+  row = std::clamp(row + 1, -32768L, 32767L);
+  gfx::settextposition(static_cast<int16_t>(row), 0);
+  int n = 0;
+  for (; n < 10 && sct.freq_table[n] != 0; ++n) {
+    gfx::settextcolor(kFreqColours[n]);
+    snd::wprintf("%3.1f ", sct.freq_table[n] * static_cast<double>(1e-6f));
+  }
+  gfx::settextcolor(colour);
+  try {
+    the_state.trace_buf.assign(static_cast<size_t>(n + 1) * kSweepPositions, TracePoint{});
+  } catch (const std::bad_alloc&) {
+    snd::snderror(kMemoryError, __LINE__, "sndgraf");
+  }
+}
+
+void plot_echo_dots(int32_t freq, std::span<const int16_t> echoes, uint16_t count,
+                    const graphdesc* g) {
+  if (g == nullptr) return;
+  const size_t n = records(echoes, count);
+  const int16_t px = graph_xpix(*g, freq * 0.0001);
+  for (size_t e = 0; e < n; ++e) {
+    const auto rec = record(echoes, e);
+    gfx::setcolor(static_cast<int16_t>(echo_colour(rec)));
+    gfx::setpixel(px, graph_ypix(*g, snd::range_bin(rec) * 0.15));
+  }
+}
+
+void plot_echo_dots_stepped(int32_t freq, std::span<const int16_t> echoes, uint16_t cram_rate,
+                            int16_t tik, uint16_t count, const graphdesc* g) {
+  if (g == nullptr) return;
+  const size_t n = records(echoes, count);
+  // 32-bit arithmetic as the sounder's software does it; wraps rather than overflows.
+  const int32_t per_tik = cram_rate != 0 ? 3000000 / cram_rate : 0;
+  const auto offset = static_cast<int32_t>(static_cast<int64_t>(per_tik) * tik);
+  const int16_t px = graph_xpix(*g, freq * 0.0001);
+  for (size_t e = 0; e < n; ++e) {
+    const auto rec = record(echoes, e);
+    const int16_t i0 = word(rec, 1), q0 = word(rec, 2), i1 = word(rec, 3), q1 = word(rec, 4);
+    double phi = 0;
+    if (i0 != 0 && i1 != 0) phi = std::atan2(q1, i1) - std::atan2(q0, i0);
+    if (phi > 3.1415) phi -= 6.2832;
+    if (phi < -3.1415) phi += 6.2832;
+    gfx::setcolor(phi < 0 ? 10 : phi > 0 ? 12 : 14);
+    gfx::setpixel(px, graph_ypix(*g, snd::range_bin(rec) * 0.3 + offset));
+  }
+}
+
+void plot_pset_range_phase(int k, const graphdesc* g, std::span<const int16_t> echoes, int first,
+                           uint16_t count) {
+  auto& s = the_state;
+  if (first == 1) s.pset_pos = 0;
+  if (g == nullptr || k < 0 || k >= 10) return;
+  const size_t n = records(echoes, count);
+  const int16_t px = graph_xpix(*g, s.pset_pos);
+  gfx::setcolor(kFreqColours[k]);
+  for (size_t e = 0; e < n; ++e) {
+    const auto rec = record(echoes, e);
+    const double theta = wrap_phase(iq_phase(word(rec, 2), word(rec, 1)));
+    const int16_t py = graph_ypix(*g, snd::range_bin(rec) * 0.15 + theta * 0.23873);
+    if (py < 0) gfx::setpixel(px, py);
+  }
+  s.pset_pos = advance(s.pset_pos);
+  const int e = (s.pset_pos + 30) % 400;
+  gfx::setcolor(e == 0 ? 7 : 0);
+  const int16_t bar = graph_xpix(*g, e);
+  gfx::moveto(bar, -1);
+  gfx::lineto(bar, -409);
+}
+
+void plot_pset_amplitude(int k, const graphdesc* g, std::span<const int16_t> echoes,
+                         uint16_t count) {
+  auto& s = the_state;
+  if (g == nullptr || !has_trace_block(k) || k >= 10) return;
+  const size_t n = records(echoes, count);
+  TracePoint* block = s.trace_buf.data() + static_cast<size_t>(k) * 400;
+  for (size_t e = 0; e < n; ++e) {
+    const auto rec = record(echoes, e);
+    gfx::setcolor(kFreqColours[k]);
+    const int i0 = std::abs(int{word(rec, 1)}), q0 = std::abs(int{word(rec, 2)});
+    const int a = std::max(i0, q0) + (std::min(i0, q0) >> 1);
+    const TracePoint p{graph_xpix(*g, snd::range_bin(rec) * 0.15), graph_ypix(*g, a)};
+    gfx::setpixel(p.x, p.y);
+    block[s.amp_pos[k]] = p;
+    gfx::setcolor(0);
+    s.amp_pos[k] = advance(s.amp_pos[k]);
+    set_pixel(block[s.amp_pos[k]]);
+  }
+  s.amp_pos[k] = 0;
+  set_pixel(block[0]);
+}
+
+void plot_kphase(int k, const graphdesc* g, std::span<const int16_t> echoes, uint16_t count) {
+  auto& s = the_state;
+  if (g == nullptr) return;
+  if (k == 0) s.k_pos = advance(s.k_pos);
+  if (!has_trace_block(k) || k >= 10) return;
+  TracePoint p{};
+  if (count != 0 && echoes.data() != nullptr && s.words_per_echo > 0 && s.max_points > 0) {
+    const auto first = echoes.first(std::min(echoes.size(), size_t(s.words_per_echo)));
+    const double phi = k_phase(first);
+    p = {graph_xpix(*g, s.k_pos), graph_ypix(*g, phi * 0.5)};
+    gfx::setcolor(kFreqColours[k]);
+    gfx::setpixel(p.x, p.y);
+  }
+  TracePoint* block = s.trace_buf.data() + static_cast<size_t>(k) * 400;
+  block[s.k_pos] = p;
+  gfx::setcolor(0);
+  set_pixel(block[(s.k_pos + 30) % 400]);
+}
+
+}  // namespace nr
