@@ -3,7 +3,6 @@
 // by frequency, range or Doppler velocity.
 #include <span>
 
-// iono.h uses the SCT record without including it.
 #include "gfx.h"
 #include "input.h"
 #include "iono.h"
