@@ -174,4 +174,59 @@ Pixel world_to_screen(double east, double north) {
   return {m.left + 3 * m.u + x, m.top + m.u + y};
 }
 
+nr::BandLimits linear_limits(int32_t low, int32_t high) {
+  nr::BandLimits t{};
+  t[0] = low;
+  const float step = static_cast<float>(high - low) * 0.0666666701f;
+  float v = static_cast<float>(low);
+  for (int k = 1; k <= 14; ++k) t[k] = static_cast<int32_t>(v += step);
+  t[15] = high;
+  return t;
+}
+
+nr::BandLimits log_limits(int32_t low, int32_t high) {
+  nr::BandLimits t{};
+  t[0] = low;
+  float a = std::log10(static_cast<float>(low));
+  const float step = (std::log10(static_cast<float>(high)) - a) * 0.0666666701f;
+  for (int k = 1; k <= 14; ++k) t[k] = static_cast<int32_t>(std::pow(10.0, double(a += step)));
+  t[15] = high;
+  return t;
+}
+
+int16_t band_colour(const nr::BandLimits& limits, int32_t value) {
+  int band = 14;
+  for (int k = 14; k >= 0; --k)
+    if (value <= limits[k + 1]) band = k;
+  return nr::kMapColourOrder[band];
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Phase of a stored sample pair, and a phase difference wrapped into [-pi, pi).
+double stored_phase(double phase) {
+  return std::atan2(static_cast<double>(sample_q(phase)), static_cast<double>(sample_i(phase)));
+}
+double wrapped(double x) {
+  while (x >= kPi) x -= 2 * kPi;
+  while (x < -kPi) x += 2 * kPi;
+  return x;
+}
+
+}  // namespace
+
+Expected expected_echo(const EchoSpec& echo, int32_t base_freq, uint16_t tx_rate) {
+  constexpr double kCPrime = 47713451.59;  // speed of light / 2 pi
+  std::array<double, 8> p{};
+  for (int j = 0; j < 8; ++j) p[j] = stored_phase(echo.phase[j]);
+  const double f = base_freq * 100.0;
+  const double range = echo.bin * 0.15;
+  const double east = kCPrime / (f * -30.05) * range * wrapped(p[4] - p[5]);
+  const double north = kCPrime / (f * 30.1) * range * wrapped(p[7] - p[6]);
+  const double k = wrapped(p[4] - p[0] - p[7] + p[1]);
+  return {east, north, static_cast<int32_t>(-k * (tx_rate / (2.0 * f)) * kCPrime)};
+}
+
 }  // namespace map_test

@@ -61,4 +61,18 @@ struct Pixel {
 };
 Pixel world_to_screen(double east, double north);
 
+// The colour scale's limits as defined, in single precision, and the band colour of a value.
+nr::BandLimits linear_limits(int32_t low, int32_t high);
+nr::BandLimits log_limits(int32_t low, int32_t high);
+int16_t band_colour(const nr::BandLimits& limits, int32_t value);
+
+// Where and how an echo of the fixture lands: the arrival position from the interferometer
+// relation with the general site's baselines (east -30.05 m from P4 - P5, north 30.1 m from
+// P7 - P6), and the Doppler velocity from the K phase P4 - P0 - P7 + P1.
+struct Expected {
+  double east_km, north_km;
+  int32_t doppler;
+};
+Expected expected_echo(const EchoSpec& echo, int32_t base_freq, uint16_t tx_rate);
+
 }  // namespace map_test

@@ -16,25 +16,8 @@ namespace {
 
 using map_test::pixel;
 
-// The linear and logarithmic limits as the scale defines them, in single precision.
-nr::BandLimits linear_limits(int32_t low, int32_t high) {
-  nr::BandLimits t{};
-  t[0] = low;
-  const float step = static_cast<float>(high - low) * 0.0666666701f;
-  float v = static_cast<float>(low);
-  for (int k = 1; k <= 14; ++k) t[k] = static_cast<int32_t>(v += step);
-  t[15] = high;
-  return t;
-}
-nr::BandLimits log_limits(int32_t low, int32_t high) {
-  nr::BandLimits t{};
-  t[0] = low;
-  float a = std::log10(static_cast<float>(low));
-  const float step = (std::log10(static_cast<float>(high)) - a) * 0.0666666701f;
-  for (int k = 1; k <= 14; ++k) t[k] = static_cast<int32_t>(std::pow(10.0, double(a += step)));
-  t[15] = high;
-  return t;
-}
+using map_test::linear_limits;
+using map_test::log_limits;
 
 class MapScreen : public ::testing::Test {
  protected:
