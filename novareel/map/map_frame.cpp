@@ -146,6 +146,8 @@ void map_frame(const BandLimits& limits, const snd::Sct& sct) {
   gfx::setfont("f h10 w8 b t'courier'");
   char info[300];
   std::snprintf(info, sizeof info, "%s", info_line());
+  // The line's own line end would show as a glyph.
+  if (const size_t n = std::strlen(info); n > 0 && info[n - 1] == '\n') info[n - 1] = '\0';
   text_at((m.right - m.left) / 2 - 4 * text_length(info), 19, info);
 
   axis_numbers(m, s);
