@@ -1,6 +1,7 @@
 // Echo phases and arrival angles of the sounder's receiver array (see phase.h).
 #include "phase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -25,25 +26,50 @@ struct PhaseCodes {
 };
 PhaseCodes codes;
 
-// The eight sample phases P0..P7 and the range phase of one echo record.
-struct Phases {
-  std::array<double, 8> p{};
-  double r = 0.0;
+// The words of one echo record the formulas read: the range bin and samples 0 to 7, a word the
+// record does not hold as 0.
+constexpr size_t kFormulaWords = 17;
+using FormulaWords = std::array<int16_t, kFormulaWords>;
+
+// The eight sample phases P0..P7 and the range phase of one echo record, each computed the first
+// time a formula reads it (the same call on the same words, so the values do not depend on
+// which formulas ran before).
+class Phases {
+ public:
+  explicit Phases(const FormulaWords& words) : words_(words) {}
+  const FormulaWords& words() const { return words_; }
+  double operator[](size_t j) const {
+    if (!(known_ & (1u << j))) {
+      p_[j] = iq_phase(words_[2 * j + 2], words_[2 * j + 1]);
+      known_ |= 1u << j;
+    }
+    return p_[j];
+  }
+  double range_phase() const {
+    if (!(known_ & kRangeKnown)) {
+      // The range bin is an unsigned word.
+      r_ = wrap_phase(static_cast<uint16_t>(words_[0]) * kRangePhase);
+      known_ |= kRangeKnown;
+    }
+    return r_;
+  }
+
+ private:
+  static constexpr unsigned kRangeKnown = 1u << 8;
+  FormulaWords words_;
+  mutable std::array<double, 8> p_{};
+  mutable double r_ = 0.0;
+  mutable unsigned known_ = 0;
 };
 
-int16_t word(std::span<const int16_t> echo, size_t k) {
-  return k < echo.size() ? echo[k] : 0;
-}
-
-Phases phases_of(std::span<const int16_t> echo) {
-  Phases ph;
-  for (size_t j = 0; j < 8; ++j) {
-    ph.p[j] = iq_phase(word(echo, 2 * j + 2), word(echo, 2 * j + 1));
-  }
-  // The range bin is an unsigned word.
-  const auto bin = static_cast<uint16_t>(word(echo, 0));
-  ph.r = wrap_phase(bin * kRangePhase);
-  return ph;
+// The phases of the echo record met last: a display asks for the position and then the Doppler
+// velocity of the same echo, and its phases are computed once.
+Phases& phases_of(std::span<const int16_t> echo) {
+  FormulaWords words{};
+  std::copy_n(echo.begin(), std::min(echo.size(), kFormulaWords), words.begin());
+  thread_local Phases last{FormulaWords{}};
+  if (words != last.words()) last = Phases(words);
+  return last;
 }
 
 double W(double x) {
@@ -56,52 +82,52 @@ bool at_tr() {
 
 // s1 and s2 of the "TR" K phases.
 double tr_s1(const Phases& ph) {
-  const auto& P = ph.p;
-  return W(-2.0 * ph.r - P[3] - P[2] + P[5] + P[4]);
+  const Phases& P = ph;
+  return W(-2.0 * ph.range_phase() - P[3] - P[2] + P[5] + P[4]);
 }
 double tr_s2(const Phases& ph) {
-  const auto& P = ph.p;
-  return W(-2.0 * ph.r - P[7] - P[1] + P[5] + P[3]);
+  const Phases& P = ph;
+  return W(-2.0 * ph.range_phase() - P[7] - P[1] + P[5] + P[3]);
 }
 
 double k_of(const Phases& ph) {
-  const auto& P = ph.p;
+  const Phases& P = ph;
   if (!at_tr()) return W(P[4] - P[0] - P[7] + P[1]);
   switch (codes.mux) {
     case kMuxTR1:
-      return W(P[4] - (0.5 * tr_s1(ph) + ph.r) - P[2]);
+      return W(P[4] - (0.5 * tr_s1(ph) + ph.range_phase()) - P[2]);
     case kMuxTR2:
       return W(P[3] - P[1]);
     default:
       // Halved after wrapping and not wrapped again.
-      return 0.5 * W(P[5] - (0.5 * tr_s2(ph) + ph.r) - P[1]);
+      return 0.5 * W(P[5] - (0.5 * tr_s2(ph) + ph.range_phase()) - P[1]);
   }
 }
 
 double colour_of(const Phases& ph) {
-  const auto& P = ph.p;
+  const Phases& P = ph;
   if (!at_tr()) return W(P[1] - P[0]);
   switch (codes.mux) {
     case kMuxTR1:
-      return W(P[5] - P[6] + W(P[4] - (0.5 * tr_s1(ph) + ph.r) - P[2]) +
+      return W(P[5] - P[6] + W(P[4] - (0.5 * tr_s1(ph) + ph.range_phase()) - P[2]) +
                0.5 * W(W(P[4] - P[5]) + W(P[6] - P[7])));
     case kMuxTR2:
       return W(0.5 * W(P[7] - P[6] - P[3] + P[2]) - (P[4] - P[5] - P[0] + P[1]));
     default:
-      return W(0.5 * W(P[5] - (0.5 * tr_s2(ph) + ph.r) - P[1]) - P[5] + P[3] +
+      return W(0.5 * W(P[5] - (0.5 * tr_s2(ph) + ph.range_phase()) - P[1]) - P[5] + P[3] +
                0.5 * W(W(P[2] - P[3]) - W(P[4] - P[5])));
   }
 }
 
 PhaseBaseline east_of(const Phases& ph) {
-  const auto& P = ph.p;
+  const Phases& P = ph;
   if (!at_tr()) return {W(P[4] - P[5]), codes.letters == kSiteBL ? 30.0 : -30.05};
   if (codes.mux == kMuxTR2) return {W(0.5 * W(P[4] - P[5])), -47.0};
   return {W(P[2] - P[3]), -141.0};
 }
 
 PhaseBaseline north_of(const Phases& ph) {
-  const auto& P = ph.p;
+  const Phases& P = ph;
   if (!at_tr()) return {W(P[7] - P[6]), codes.letters == kSiteBL ? 30.0 : 30.1};
   switch (codes.mux) {
     case kMuxTR1:
@@ -198,7 +224,7 @@ int echo_colour(std::span<const int16_t> echo) {
 }
 
 Position echo_position(double range_km, double freq_hz, std::span<const int16_t> echo) {
-  const Phases ph = phases_of(echo);
+  const Phases& ph = phases_of(echo);
   return {position_km(range_km, freq_hz, east_of(ph)),
           position_km(range_km, freq_hz, north_of(ph))};
 }
