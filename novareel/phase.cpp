@@ -36,8 +36,19 @@ using FormulaWords = std::array<int16_t, kFormulaWords>;
 // which formulas ran before).
 class Phases {
  public:
-  explicit Phases(const FormulaWords& words) : words_(words) {}
-  const FormulaWords& words() const { return words_; }
+  // True when the record's formula words are the ones held.
+  bool holds(std::span<const int16_t> echo) const {
+    if (echo.size() >= kFormulaWords) return std::equal(words_.begin(), words_.end(), echo.begin());
+    return std::equal(echo.begin(), echo.end(), words_.begin()) &&
+           std::all_of(words_.begin() + echo.size(), words_.end(),
+                       [](int16_t w) { return w == 0; });
+  }
+  // Takes the words of another record; no phase of it is known yet.
+  void take(std::span<const int16_t> echo) {
+    words_.fill(0);
+    std::copy_n(echo.begin(), std::min(echo.size(), kFormulaWords), words_.begin());
+    known_ = 0;
+  }
   double operator[](size_t j) const {
     if (!(known_ & (1u << j))) {
       p_[j] = iq_phase(words_[2 * j + 2], words_[2 * j + 1]);
@@ -56,7 +67,7 @@ class Phases {
 
  private:
   static constexpr unsigned kRangeKnown = 1u << 8;
-  FormulaWords words_;
+  FormulaWords words_{};
   mutable std::array<double, 8> p_{};
   mutable double r_ = 0.0;
   mutable unsigned known_ = 0;
@@ -65,10 +76,8 @@ class Phases {
 // The phases of the echo record met last: a display asks for the position and then the Doppler
 // velocity of the same echo, and its phases are computed once.
 Phases& phases_of(std::span<const int16_t> echo) {
-  FormulaWords words{};
-  std::copy_n(echo.begin(), std::min(echo.size(), kFormulaWords), words.begin());
-  thread_local Phases last{FormulaWords{}};
-  if (words != last.words()) last = Phases(words);
+  thread_local Phases last;
+  if (!last.holds(echo)) last.take(echo);
   return last;
 }
 
