@@ -20,18 +20,13 @@ constexpr int kNameField = 12;  // an 8.3 name
 
 // The highlighted entry, its slot on the page and the page on the screen, kept between calls;
 // every call ends with entry 1 highlighted on page 0.
-struct PickerMemory {
-  int entry = 1;
-  int slot = 1;
-  int page = 0;
-};
-PickerMemory memory;
+PickerView memory{1, 1, 0};
 
 enum class Outcome { Pending, Accepted, Cancelled };
 
 class Picker {
  public:
-  explicit Picker(std::vector<std::string> names) : names_(std::move(names)) {
+  Picker(const std::vector<std::string>& names, PickerView& view) : names_(names), memory_(view) {
     int16_t top = 1, left = 1, bottom = 1, right = 1;
     gfx::gettextwindow(&top, &left, &bottom, &right);
     // A window narrower than one column or without rows still gets one slot, so the layout
@@ -52,22 +47,22 @@ class Picker {
     wclear(0);
     const int first = page * page_size_ + 1;
     for (int k = first; k < first + page_size_ && k <= count(); ++k) write_entry(k, false);
-    memory.page = page;
+    memory_.page = page;
   }
 
   // Moves the highlight to entry n, drawing n's page when it is not on the screen.
   void highlight(int n) {
-    if ((n - 1) / page_size_ == memory.page) {
-      if (memory.entry >= 1 && memory.entry <= count() &&
-          (memory.entry - 1) / page_size_ == memory.page) {
-        write_entry(memory.entry, false);
+    if ((n - 1) / page_size_ == memory_.page) {
+      if (memory_.entry >= 1 && memory_.entry <= count() &&
+          (memory_.entry - 1) / page_size_ == memory_.page) {
+        write_entry(memory_.entry, false);
       }
     } else {
       draw_page((n - 1) / page_size_);
     }
     write_entry(n, true);
-    memory.entry = n;
-    memory.slot = (n - 1) % page_size_ + 1;
+    memory_.entry = n;
+    memory_.slot = (n - 1) % page_size_ + 1;
   }
 
  private:
@@ -84,7 +79,8 @@ class Picker {
     gfx::settextcolor(colour_);
   }
 
-  std::vector<std::string> names_;
+  const std::vector<std::string>& names_;
+  PickerView& memory_;
   int columns_ = 1;
   int rows_ = 1;
   int page_size_ = 1;
@@ -228,7 +224,8 @@ uint16_t mouse_to_key(uint16_t code, int* noted_x, int* noted_y) {
   return key & 0x30FF;
 }
 
-std::optional<std::string> run_mouse_variant(Picker& p) {
+// The chosen entry (1-based), 0 when cancelled.
+int run_mouse_variant(Picker& p) {
   int n = 1;
   int noted_x = 0, noted_y = 0;
   for (;;) {
@@ -236,9 +233,20 @@ std::optional<std::string> run_mouse_variant(Picker& p) {
     if (code & kInputMouse) code = mouse_to_key(code, &noted_x, &noted_y);
     if (code == 0) continue;  // the platform's poll keeps an idle loop from spinning
     const Outcome outcome = move_mouse_variant(code, &n, p);
-    if (outcome == Outcome::Accepted) return p.name(n);
-    if (outcome == Outcome::Cancelled) return std::nullopt;
+    if (outcome == Outcome::Accepted) return n;
+    if (outcome == Outcome::Cancelled) return 0;
     p.highlight(n);
+  }
+}
+
+// An empty list: nothing to move over; Enter (or a left click) and Esc (or a right click) end.
+void wait_enter_or_esc() {
+  int noted_x = 0, noted_y = 0;
+  for (;;) {
+    uint16_t code = poll_input();
+    if (code & kInputMouse) code = mouse_to_key(code, &noted_x, &noted_y);
+    if (code == 0x100D || code == 0x101B) return;
+    if (code != 0) tone(kTone, kToneMs);
   }
 }
 
@@ -270,11 +278,15 @@ const char* pick(const char* pattern, Variant variant) {
   }
   std::vector<std::string> names = list_files(pattern);
   if (!names.empty()) {
-    Picker p(std::move(names));
+    Picker p(names, memory);
     p.draw_page(0);
     p.highlight(1);
-    std::optional<std::string> choice =
-        variant == Variant::KeysAndMouse ? run_mouse_variant(p) : run_keys_variant(p);
+    std::optional<std::string> choice;
+    if (variant == Variant::KeysAndMouse) {
+      if (const int n = run_mouse_variant(p); n > 0) choice = p.name(n);
+    } else {
+      choice = run_keys_variant(p);
+    }
     p.highlight(1);
     if (choice) {
       result = std::move(*choice);
@@ -294,6 +306,26 @@ const char* pickfile(const char* pattern) {
 
 const char* pickfile_keys(const char* pattern) {
   return pick(pattern, Variant::Keys);
+}
+
+int pickentry(const std::vector<std::string>& names, PickerView& view) {
+  hide_pointer();
+  int chosen = 0;
+  if (names.empty()) {
+    wclear(0);
+    wait_enter_or_esc();
+  } else {
+    Picker p(names, view);
+    p.draw_page(0);
+    p.highlight(1);
+    chosen = run_mouse_variant(p);
+    if (chosen > 0) {
+      p.highlight(1);
+      wclear(0);
+    }
+  }
+  show_pointer();
+  return chosen;
 }
 
 }  // namespace snd

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace snd {
 
@@ -61,6 +62,19 @@ int wwprint(int16_t id, const char* format, ...) __attribute__((format(printf, 2
 // characters and a "~"), nullptr when cancelled or nothing matches. Valid until the next call.
 const char* pickfile(const char* pattern);       // keyboard-and-mouse variant (pulsview)
 const char* pickfile_keys(const char* pattern);  // keyboard variant (tracepen)
+
+// A picker's view: the entry last highlighted, its slot on the page, the page on the screen
+// (-1 when none is drawn, so nothing left from an earlier list is rewritten).
+struct PickerView {
+  int entry = 1;
+  int slot = 1;
+  int page = -1;
+};
+// The keyboard-and-mouse picker over a list the caller keeps, with the caller's view state and
+// without resetting the mouse. Returns the chosen entry (from 1; entry 1 highlighted again and
+// the window cleared), or 0 on Esc. An empty list shows an empty window that Enter and Esc leave
+// with 0.
+int pickentry(const std::vector<std::string>& names, PickerView& view);
 
 // One line (at most 79 characters) at the cursor of the current window with a default answer;
 // nullptr on Esc. Valid until the next call.

@@ -1,0 +1,48 @@
+// The handlers of novareel's event loop and the state they share: start-up, the loop itself,
+// the key reader and dispatch, the function-key legend, the directory prompt and file list, the
+// skip-list editor, the help viewer, the zoom and movie mode.
+#pragma once
+
+#include <cstdint>
+
+#include "sounding.h"  // the displays' headers use its records
+#include "viewer.h"
+
+namespace nr {
+
+// The one display state of the run.
+DisplayState& display_state();
+
+// Start-up and the loop (main.cpp, events.cpp).
+int16_t run_events(int16_t first);
+int16_t confirm_exit();
+void redraw_frame();
+// Draws the current file in the current display mode; returns the drawing's result.
+int16_t draw_current();
+int16_t movie();
+
+// Keys and the legend (keys.cpp, legend.cpp).
+int16_t get_key(uint16_t& key);
+int16_t dispatch_key(DisplayState& state, uint16_t key);
+void draw_legend();
+void next_legend_page();
+// A mouse change turned into an input code: EV_GET_KEY without the left button, Enter outside
+// the legend or between its buttons, else the button's code.
+uint16_t legend_hit();
+// The legend's pixel rectangle from window 3's record (redraw_frame).
+void set_legend_geometry();
+int16_t legend_page();
+
+// Data directory, file list and skip list (file_list.cpp, skip_editor.cpp).
+int16_t choose_directory();
+int16_t select_file();
+int16_t edit_skip_list();
+
+int16_t show_help();
+int16_t zoom(DisplayState& state);
+
+// One input for a prompt: a left click counts as Enter, a right click as Esc, other mouse
+// changes are ignored, a key counts as itself.
+uint16_t wait_one_input();
+
+}  // namespace nr

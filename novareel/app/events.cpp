@@ -1,0 +1,123 @@
+// The event loop and its own handlers: the frame rebuild, the exit question, the drawing of the
+// current file in the current display mode, and movie mode.
+#include "app.h"
+#include "dos.h"
+#include "gfx.h"
+#include "input.h"
+#include "iono.h"
+#include "map.h"
+#include "sndgio.h"
+
+namespace nr {
+
+namespace {
+DisplayState the_state;
+}  // namespace
+
+DisplayState& display_state() {
+  return the_state;
+}
+
+void redraw_frame() {
+  ScreenInfo& s = screen_info();
+  snd::hide_pointer();
+  snd::wcloseall();
+  snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
+  snd::wopen(kMainWindow, &s.windows[kMainWindow]);
+  if (s.mouse_present) {
+    snd::wopen(kLegendWindow, &s.windows[kLegendWindow]);
+    set_legend_geometry();
+    draw_legend();
+    snd::wselect(kMainWindow);
+  }
+  snd::show_pointer();
+}
+
+int16_t confirm_exit() {
+  snd::hide_pointer();
+  const int16_t window = snd::wcurrent();
+  snd::wselect(kMessageWindow);
+  const int16_t colour = gfx::settextcolor(14);
+  snd::wclear(kMessageWindow);
+  snd::wprintf("\nDo you really want to exit? (Y/N)");
+  const int c = dos::getch();
+  if (c == 0) dos::getch();  // an extended key is read whole
+  const int16_t next = (c == 'y' || c == 'Y') ? EV_QUIT : EV_GET_KEY;
+  snd::wprintf("\n\n");
+  snd::show_pointer();
+  gfx::settextcolor(colour);
+  snd::wselect(window);
+  return next;
+}
+
+int16_t draw_current() {
+  const DisplayState& state = display_state();
+  if (state.display_mode == 1)
+    return iono_draw(state.display_delay, main_window_rect(), kMainWindow);
+  return map_draw(kMainWindow);
+}
+
+int16_t movie() {
+  const DisplayState& state = display_state();
+  for (;;) {
+    const int16_t result = draw_current();
+    next_file(1);
+    // Waits without spinning: short sleeps on the platform's clock, ended by a waiting key.
+    const uint32_t end = dos::clock_ms() + uint32_t(state.movie_delay < 0 ? 0 : state.movie_delay);
+    for (uint32_t now = dos::clock_ms(); now < end && !dos::kbhit(); now = dos::clock_ms())
+      dos::delay_ms(std::min<uint32_t>(end - now, 10));
+    const uint16_t input = snd::poll_input();
+    const bool key = (input & snd::kInputKey) != 0;
+    const bool click = (input & snd::kInputMouse) != 0 && (snd::mouse.buttons & 3) != 0;
+    if (key || click) {
+      previous_file(1);
+      show_message("Movie mode off.", 2);
+      return result;
+    }
+  }
+}
+
+int16_t run_events(int16_t first) {
+  int16_t event = first;
+  uint16_t key = 0;
+  while (event != EV_QUIT) {
+    switch (event) {
+      case EV_CONFIRM_EXIT:
+        event = confirm_exit();
+        break;
+      case EV_CHOOSE_DIR:
+        event = choose_directory();
+        break;
+      case EV_FILE_LIST:
+        event = select_file();
+        break;
+      case EV_GET_KEY:
+        event = get_key(key);
+        break;
+      case EV_DRAW:
+        event = draw_current();
+        break;
+      case EV_REDRAW_ALL:
+        redraw_frame();
+        event = EV_DRAW;
+        break;
+      case EV_KEY:
+        event = dispatch_key(display_state(), key);
+        break;
+      case EV_MOVIE:
+        event = movie();
+        break;
+      case EV_ZOOM:
+        event = zoom(display_state());
+        break;
+      default:
+        show_message("Event Handler Error: Unknown Event Code.", 4);
+        wait_any_key();
+        event = EV_QUIT;
+        break;
+    }
+  }
+  return event;
+}
+
+}  // namespace nr
