@@ -1,0 +1,127 @@
+// Test fixture of the ionogram display: the headless screen with the viewer's windows and
+// screen record, small soundings built field by field and written as the current file.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "echoplot.h"
+#include "iono.h"
+#include "loader.h"
+#include "phase.h"
+#include "screen_fixture.h"
+#include "soundings.h"
+
+namespace nr::testing {
+
+// A sounding of one pulse per set and four receivers (echo records of 9 words).
+inline synth::Sounding small_sounding(const char* mode) {
+  synth::Sounding s;
+  snd::Sct& sct = s.sct;
+  sct.length = 666;
+  sct.mode = mode;
+  sct.site_code = "GE";
+  sct.description = "Test sounding";
+  sct.scenarios[0].start_addr = 1;
+  sct.scenarios[0].n_adcs = 8;
+  sct.scenarios[1] = sct.scenarios[0];
+  sct.scenarios[1].cram_clock = 20000;
+  sct.pulses_per_set = 1;
+  sct.start_freq = 1000000;
+  sct.finish_freq = 11000000;
+  sct.min_range = 0;
+  sct.max_range = 600;
+  return s;
+}
+
+inline std::vector<int16_t> echo_words(int16_t bin, std::vector<int16_t> iq) {
+  std::vector<int16_t> rec(9, 0);
+  rec[0] = bin;
+  for (size_t i = 0; i < iq.size() && i < 8; ++i) rec[i + 1] = iq[i];
+  return rec;
+}
+
+inline void add_set(synth::Sounding& s, int32_t base_freq, int32_t tik,
+                    std::vector<std::vector<int16_t>> echoes, uint16_t mean_noise = 10) {
+  synth::PulseSetRecord r;
+  r.pct.base_freq = base_freq;
+  r.pct.tik = tik;
+  r.pct.mean_noise = mean_noise;
+  for (const auto& e : echoes) r.words.insert(r.words.end(), e.begin(), e.end());
+  s.sets.push_back(std::move(r));
+}
+
+class IonoTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    // A short directory keeps the info line on one row, clear of the legend row below it.
+    static int serial = 0;
+    dir_ = std::filesystem::path("/tmp") /
+           ("nri" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    std::filesystem::create_directories(dir_);
+    const gfx::VideoConfig vc = gfx::getvideoconfig();
+    ScreenInfo& si = screen_info();
+    si = ScreenInfo{};
+    si.pixels_x = vc.numxpixels;
+    si.pixels_y = vc.numypixels;
+    si.text_cols = vc.numtextcols;
+    si.text_rows = vc.numtextrows;
+    si.cell_width = int16_t(vc.numxpixels / vc.numtextcols);
+    si.cell_height = int16_t(vc.numypixels / vc.numtextrows);
+    si.windows[1] = message_;
+    si.windows[2] = main_;
+    iono_state() = IonoState{};
+    close_sounding();
+    current_file() = CurrentFile{};
+    current_file().data_dir = dir_.string() + "/";
+    set_phase_codes(0x4745, 0);
+  }
+  void TearDown() override {
+    close_sounding();
+    std::filesystem::remove_all(dir_);
+    ScreenTest::TearDown();
+  }
+
+  // Writes the sounding as the next current file.
+  void make_current(synth::Sounding s) {
+    synth::finalize(s);
+    const auto bytes = synth::to_bytes(s);
+    write_current(bytes);
+  }
+  void write_current(const std::vector<uint8_t>& bytes) {
+    CurrentFile& f = current_file();
+    ++f.current_index;
+    f.current_name = "T" + std::to_string(f.current_index) + ".SND";
+    std::FILE* out = std::fopen((dir_ / f.current_name).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  int16_t draw(int16_t delay = 0) { return iono_draw(delay, main_window_rect(), kMainWindow); }
+
+  // The plot frame the display computes for the main window, from the layout rule.
+  struct Frame {
+    int orgx, orgy, width, height;
+  };
+  Frame expected_frame() const {
+    const ScreenInfo& si = screen_info();
+    const int top = 4 * si.cell_height, bottom = rows_ * si.cell_height - 1, right = 639;
+    const int height = (bottom - top) - bottom / 7 + top / 7;
+    return {right / 13, bottom - bottom / 14 + top / 14, right - right / 12,
+            height - height / si.text_rows};
+  }
+  // Screen pixel of world (x, y) on a linear graph over the expected frame.
+  std::pair<int, int> at(double x, double y, double xmin, double xmax, double ymin,
+                         double ymax) const {
+    const Frame f = expected_frame();
+    return {f.orgx + int((x - xmin) * (f.width / (xmax - xmin))),
+            f.orgy - int((y - ymin) * (f.height / (ymax - ymin)))};
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace nr::testing

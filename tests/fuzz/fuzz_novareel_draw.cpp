@@ -1,0 +1,130 @@
+// libFuzzer target: novareel's displays over one input taken as the current sounding file,
+// opened through the loader and drawn headless in-process: the ionogram with both P-mode plot
+// types, then again after a zoom the input steers; then the Spotgrid map with settings, a zoom
+// and a settings key the input steers, linked to that ionogram's limits or not.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "font_paths.h"
+#include "gfx.h"
+#include "headless.h"
+#include "iono.h"
+#include "loader.h"
+#include "map.h"
+#include "sndgio.h"
+#include "sounding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The headless screen, windows and screen record of the viewer, and the file the input
+// becomes; made once for the run.
+struct Viewer {
+  snd::winspec message{1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
+  snd::winspec main{};
+  fs::path dir = fs::temp_directory_path() / ("nr_draw_fuzz_" + std::to_string(::getpid()));
+
+  Viewer() {
+    std::string error;
+    platform::install_headless("", false, error);
+    gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
+    gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str());
+    const gfx::VideoConfig vc = gfx::getvideoconfig();
+    main = {5, 1, vc.numtextrows, 80, 0, 7, 0, ""};
+    snd::wopen(1, &message);
+    snd::wopen(2, &main);
+    nr::ScreenInfo& si = nr::screen_info();
+    si.pixels_x = vc.numxpixels;
+    si.pixels_y = vc.numypixels;
+    si.text_cols = vc.numtextcols;
+    si.text_rows = vc.numtextrows;
+    si.cell_width = int16_t(vc.numxpixels / vc.numtextcols);
+    si.cell_height = int16_t(vc.numypixels / vc.numtextrows);
+    si.windows[1] = message;
+    si.windows[2] = main;
+    fs::create_directories(dir);
+    nr::current_file().data_dir = dir.string() + "/";
+    nr::current_file().current_name = "FUZZ.SND";
+    nr::map_layout(nr::main_window_rect());
+  }
+
+  void write(const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen((dir / "FUZZ.SND").c_str(), "wb");
+    if (f == nullptr) __builtin_trap();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    ++nr::current_file().current_index;  // a new file for the loader
+  }
+};
+
+int16_t draw() {
+  return nr::iono_draw(0, nr::main_window_rect(), nr::kMainWindow);
+}
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Viewer viewer;
+  // A mode letter the displays do not know ends the program by design (its fatal report);
+  // such inputs are not drawn.
+  if (size >= snd::kSctSize) {
+    const snd::Sct sct =
+        snd::decode_sct(std::span<const uint8_t, snd::kSctSize>(data, snd::kSctSize));
+    const char letter = nr::mode_letter(sct);
+    if (letter != 'I' && letter != 'B' && letter != 'P' && letter != 'K') return 0;
+  }
+  viewer.write(data, size);
+  nr::IonoState& state = nr::iono_state();
+  state = nr::IonoState{};
+  for (int16_t type : {int16_t{1}, int16_t{0}}) {
+    state.pmode_type = type;
+    check(draw() == nr::EV_GET_KEY);
+  }
+  // A zoom over a band the input's last bytes choose, then the drawing with its limits.
+  nr::ZoomArea zoom;
+  nr::iono_fill_zoom(zoom);
+  auto byte = [&](size_t back) { return size > back ? data[size - 1 - back] : uint8_t{0}; };
+  zoom.band_x1 = int16_t(byte(0) * 3 - 100);
+  zoom.band_x2 = int16_t(byte(1) * 3 - 100);
+  zoom.x_min = zoom.x_min + byte(2) * 0.01;
+  zoom.x_max = zoom.x_min + (byte(3) - 128) * 0.001;
+  zoom.y_min = zoom.y_min - byte(4);
+  zoom.y_max = zoom.y_min + (byte(5) - 128) * 0.01;
+  nr::iono_apply_zoom(zoom);
+  check(draw() == nr::EV_GET_KEY);
+
+  // The map: every colour parameter (3 is none) and scaling, the symbols and scales, the filter,
+  // the data link to the ionogram just drawn, then a zoom and one settings key.
+  nr::map_defaults();
+  nr::MapSettings& map = nr::map_settings();
+  map.colour_param = int16_t(byte(6) % 4);
+  map.colour_scaling = int16_t(byte(6) / 4 % 4);
+  map.symbol = int16_t(byte(7) & 1);
+  map.km_scale = int16_t(1 + (byte(7) >> 1 & 1));
+  map.doppler_scale = int16_t(1 + (byte(7) >> 2 & 1));
+  map.cal_filter = int16_t(byte(7) >> 3 & 1);
+  map.data_link = int16_t(byte(7) >> 4 & 1);
+  check(nr::map_draw(nr::kMainWindow) == nr::EV_GET_KEY);
+  nr::ZoomArea map_zoom;
+  nr::map_fill_zoom(map_zoom);
+  map_zoom.x_min = (byte(8) - 128) * 4.0;
+  map_zoom.x_max = map_zoom.x_min + (byte(9) - 128) * 0.5;
+  map_zoom.y_min = (byte(10) - 128) * 4.0;
+  map_zoom.y_max = map_zoom.y_min + (byte(11) - 128) * 0.5;
+  nr::map_apply_zoom(map_zoom);
+  nr::DisplayState display;
+  display.display_mode = 0;
+  nr::map_keys(display, uint16_t(0x3054 + byte(12) % 6));
+  check(nr::map_draw(nr::kMainWindow) == nr::EV_GET_KEY);
+  return 0;
+}
