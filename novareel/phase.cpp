@@ -202,6 +202,12 @@ double iq_phase(double q, double i) {
 }
 
 double wrap_phase(double x) {
+  // Within three half turns of 0 (every difference of two sample phases) at most one turn comes
+  // off; the selects do exactly what the loops below would.
+  if (std::fabs(x) < 3.0 * kPi) {
+    const double down = x - kTwoPi, up = x + kTwoPi;
+    return x >= kPi ? down : (x < -kPi ? up : x);
+  }
   if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
   if (std::fabs(x) > kWrapLimit) x = std::fmod(x, kTwoPi);
   if (x >= 0.0) {
