@@ -1,6 +1,6 @@
 // Benchmarks of the ionogram display, headless: a typical I-mode sounding of 400 pulse sets of
 // 60 echoes opened and drawn (frame, labels and every echo), and one sounding of every other
-// mode and plot type.
+// mode and plot type; and the typical sounding drawn as a Spotgrid map by each colour parameter.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "platform/testing.h"
 #include "iono.h"
 #include "loader.h"
+#include "map.h"
 #include "sndgio.h"
 #include "soundings.h"
 
@@ -46,6 +47,7 @@ struct Screen {
     si.windows[2] = main;
     fs::create_directories(dir);
     nr::current_file().data_dir = dir.string() + "/";
+    nr::map_layout(nr::main_window_rect());
   }
   ~Screen() { fs::remove_all(dir); }
 
@@ -177,6 +179,24 @@ void BM_DrawOtherModes(benchmark::State& state) {
   state.SetLabel(snd.sct.mode + " " + std::to_string(snd.sets.size()) + " sets");
 }
 BENCHMARK(BM_DrawOtherModes)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The typical sounding drawn again as a map (frame included); arg: the colour parameter, 0
+// frequency, 1 range, 2 Doppler.
+void BM_RedrawTypicalMap(benchmark::State& state) {
+  Screen& s = screen();
+  s.make_current("TYPICAL3.SND", typical_ionogram());
+  nr::MapSettings& settings = nr::map_settings();
+  settings.colour_param = int16_t(state.range(0));
+  settings.data_link = 0;
+  nr::map_draw(nr::kMainWindow);
+  for (auto _ : state) nr::map_draw(nr::kMainWindow);
+  nr::map_defaults();
+  state.SetItemsProcessed(int64_t(state.iterations()) * 400 * 60);
+}
+BENCHMARK(BM_RedrawTypicalMap)
+    ->ArgName("colour_param")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -142,3 +142,11 @@ bool install_headless(const char* script, bool mouse, std::string& error) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool save_screenshot(const std::string& path, std::string& error) {
+  return write_screenshot(path, screen(), error);
+}
+
+}  // namespace platform

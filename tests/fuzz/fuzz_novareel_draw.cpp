@@ -1,6 +1,7 @@
 // libFuzzer target: novareel's displays over one input taken as the current sounding file,
 // opened through the loader and drawn headless in-process: the ionogram with both P-mode plot
-// types, then again after a zoom the input steers.
+// types, then again after a zoom the input steers; then the Spotgrid map with settings, a zoom
+// and a settings key the input steers, linked to that ionogram's limits or not.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "platform/testing.h"
 #include "iono.h"
 #include "loader.h"
+#include "map.h"
 #include "sndgio.h"
 #include "sounding.h"
 
@@ -49,6 +51,7 @@ struct Viewer {
     fs::create_directories(dir);
     nr::current_file().data_dir = dir.string() + "/";
     nr::current_file().current_name = "FUZZ.SND";
+    nr::map_layout(nr::main_window_rect());
   }
 
   ~Viewer() {
@@ -104,5 +107,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zoom.y_max = zoom.y_min + (byte(5) - 128) * 0.01;
   nr::iono_apply_zoom(zoom);
   check(draw() == nr::EV_GET_KEY);
+
+  // The map: every colour parameter (3 is none) and scaling, the symbols and scales, the filter,
+  // the data link to the ionogram just drawn, then a zoom and one settings key.
+  nr::map_defaults();
+  nr::MapSettings& map = nr::map_settings();
+  map.colour_param = int16_t(byte(6) % 4);
+  map.colour_scaling = int16_t(byte(6) / 4 % 4);
+  map.symbol = int16_t(byte(7) & 1);
+  map.km_scale = int16_t(1 + (byte(7) >> 1 & 1));
+  map.doppler_scale = int16_t(1 + (byte(7) >> 2 & 1));
+  map.cal_filter = int16_t(byte(7) >> 3 & 1);
+  map.data_link = int16_t(byte(7) >> 4 & 1);
+  check(nr::map_draw(nr::kMainWindow) == nr::EV_GET_KEY);
+  nr::ZoomArea map_zoom;
+  nr::map_fill_zoom(map_zoom);
+  map_zoom.x_min = (byte(8) - 128) * 4.0;
+  map_zoom.x_max = map_zoom.x_min + (byte(9) - 128) * 0.5;
+  map_zoom.y_min = (byte(10) - 128) * 4.0;
+  map_zoom.y_max = map_zoom.y_min + (byte(11) - 128) * 0.5;
+  nr::map_apply_zoom(map_zoom);
+  nr::DisplayState display;
+  display.display_mode = 0;
+  nr::map_keys(display, uint16_t(0x3054 + byte(12) % 6));
+  check(nr::map_draw(nr::kMainWindow) == nr::EV_GET_KEY);
   return 0;
 }

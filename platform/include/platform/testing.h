@@ -32,4 +32,7 @@ namespace platform {
 // False with error set when the script is malformed.
 bool install_headless(const char* script, bool mouse, std::string& error);
 
+// Writes the screen as shown to a PNG file; false with error set when it cannot be written.
+bool save_screenshot(const std::string& path, std::string& error);
+
 }  // namespace platform

@@ -1,0 +1,231 @@
+// Test harness of the map display (see map_harness.h).
+#include "map_harness.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/font_paths.h"
+#include "platform/gfx.h"
+#include "platform/testing.h"
+#include "platform/screen.h"
+#include "sndgio.h"
+
+namespace map_test {
+
+snd::Sct make_sct(const char* mode) {
+  snd::Sct s;
+  s.length = snd::kSctSize;
+  s.mode = mode;
+  s.site_code = "XX";
+  s.description = "map test";
+  s.pulses_per_set = 2;
+  for (int k = 0; k < 2; ++k) {
+    s.scenarios[k].start_addr = static_cast<uint16_t>(0x100 + 0x400 * k);
+    s.scenarios[k].end_addr = static_cast<uint16_t>(0x400 + 0x400 * k);
+    s.scenarios[k].n_adcs = 8;
+    s.scenarios[k].tx_rate = 50;
+  }
+  s.start_freq = 2000000;
+  s.finish_freq = 20000000;
+  s.min_range = 0;
+  s.max_range = 1500;
+  s.first_pulse = 1700000000;
+  return s;
+}
+
+int16_t sample_i(double phase) {
+  return static_cast<int16_t>(std::lround(kAmplitude * std::cos(phase)));
+}
+int16_t sample_q(double phase) {
+  return static_cast<int16_t>(std::lround(kAmplitude * std::sin(phase)));
+}
+
+namespace {
+
+void put_word(std::vector<uint8_t>& out, uint16_t w) {
+  out.push_back(static_cast<uint8_t>(w & 0xFF));
+  out.push_back(static_cast<uint8_t>(w >> 8));
+}
+
+}  // namespace
+
+std::string write_sounding(const std::string& dir, const std::string& name, const snd::Sct& sct,
+                           const std::vector<PulseSetSpec>& sets) {
+  std::vector<uint8_t> bytes;
+  const auto head = snd::encode_sct(sct);
+  bytes.assign(head.begin(), head.end());
+  uint16_t index = 0;
+  for (const PulseSetSpec& ps : sets) {
+    snd::Pct pct;
+    pct.index = index++;
+    pct.base_freq = ps.base_freq;
+    pct.tik = 4 * index;
+    pct.mean_noise = ps.mean_noise;
+    pct.n_echoes = static_cast<uint16_t>(ps.echoes.size());
+    pct.length = static_cast<uint16_t>(snd::kPctSize + ps.echoes.size() * 17 * 2);
+    const auto p = snd::encode_pct(pct);
+    bytes.insert(bytes.end(), p.begin(), p.end());
+    for (const EchoSpec& e : ps.echoes) {
+      put_word(bytes, e.bin);
+      for (double ph : e.phase) {
+        put_word(bytes, static_cast<uint16_t>(sample_i(ph)));
+        put_word(bytes, static_cast<uint16_t>(sample_q(ph)));
+      }
+    }
+  }
+  put_word(bytes, 0);
+  const std::string path = dir + "/" + name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+void choose_file(const std::string& dir, const std::string& name) {
+  static int16_t entry = 0;
+  nr::CurrentFile& f = nr::current_file();
+  f.data_dir = dir + "/";
+  f.current_name = name;
+  f.current_index = ++entry;
+}
+
+void start_screen(int area_height, int16_t right_col) {
+  static bool started = false;
+  if (!started) {
+    std::string error;
+    if (!platform::install_headless("", false, error)) throw std::runtime_error(error);
+    started = true;
+  }
+  if (gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows) == 0)
+    throw std::runtime_error("no graphics mode");
+  const gfx::VideoConfig v = gfx::getvideoconfig();
+  nr::ScreenInfo& screen = nr::screen_info();
+  screen.pixels_x = v.numxpixels;
+  screen.pixels_y = v.numypixels;
+  screen.text_cols = v.numtextcols;
+  screen.text_rows = v.numtextrows;
+  screen.cell_width = static_cast<int16_t>(v.numxpixels / v.numtextcols);
+  screen.cell_height = static_cast<int16_t>(v.numypixels / v.numtextrows);
+  screen.windows[nr::kMessageWindow] = {1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
+  const auto bottom_row = static_cast<int16_t>(
+      area_height != 0 ? 4 + area_height / screen.cell_height : screen.text_rows);
+  screen.windows[nr::kMainWindow] = {5, 1, bottom_row, right_col, 0, 7, 0, ""};
+  snd::wcloseall();
+  snd::wopen(nr::kMessageWindow, &screen.windows[nr::kMessageWindow]);
+  snd::wopen(nr::kMainWindow, &screen.windows[nr::kMainWindow]);
+  gfx::unregisterfonts();
+  if (gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str()) <= 0)
+    throw std::runtime_error("no fonts in " + fonts::default_font_directory());
+  gfx::setviewport(0, 0, 639, 479);
+  nr::map_layout(nr::main_window_rect());
+  nr::map_defaults();
+}
+
+int pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= platform::kGraphicsWidth || y >= platform::kGraphicsHeight) return -1;
+  return platform::screen().pixels[static_cast<size_t>(y) * platform::kGraphicsWidth + x];
+}
+
+std::vector<uint8_t> pixels(int x1, int y1, int x2, int y2) {
+  std::vector<uint8_t> out;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) out.push_back(static_cast<uint8_t>(pixel(x, y)));
+  return out;
+}
+
+int count_lit(int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += pixel(x, y) > 0;
+  return n;
+}
+
+std::string message_text() {
+  const platform::Screen& s = platform::screen();
+  std::string text;
+  for (int row = 1; row <= 2; ++row) {
+    std::string line;
+    for (int col = 1; col < 79; ++col) line += static_cast<char>(s.cell(row, col).ch);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!text.empty() && !line.empty()) text += "\n";
+    text += line;
+  }
+  return text;
+}
+
+void save_shot(const std::string& path) {
+  std::string error;
+  platform::save_screenshot(path, error);
+}
+
+Pixel world_to_screen(double east, double north) {
+  const nr::MapLayout& m = nr::map_layout_info();
+  const nr::MapSettings& s = nr::map_settings();
+  const double span = 10.0 * m.u;
+  const double wx1 = s.km_scale * s.win_xmin, wx2 = s.km_scale * s.win_xmax;
+  const double wy1 = s.km_scale * s.win_ymin, wy2 = s.km_scale * s.win_ymax;
+  const int x = static_cast<int>(std::lround((east - wx1) * span / (wx2 - wx1)));
+  const int y = static_cast<int>(std::lround((wy2 - north) * span / (wy2 - wy1)));
+  return {m.left + 3 * m.u + x, m.top + m.u + y};
+}
+
+nr::BandLimits linear_limits(int32_t low, int32_t high) {
+  nr::BandLimits t{};
+  t[0] = low;
+  const float step = static_cast<float>(high - low) * 0.0666666701f;
+  float v = static_cast<float>(low);
+  for (int k = 1; k <= 14; ++k) t[k] = static_cast<int32_t>(v += step);
+  t[15] = high;
+  return t;
+}
+
+nr::BandLimits log_limits(int32_t low, int32_t high) {
+  nr::BandLimits t{};
+  t[0] = low;
+  float a = std::log10(static_cast<float>(low));
+  const float step = (std::log10(static_cast<float>(high)) - a) * 0.0666666701f;
+  for (int k = 1; k <= 14; ++k) t[k] = static_cast<int32_t>(std::pow(10.0, double(a += step)));
+  t[15] = high;
+  return t;
+}
+
+int16_t band_colour(const nr::BandLimits& limits, int32_t value) {
+  int band = 14;
+  for (int k = 14; k >= 0; --k)
+    if (value <= limits[k + 1]) band = k;
+  return nr::kMapColourOrder[band];
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Phase of a stored sample pair, and a phase difference wrapped into [-pi, pi).
+double stored_phase(double phase) {
+  return std::atan2(static_cast<double>(sample_q(phase)), static_cast<double>(sample_i(phase)));
+}
+double wrapped(double x) {
+  while (x >= kPi) x -= 2 * kPi;
+  while (x < -kPi) x += 2 * kPi;
+  return x;
+}
+
+}  // namespace
+
+Expected expected_echo(const EchoSpec& echo, int32_t base_freq, uint16_t tx_rate) {
+  constexpr double kCPrime = 47713451.59;  // speed of light / 2 pi
+  std::array<double, 8> p{};
+  for (int j = 0; j < 8; ++j) p[j] = stored_phase(echo.phase[j]);
+  const double f = base_freq * 100.0;
+  const double range = echo.bin * 0.15;
+  const double east = kCPrime / (f * -30.05) * range * wrapped(p[4] - p[5]);
+  const double north = kCPrime / (f * 30.1) * range * wrapped(p[7] - p[6]);
+  const double k = wrapped(p[4] - p[0] - p[7] + p[1]);
+  return {east, north, static_cast<int32_t>(-k * (tx_rate / (2.0 * f)) * kCPrime)};
+}
+
+}  // namespace map_test

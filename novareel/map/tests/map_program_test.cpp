@@ -1,0 +1,206 @@
+// The map in the novareel program, headless: the sample sounding drawn as a map after F3 with its
+// clusters where sndsynth put them, the map keys' messages through the key dispatcher, a zoom
+// dragged with the mouse and F2 back to the full window.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = SND_BIN_DIR;
+
+// The headless screen: 8 x 8 cells, 60 rows; with the mouse the main window takes columns 1 to
+// 74 from row 5, so the map area is 592 x 448 pixels from (0, 32) and u = min(37, 37).
+constexpr int kLeft = 0, kTop = 32, kU = 37;
+constexpr int kSquareX = kLeft + 3 * kU, kSquareY = kTop + kU, kSide = 10 * kU;
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+  }
+  // Pixels other than black in [x1, x2] x [y1, y2].
+  int lit(int x1, int y1, int x2, int y2) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += at(x, y) != 0;
+    return n;
+  }
+};
+
+Image load_png(const fs::path& path) {
+  Image img;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
+  png.format = PNG_FORMAT_RGB;
+  img.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) return {};
+  img.width = static_cast<int>(png.width);
+  img.height = static_cast<int>(png.height);
+  return img;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Screen pixel of a world point (km) in a window, as the map's world-to-view conversion gives.
+struct Window {
+  double x1, y1, x2, y2;
+};
+std::pair<int, int> pixel_of(const Window& w, double east, double north) {
+  return {kSquareX + static_cast<int>(std::lround((east - w.x1) * kSide / (w.x2 - w.x1))),
+          kSquareY + static_cast<int>(std::lround((w.y2 - north) * kSide / (w.y2 - w.y1)))};
+}
+
+class MapProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("nr_map_program_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "out");
+    ASSERT_EQ(std::system((kBin + "/sndsynth " + (dir_ / "data").string() + " >/dev/null").c_str()),
+              0);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  // Runs novareel with the keys after the map of the first sounding (95123000.SND) is shown;
+  // returns the exit status.
+  int run(const std::string& keys) {
+    const std::string script =
+        "Enter wait(100) Enter wait(100) F3 wait(100) Down wait(100) " + keys + " Esc y";
+    const std::string cmd =
+        "env -u DISPLAY SNDVIDEO=headless FONTS=/usr/share/wine/fonts/ DATADIR=" +
+        (dir_ / "data").string() + "/ SNDKEYS='" + script + "' " + kBin + "/novareel >" +
+        (dir_ / "out.txt").string() + " 2>&1 </dev/null";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string shot(const std::string& name) {
+    return "shot(" + (dir_ / "out" / name).string() + ")";
+  }
+  std::string text(const std::string& name) {
+    return "text(" + (dir_ / "out" / name).string() + ")";
+  }
+  Image image(const std::string& name) { return load_png(dir_ / "out" / name); }
+  // The message window's first text row.
+  std::string message(const std::string& name) {
+    std::stringstream ss(slurp(dir_ / "out" / name));
+    std::string line;
+    std::getline(ss, line);
+    std::getline(ss, line);
+    return line;
+  }
+
+  fs::path dir_;
+};
+
+// The layers' clusters of the Wakefield samples, one hop and two.
+constexpr double kClusters[][2] = {{45, 30}, {-35, 70},  {85, 110},
+                                   {90, 60}, {-70, 140}, {170, 220}};
+
+// Most lit pixels of the plot square lie in 31-pixel boxes around the clusters.
+void expect_clusters(const Image& img, const Window& w) {
+  int near = 0, boxes = 0, k = 0;
+  for (const auto& c : kClusters) {
+    const bool one_hop = k++ < 3;
+    const auto [x, y] = pixel_of(w, c[0], c[1]);
+    if (x - 15 < kSquareX || x + 15 > kSquareX + kSide || y - 15 < kSquareY ||
+        y + 15 > kSquareY + kSide)
+      continue;
+    const int n = img.lit(x - 15, y - 15, x + 15, y + 15);
+    if (one_hop) {
+      EXPECT_GT(n, 10) << c[0] << "," << c[1];
+    }
+    near += n;
+    boxes += 31 * 31;
+  }
+  const int all = img.lit(kSquareX + 8, kSquareY + 8, kSquareX + kSide - 8, kSquareY + kSide - 8);
+  const double rest = (kSide - 16.0) * (kSide - 16.0) - boxes;
+  EXPECT_GT(near / double(boxes), 10 * (all - near) / rest) << near << " of " << all;
+}
+
+TEST_F(MapProgram, SampleSoundingShowsItsClusters) {
+  ASSERT_EQ(run(shot("map.png")), 2);
+  const Image img = image("map.png");
+  ASSERT_EQ(img.width, 640);
+  // The plot square's border in colour 7 (light grey).
+  EXPECT_EQ(img.at(kSquareX, kSquareY), 0xAAAAAAu);
+  EXPECT_EQ(img.at(kSquareX + kSide, kSquareY + kSide), 0xAAAAAAu);
+  expect_clusters(img, {-500, -500, 500, 500});
+}
+
+TEST_F(MapProgram, MapKeysShowTheirMessages) {
+  const struct {
+    const char* key;
+    const char* message;
+  } steps[] = {
+      {"S-F5", "Colour scaling set to logarithmic."},
+      {"S-F5", "Colour scaling set to linear."},
+      {"S-F5", "Colour scaling set to automatic."},
+      {"S-F1", "Map symbol set to cross."},
+      {"S-F2", "Map KM scale doubled."},
+      {"S-F3", "Doppler velocity scale normal."},
+      {"S-F4", "Cal pulse filter on."},
+      {"S-F6", "Colour parameter set to Range."},
+      {"F12", "Map/Ionogram Data Link OFF"},
+      {"F12", "Map/Ionogram Data Link ON"},
+  };
+  std::string keys;
+  for (size_t i = 0; i < std::size(steps); ++i)
+    keys += std::string(steps[i].key) + " wait(50) " + text(std::to_string(i) + ".txt") + " ";
+  // F11 belongs to the ionogram: in map mode it changes nothing.
+  keys += "F11 wait(50) " + text("f11.txt");
+  ASSERT_EQ(run(keys), 2);
+  for (size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_NE(message(std::to_string(i) + ".txt").find(steps[i].message), std::string::npos)
+        << steps[i].key << ": " << message(std::to_string(i) + ".txt");
+  EXPECT_EQ(message("f11.txt").find("P mode plot type"), std::string::npos);
+}
+
+TEST_F(MapProgram, ZoomDraggedOnTheMapAndSetDefault) {
+  // The band from plot pixel (129, 111) to (239, 221) of the 370-pixel square over +-500 km.
+  const int x1 = kSquareX + 129, y1 = kSquareY + 111, x2 = kSquareX + 239, y2 = kSquareY + 221;
+  const std::string drag = "F9 wait(50) drag(" + std::to_string(x1) + "," + std::to_string(y1) +
+                           "," + std::to_string(x2) + "," + std::to_string(y2) + ") wait(50) Enter";
+  ASSERT_EQ(run(shot("full.png") + " " + drag + " wait(100) " + shot("zoomed.png") +
+                " F2 wait(100) " + shot("reset.png")),
+            2);
+  const double km = 1000.0 / kSide;
+  const Window zoomed{-500 + 129 * km, 500 - 221 * km, -500 + 239 * km, 500 - 111 * km};
+  expect_clusters(image("zoomed.png"), zoomed);
+  // F2 brings back the +-500 km window: the same map as before the zoom.
+  const Image full = image("full.png"), reset = image("reset.png");
+  ASSERT_EQ(full.width, 640);
+  ASSERT_EQ(reset.width, 640);
+  int differ = 0;
+  for (int y = kTop + 8; y < 480; ++y)
+    for (int x = kLeft; x < 590; ++x) differ += full.at(x, y) != reset.at(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(full.lit(kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1),
+            image("zoomed.png")
+                    .lit(kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1) /
+                4);
+}
+
+}  // namespace
