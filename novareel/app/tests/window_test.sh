@@ -19,6 +19,10 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -1 "$work/display")
 # The X and GL libraries the window loads leave leaks that cannot be attributed.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# A sanitizer build draws several times slower: the pauses between actions grow with it.
+slow=1
+nm "$BIN/novareel" 2>/dev/null | grep -q __asan_init && slow=4
+pause() { sleep "$(awk -v s="$1" -v f=$slow 'BEGIN { print s * f }')"; }
 
 SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
   "$BIN/novareel" >"$work/out" 2>"$work/err" &
@@ -33,7 +37,7 @@ for _ in $(seq 100); do
   fi
   win=$(xdotool search --pid $nr_pid 2>/dev/null | head -1)
   [ -n "$win" ] && break
-  sleep 0.1
+  pause 0.1
 done
 [ -n "$win" ] || { echo "no window"; exit 1; }
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
@@ -45,7 +49,7 @@ ox=$((wx + (ww - 640) / 2))
 oy=$((wy + (wh - 480) / 2))
 at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
 shot() { import -window root "$work/$1.png" 2>/dev/null; }
-keys() { sleep 0.5; xdotool "$@"; }
+keys() { pause 0.5; xdotool "$@"; }
 # Pixels of a colour in the message window's text area of a screenshot.
 count() {
   convert "$work/$1.png" -crop "624x16+$((ox + 8))+$((oy + 8))" +repage -fill black \
@@ -54,35 +58,35 @@ count() {
 }
 
 keys key --window "$win" Return      # data directory: the default
-keys key --window "$win" Down        # the second entry of the list (the first is skipped)
-keys key --window "$win" Return      # draws 95123000.SND
+keys key --window "$win" Down        # the entry below the first: 95123004.SND
+keys key --window "$win" Return      # draws it
 keys key --window "$win" a           # "Invalid Key Input" in light red
-sleep 0.5; shot invalid
+pause 0.5; shot invalid
 [ "$(count invalid 'rgb(255,85,85)')" -gt 30 ] || { echo "no key message"; exit 1; }
 
 keys key --window "$win" Prior       # "Display delay set to 1." in green
-sleep 0.5; shot before
-at 620 $((41 + 43 * 5 + 20)); sleep 0.3
+pause 0.5; shot before
+at 620 $((41 + 43 * 5 + 20)); pause 0.3
 xdotool click 1                      # the legend's Next File button
-sleep 0.8; shot next
+pause 0.8; shot next
 
-at 300 300; sleep 0.3                # a left drag in the graph: the zoom
-xdotool mousedown 1; sleep 0.3
-xdotool mouseup 1; sleep 0.3
-at 320 310; sleep 0.3
-at 250 250; sleep 0.3
-xdotool mousedown 1; sleep 0.2
-at 300 290; sleep 0.2
-at 350 330; sleep 0.2
+at 300 300; pause 0.3                # a left drag in the graph: the zoom
+xdotool mousedown 1; pause 0.3
+xdotool mouseup 1; pause 0.3
+at 320 310; pause 0.3
+at 250 250; pause 0.3
+xdotool mousedown 1; pause 0.2
+at 300 290; pause 0.2
+at 350 330; pause 0.2
 xdotool mouseup 1
-sleep 0.5; shot band
+pause 0.5; shot band
 xdotool key --window "$win" Return   # confirm
-sleep 0.5
+pause 0.5
 
 keys key --window "$win" Escape
 keys key --window "$win" y
 
-for _ in $(seq 100); do kill -0 $nr_pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 100); do kill -0 $nr_pid 2>/dev/null || break; pause 0.1; done
 if kill -0 $nr_pid 2>/dev/null; then echo "novareel did not end"; exit 1; fi
 wait $nr_pid; rc=$?
 nr_pid=""
