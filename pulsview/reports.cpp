@@ -2,6 +2,7 @@
 // frequency, tik and range-bin table (FTR), written to a text file or the printer.
 #include "platform/dos.h"
 #include "platform/gfx.h"
+#include "platform/platform.h"
 #include "pulsview.h"
 
 namespace pv {
@@ -211,6 +212,7 @@ void write_report_full(FILE* out, FILE* data, const std::string& name) {
   std::fseek(data, findpct(data, 0), SEEK_SET);
   uint8_t raw[kPctSize] = {};
   for (int k = 0; k < pass.npsets; ++k) {
+    platform::check_stop();
     progressline(k, ' ');
     const snd::Pct pct = read_pct(data, raw);
     std::fprintf(out, "\n\n Current Pulse Set is : %u\n", static_cast<unsigned>(k));
@@ -262,9 +264,11 @@ void write_report_ftr(FILE* out, FILE* data, const std::string& name) {
   std::fseek(data, findpct(data, 0), SEEK_SET);
   uint8_t raw[kPctSize] = {};
   for (int k = 0; k < pass.npsets; ++k) {
+    platform::check_stop();
     progressline(k, ' ');
     const snd::Pct pct = read_pct(data, raw);
     for (int e = 0; e < pct.n_echoes; ++e) {
+      platform::check_stop();  // this report does not look at the keyboard
       rec.read(data);
       std::fprintf(out, "%5i       %6li     %5li    %5i\n", k, static_cast<long>(pct.base_freq),
                    static_cast<long>(pct.tik), rec.range_bin());

@@ -37,6 +37,10 @@ int pop_key();
 
 // Acts on a pending SIGINT/SIGTERM/SIGHUP: ends the program through its exit routines.
 void check_signals();
+// Sets the routine that gives the host back when a second signal ends the process before the
+// first was acted on (nullptr: none). It runs in a signal handler, so it may use only
+// async-signal-safe calls (write, tcsetattr).
+void set_signal_restore(void (*restore)());
 // Runs the exit routines once and shuts the presenter down (idempotent).
 void run_exit_routines();
 // Makes the records the exit routines use, then hooks the exit routines to std::exit and to
