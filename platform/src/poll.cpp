@@ -53,6 +53,8 @@ struct Runtime {
   bool have_pumped = false;
   // Whether a poll point took input since the last mouse read.
   bool polled_since_mouse = false;
+  // Whether the presenter is waited on for input (see asking_for_input).
+  bool asking = false;
   Clock::time_point start = Clock::now();
 };
 
@@ -88,11 +90,14 @@ void forget_idle() {
   r.idle_gap_sum = 0;
 }
 
-// Shows the screen and takes input, waiting timeout_ms at most.
-bool pump(int timeout_ms, bool reading) {
+// Shows the screen and takes input, waiting timeout_ms at most. asking: the program asks for
+// input (reading: it blocks in getch).
+bool pump(int timeout_ms, bool reading, bool asking) {
   Runtime& r = rt();
   r.presenter->present(model::screen());
+  r.asking = asking;
   r.presenter->wait_events(timeout_ms, reading, r.events);
+  r.asking = false;
   const bool any = !r.events.empty();
   dispatch(r.events);
   r.polled_since_mouse = true;
@@ -116,12 +121,12 @@ void reset_input() {
   forget_idle();
 }
 
-void poll() {
+void poll(bool for_input) {
   check_signals();
   Runtime& r = rt();
   if (!r.presenter) return;
   if (r.presenter->virtual_clock()) {
-    pump(0, false);
+    pump(0, false, for_input);
     return;
   }
   const auto t0 = Clock::now();
@@ -151,7 +156,7 @@ void poll() {
   // small piece of work.
   bool input = false;
   if (timeout > 0 || !r.have_pumped || t0 - r.last_pump >= kPumpInterval) {
-    input = pump(timeout, false);
+    input = pump(timeout, false, for_input);
     r.last_pump = Clock::now();
     r.have_pumped = true;
   }
@@ -179,7 +184,7 @@ void poll_mouse() {
     r.polled_since_mouse = false;
     return;
   }
-  poll();
+  poll(true);
   r.polled_since_mouse = false;
 }
 
@@ -191,7 +196,7 @@ void wait_key() {
       r.keys.push_back(27);  // nothing to read from: Esc
       break;
     }
-    pump(50, true);
+    pump(50, true, true);
   }
   forget_idle();
 }
@@ -210,7 +215,7 @@ void wait_ms(uint32_t ms) {
     const uint32_t left = ms - elapsed;
     const int chunk = r.presenter->virtual_clock() ? int(std::min<uint32_t>(left, 1u << 30))
                                                    : int(std::min<uint32_t>(left, 50));
-    pump(chunk, false);
+    pump(chunk, false, false);
   }
   forget_idle();
 }
@@ -220,6 +225,10 @@ uint32_t now_ms() {
   if (r.presenter) return r.presenter->now_ms();
   return uint32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
+}
+
+bool asking_for_input() {
+  return rt().asking;
 }
 
 bool key_waiting() {
