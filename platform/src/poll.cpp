@@ -21,8 +21,9 @@ using Clock = std::chrono::steady_clock;
 // Idle detection. A program that waits by polling calls poll points back to back: the gaps
 // between them are a few dozen nanoseconds and its time goes mostly into the poll points. Over a
 // window of at least 1 ms and 64 polls without input or screen change, a mean gap under 500 ns
-// with less than half the time outside the polls makes it idle; while idle each poll waits a
-// few milliseconds on the presenter (which returns early on input). Input or a screen change
+// with less than half the time outside the polls makes it idle; while idle each poll waits up
+// to 25 ms on the presenter (which returns early on input): 40 wake-ups a second, and a clock
+// that still moves in finer steps than the DOS one of 55 ms. Input or a screen change
 // ends the idle state at once, and so does real work between polls: a gap over 200 us, or
 // gaps of 20 us on average over the last 8 polls (single gaps of a few microseconds are only
 // the program waking up with cold caches).
@@ -32,7 +33,7 @@ constexpr int64_t kIdleMeanGapNs = 500;
 constexpr int64_t kWorkGapNs = 200'000;
 constexpr int64_t kWorkMeanGapNs = 20'000;
 constexpr int kWorkPolls = 8;
-constexpr int kIdleWaitMs = 10;
+constexpr int kIdleWaitMs = 25;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 
 struct Runtime {

@@ -16,7 +16,7 @@ Presenter* presenter();
 
 // A poll point of kbhit, mouse reads (for_input) and the clock: shows the screen and takes what
 // input has arrived. When the program's time goes almost all into poll points (it is
-// idle-waiting), the poll waits on the presenter for a few milliseconds instead of only looking.
+// idle-waiting), the poll waits on the presenter for up to 25 ms instead of only looking.
 void poll(bool for_input);
 // The poll point of a mouse read: takes input only when no other poll point did since the
 // previous mouse read, so a key check and a mouse read in one loop pass take one event batch.
