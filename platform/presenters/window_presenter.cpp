@@ -122,9 +122,6 @@ bool WindowPresenter::open(const char* title, std::string& error) {
   for (int attempt = 1;; ++attempt) {
     // The platform handles the signals itself; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own surface (shared memory on X11), not one kept by a renderer: a frame
-    // then sends only its changed rectangles, where a renderer would copy the whole window.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a window: ") + SDL_GetError();
@@ -145,6 +142,11 @@ bool WindowPresenter::open(const char* title, std::string& error) {
     SDL_Delay(50 * attempt);
   }
   start_ticks_ = SDL_GetTicks();
+  // On X11 the window's own surface (shared memory), not one kept by a renderer: a frame then
+  // sends only its changed rectangles, where a renderer copies the whole window every time.
+  // Other drivers may have nothing but the renderer's.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && SDL_strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   // Twice the size of the 640 x 480 picture when the desktop has room for it.
   int scale = 1;
