@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/gfx.h"
+#include "platform/platform.h"
 #include "pulsview.h"
 #include "report_text.h"
 
@@ -232,15 +233,8 @@ void report_header(ReportText& out) {
 
 namespace {
 
-// The platform acts on a pending signal (SIGTERM, SIGINT, SIGHUP) at its poll points: reading the
-// clock is one that takes no key. It has no public flag to read instead.
-void poll_point() {
-  dos::clock_ms();
-}
-
 // The progress line is redrawn at most once a frame of the screen (on the headless presenter's
-// virtual clock too): redrawing it for every few echoes cost more than the echoes' text. Reading
-// the clock is also a poll point (see poll_point).
+// virtual clock too): redrawing it for every few echoes cost more than the echoes' text.
 class ProgressPacer {
  public:
   static constexpr uint32_t kFrameMs = 16;
@@ -318,6 +312,7 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
   };
   for (int k = 0;
        k < pass.npsets && outcome.end == ReportOutcome::End::Complete && out.error() == 0; ++k) {
+    platform::check_stop();
     progress.show(k, ' ');
     const std::optional<snd::Pct> read = read_pct(data);
     if (!read) {
@@ -384,6 +379,7 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
   std::fseek(data, findpct(data, 0), SEEK_SET);
   for (int k = 0;
        k < pass.npsets && outcome.end == ReportOutcome::End::Complete && out.error() == 0; ++k) {
+    platform::check_stop();
     progress.show(k, ' ');
     const std::optional<snd::Pct> read = read_pct(data);
     if (!read) {
@@ -393,8 +389,7 @@ ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name
     }
     const snd::Pct& pct = *read;
     for (int e = 0; e < pct.n_echoes; ++e) {
-      // A long pulse set passes a poll point now and then as well.
-      if ((e & 4095) == 4095) poll_point();
+      platform::check_stop();
       if (!rec.read(data)) {
         outcome.end = ReportOutcome::End::FileEnds;
         outcome.pset = k;

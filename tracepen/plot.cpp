@@ -6,6 +6,7 @@
 
 #include "fatal.h"
 #include "platform/gfx.h"
+#include "platform/platform.h"
 #include "samples.h"
 #include "sndgio.h"
 
@@ -61,6 +62,7 @@ void walk(const Records& r, int from, int to, Visit visit) {
   record.read(r.file);
   visit(first, record, true);
   for (int i = first + 1; i < last; ++i) {
+    platform::check_stop();  // a plot does not look at the keyboard
     record.read(r.file);
     visit(i, record, false);
   }

@@ -8,12 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos.h"
 #include "echoplot.h"
-#include "platform/gfx.h"
 #include "input.h"
 #include "loader.h"
 #include "phase.h"
+#include "platform/dos.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 #include "sndgio.h"
 
 namespace nr {
@@ -224,6 +225,7 @@ int16_t iono_draw(int16_t delay, const TextRect& rect, int16_t window) {
 
     IonoPass pass(*sct, g, pmode_type);
     for (uint16_t i = 0; i < n; ++i) {
+      platform::check_stop();  // a signal ends a long drawing at once
       if (delay > 0) wait_ms(delay);
       const snd::Pct* pct = read_pulse_set();
       if (pct == nullptr || !has_echo_block()) break;

@@ -3,13 +3,14 @@
 // by frequency, range or Doppler velocity.
 #include <span>
 
-#include "platform/gfx.h"
 #include "input.h"
 #include "iono.h"
 #include "loader.h"
 #include "map.h"
 #include "map_internal.h"
 #include "phase.h"
+#include "platform/gfx.h"
+#include "platform/platform.h"
 #include "sndgio.h"
 #include "sounding.h"
 
@@ -68,6 +69,7 @@ void plot_pulse_sets(const snd::Sct& sct, const MapSettings& s, const DrawWindow
   const char letter = mode_letter(sct);
   const uint16_t tx_rate = sct.scenarios[1].tx_rate;
   for (uint16_t i = 0; i < n; ++i) {
+    platform::check_stop();  // a signal ends a long drawing at once
     const snd::Pct* pct = read_pulse_set();
     if (pct == nullptr || !has_echo_block()) break;
     if (static_cast<int16_t>(pct->mean_noise) <= 0) continue;

@@ -43,10 +43,13 @@ class Headless final : public Presenter {
           }
           if (clock_ < hold_until_) break;
           holding_ = false;
-        } else if (a.kind == script::Action::Kind::Shot) {
-          shot(a.path);
-        } else if (a.kind == script::Action::Kind::Text) {
-          text(a.path);
+        } else if (a.kind == script::Action::Kind::Shot ||
+                   a.kind == script::Action::Kind::Text) {
+          if (!capture_due()) break;
+          if (a.kind == script::Action::Kind::Shot)
+            shot(a.path);
+          else
+            text(a.path);
         } else {
           out.push_back(a.event);
           ++next_;
@@ -70,6 +73,14 @@ class Headless final : public Presenter {
 
  private:
   const Screen& screen_now() const { return shown_ ? *shown_ : platform::screen(); }
+
+  // A capture shows what the program made of every key before it: it is taken when the program
+  // next asks for input with all those keys read, not while it waits out a tone or a delay or
+  // reads the clock. A program that stops asking gets it after the idle limit all the same.
+  bool capture_due() const {
+    return (runtime::asking_for_input() && !runtime::key_waiting()) ||
+           clock_ - last_activity_ >= kIdleLimitMs;
+  }
 
   void shot(const std::string& path) {
     std::string error;

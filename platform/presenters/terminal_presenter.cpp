@@ -20,6 +20,7 @@
 #include <map>
 
 #include "keymap_terminal.h"
+#include "runtime.h"
 #include "terminal_frame.h"
 
 #define NCURSES_WIDECHAR 1
@@ -211,6 +212,7 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
   append_restore(tigetstr("rmkx"));
   append_restore(tigetstr("rmcup"));
   g_restore.armed = 1;
+  runtime::set_signal_restore(restore_terminal_now);
   struct sigaction sa {};
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
@@ -228,9 +230,11 @@ void TerminalPresenter::shutdown() {
   for (int i = 0; i < kFatalCount; ++i)
     ::sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
   ::sigaction(SIGCONT, &g_restore.previous_cont, nullptr);
-  g_restore.armed = 0;
+  // Armed until the terminal is itself again: a second signal meanwhile restores it at once.
   write_all(terminal_reset_sequence());
   endwin();
+  g_restore.armed = 0;
+  runtime::set_signal_restore(nullptr);
   delscreen(term_);
   term_ = nullptr;
 }

@@ -24,6 +24,83 @@ PictureRect fit_picture(int area_w, int area_h, int pic_w, int pic_h) {
   return r;
 }
 
+std::vector<PixelArea> changed_areas(std::span<const uint32_t> before,
+                                     std::span<const uint32_t> after, int w, int h,
+                                     size_t max_areas) {
+  std::vector<PixelArea> areas;
+  if (w <= 0 || h <= 0) return areas;
+  const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (before.size() < need || after.size() < need) return {{0, 0, w, h}};
+  bool open = false;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* a = before.data() + static_cast<size_t>(y) * w;
+    const uint32_t* b = after.data() + static_cast<size_t>(y) * w;
+    int first = 0;
+    while (first < w && a[first] == b[first]) ++first;
+    if (first == w) {
+      open = false;
+      continue;
+    }
+    int last = w - 1;
+    while (a[last] == b[last]) --last;
+    if (!open) {
+      areas.push_back({first, y, last + 1, y + 1});
+      open = true;
+    } else {
+      PixelArea& run = areas.back();
+      run.x0 = std::min(run.x0, first);
+      run.x1 = std::max(run.x1, last + 1);
+      run.y1 = y + 1;
+    }
+  }
+  if (areas.size() > max_areas) {
+    PixelArea all = areas.front();
+    for (const PixelArea& a : areas) {
+      all.x0 = std::min(all.x0, a.x0);
+      all.x1 = std::max(all.x1, a.x1);
+      all.y1 = a.y1;
+    }
+    areas.assign(1, all);
+  }
+  return areas;
+}
+
+namespace {
+
+// First target pixel (of a row or column) whose nearest picture pixel is at or after p.
+int target_start(int p, int pic, int out) {
+  return static_cast<int>((static_cast<int64_t>(p) * out + pic - 1) / pic);
+}
+
+}  // namespace
+
+PictureRect scale_area(std::span<const uint32_t> picture, int pic_w, int pic_h,
+                       const PictureRect& r, const PixelArea& area, uint32_t* target, int pitch,
+                       int target_w, int target_h) {
+  if (pic_w <= 0 || pic_h <= 0 || r.w <= 0 || r.h <= 0 ||
+      picture.size() < static_cast<size_t>(pic_w) * static_cast<size_t>(pic_h))
+    return {};
+  const int px0 = std::clamp(area.x0, 0, pic_w), px1 = std::clamp(area.x1, 0, pic_w);
+  const int py0 = std::clamp(area.y0, 0, pic_h), py1 = std::clamp(area.y1, 0, pic_h);
+  const int x0 = std::max(r.x + target_start(px0, pic_w, r.w), 0);
+  const int x1 = std::min(r.x + target_start(px1, pic_w, r.w), target_w);
+  const int y0 = std::max(r.y + target_start(py0, pic_h, r.h), 0);
+  const int y1 = std::min(r.y + target_start(py1, pic_h, r.h), target_h);
+  if (x0 >= x1 || y0 >= y1) return {};
+  std::vector<int> column(static_cast<size_t>(x1 - x0));
+  for (int x = x0; x < x1; ++x)
+    column[static_cast<size_t>(x - x0)] =
+        std::min(static_cast<int>(static_cast<int64_t>(x - r.x) * pic_w / r.w), pic_w - 1);
+  for (int y = y0; y < y1; ++y) {
+    const int py =
+        std::min(static_cast<int>(static_cast<int64_t>(y - r.y) * pic_h / r.h), pic_h - 1);
+    const uint32_t* src = picture.data() + static_cast<size_t>(py) * pic_w;
+    uint32_t* dst = target + static_cast<size_t>(y) * static_cast<size_t>(pitch) + x0;
+    for (size_t i = 0; i < column.size(); ++i) dst[i] = src[column[i]];
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void area_to_picture(const PictureRect& r, int pic_w, int pic_h, int ax, int ay, int& px, int& py) {
   if (r.w <= 0 || r.h <= 0) {
     px = py = 0;

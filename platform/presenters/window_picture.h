@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,25 @@ struct PictureRect {
 // Fits a picture into an area with its aspect kept: the largest whole multiple of its size
 // that fits, or a fractional scale when even 1x does not fit; centred.
 PictureRect fit_picture(int area_w, int area_h, int pic_w, int pic_h);
+
+// A rectangle of picture pixels: columns x0 to x1 and rows y0 to y1, the ends excluded.
+struct PixelArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  friend bool operator==(const PixelArea&, const PixelArea&) = default;
+};
+
+// Where two pictures of w x h pixels differ: one area for each run of changed rows, as wide as
+// the changes in those rows. Past max_areas runs, one area holding them all.
+std::vector<PixelArea> changed_areas(std::span<const uint32_t> before,
+                                     std::span<const uint32_t> after, int w, int h,
+                                     size_t max_areas = 16);
+
+// Copies an area of a picture into a target of 32-bit pixels (pitch pixels a row), scaled to the
+// place r that fit_picture gave it (nearest pixel), and clipped to target_w x target_h. Returns
+// the target rectangle written.
+PictureRect scale_area(std::span<const uint32_t> picture, int pic_w, int pic_h,
+                       const PictureRect& r, const PixelArea& area, uint32_t* target, int pitch,
+                       int target_w, int target_h);
 
 // Position in the picture of a point of the area, clamped to the picture.
 void area_to_picture(const PictureRect& r, int pic_w, int pic_h, int ax, int ay, int& px, int& py);

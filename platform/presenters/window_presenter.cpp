@@ -1,7 +1,8 @@
 // The window presenter. The screen is rendered into a picture of display pixels, the text
-// cursor and the mouse pointer are drawn over that copy, and the picture is scaled into the
-// window (whole multiples where they fit, aspect kept). Waiting blocks in SDL_WaitEventTimeout,
-// waking only for input and for the blink phases.
+// cursor and the mouse pointer are drawn over a copy of it, and the picture is scaled into the
+// window's surface (whole multiples where they fit, aspect kept). A frame sends the window only
+// the parts of the picture that changed, so a blinking cursor costs one cell. Waiting blocks in
+// SDL_WaitEventTimeout, waking only for input and for the blink phases.
 #include "window_presenter.h"
 
 #include <SDL2/SDL.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,9 +27,9 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t kBlinkPhaseMs = 267;   // text blink: about 1.9 Hz, as on VGA
-constexpr uint32_t kCursorPhaseMs = 133;  // cursor blink: twice that
-constexpr uint32_t kMinFrameMs = 10;      // polls redraw at most this often
+// Text and cursor blink together, about twice a second: one wake-up serves both.
+constexpr uint32_t kBlinkPhaseMs = 267;
+constexpr uint32_t kMinFrameMs = 10;  // polls redraw at most this often
 constexpr int kAudioRate = 22050;
 
 #ifdef SND_HAVE_X11
@@ -57,35 +59,43 @@ class WindowPresenter final : public Presenter {
 
  private:
   bool blink_phase() { return (now_ms() / kBlinkPhaseMs) % 2 == 0; }
-  bool cursor_phase() { return (now_ms() / kCursorPhaseMs) % 2 == 0; }
-  // Whether the picture changes with the clock: blinking cells or a shown text cursor.
-  bool animated(const Screen& s) const;
+  // What of the screen changes with the clock: blinking cells, a shown text cursor.
+  static bool has_blinking_cells(const Screen& s);
+  static bool has_cursor(const Screen& s);
   bool up_to_date(const Screen& s);
   void draw(const Screen& s);
+  // Scales the areas of the picture into the window's surface and shows them.
+  void send(std::span<const PixelArea> areas, bool whole);
   void handle(const SDL_Event& ev, std::vector<InputEvent>& out);
   void mouse_event(InputEvent::Kind kind, int wx, int wy, std::vector<InputEvent>& out);
   PictureRect picture_rect();  // in window coordinates
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0, texture_h_ = 0;
+  // A surface of 32-bit 0xRRGGBB pixels the size of the window, for windows whose own surface
+  // has another format.
+  SDL_Surface* staging_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
   bool sdl_up_ = false;
   uint32_t start_ticks_ = 0;
 
-  std::vector<uint32_t> picture_;
+  // The rendered screen, its generation and blink phase; the frame (the screen with cursor and
+  // pointer) being made; and the frame the window shows.
+  std::vector<uint32_t> base_, frame_, shown_;
+  uint64_t base_generation_ = ~uint64_t{0};
+  bool base_blink_ = false;
   int pic_w_ = 640, pic_h_ = 400;
+  PictureRect shown_rect_;
+  int shown_surface_w_ = 0, shown_surface_h_ = 0;
   // What the last frame showed, so unchanged frames are skipped.
   uint64_t drawn_generation_ = ~uint64_t{0};
-  bool drawn_blink_ = false, drawn_cursor_ = false;
+  bool drawn_blink_ = false;
+  bool blinking_cells_ = false, cursor_ = false;
   bool drawn_pointer_visible_ = false;
   int drawn_pointer_x_ = -1, drawn_pointer_y_ = -1;
   uint32_t drawn_at_ = 0;
   bool dirty_ = true;     // the window needs a redraw whatever the screen did
   bool pending_ = false;  // a change was left undrawn by the frame limit
-  bool animated_ = false;
 
   bool pointer_visible_ = false;
   int pointer_x_ = 0, pointer_y_ = 0;
@@ -112,7 +122,6 @@ bool WindowPresenter::open(const char* title, std::string& error) {
   for (int attempt = 1;; ++attempt) {
     // The platform handles the signals itself; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a window: ") + SDL_GetError();
@@ -133,6 +142,11 @@ bool WindowPresenter::open(const char* title, std::string& error) {
     SDL_Delay(50 * attempt);
   }
   start_ticks_ = SDL_GetTicks();
+  // On X11 the window's own surface (shared memory), not one kept by a renderer: a frame then
+  // sends only its changed rectangles, where a renderer copies the whole window every time.
+  // Other drivers may have nothing but the renderer's.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && SDL_strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   // Twice the size of the 640 x 480 picture when the desktop has room for it.
   int scale = 1;
@@ -148,16 +162,15 @@ bool WindowPresenter::open(const char* title, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 160, 100);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) {
     error = std::string("cannot draw in a window: ") + SDL_GetError();
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);  // the driver's pointer is drawn instead
   SDL_StartTextInput();
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  SDL_FillRect(surface, nullptr, 0);
+  SDL_UpdateWindowSurface(window_);
   return true;
 }
 
@@ -168,16 +181,18 @@ void WindowPresenter::shutdown() {
   sdl_up_ = false;
   SDL_StopTextInput();
   if (SDL_AudioDeviceID audio = std::exchange(audio_, 0)) SDL_CloseAudioDevice(audio);
-  if (SDL_Texture* texture = std::exchange(texture_, nullptr)) SDL_DestroyTexture(texture);
-  if (SDL_Renderer* renderer = std::exchange(renderer_, nullptr)) SDL_DestroyRenderer(renderer);
+  if (SDL_Surface* staging = std::exchange(staging_, nullptr)) SDL_FreeSurface(staging);
   if (SDL_Window* window = std::exchange(window_, nullptr)) SDL_DestroyWindow(window);
   SDL_Quit();
 }
 
-bool WindowPresenter::animated(const Screen& s) const {
-  if (s.graphics) return false;
-  if (s.cursor_visible && cursor_lines(s.cursor_shape, s.cell_height)) return true;
-  return std::any_of(s.cells.begin(), s.cells.end(), [](const Cell& c) { return c.blink; });
+bool WindowPresenter::has_blinking_cells(const Screen& s) {
+  return !s.graphics &&
+         std::any_of(s.cells.begin(), s.cells.end(), [](const Cell& c) { return c.blink; });
+}
+
+bool WindowPresenter::has_cursor(const Screen& s) {
+  return !s.graphics && s.cursor_visible && cursor_lines(s.cursor_shape, s.cell_height);
 }
 
 bool WindowPresenter::up_to_date(const Screen& s) {
@@ -185,11 +200,11 @@ bool WindowPresenter::up_to_date(const Screen& s) {
   if (pointer_visible_ != drawn_pointer_visible_) return false;
   if (pointer_visible_ && (pointer_x_ != drawn_pointer_x_ || pointer_y_ != drawn_pointer_y_))
     return false;
-  return !animated_ || (blink_phase() == drawn_blink_ && cursor_phase() == drawn_cursor_);
+  return !(blinking_cells_ || cursor_) || blink_phase() == drawn_blink_;
 }
 
 void WindowPresenter::present(const Screen& s) {
-  if (!renderer_ || up_to_date(s)) return;
+  if (!window_ || up_to_date(s)) return;
   if (now_ms() - drawn_at_ < kMinFrameMs && !dirty_) {
     pending_ = true;
     return;
@@ -198,52 +213,100 @@ void WindowPresenter::present(const Screen& s) {
 }
 
 void WindowPresenter::draw(const Screen& s) {
-  if (!renderer_) return;
-  if (s.generation != drawn_generation_) animated_ = animated(s);
+  if (!window_) return;
+  if (s.generation != drawn_generation_) {
+    blinking_cells_ = has_blinking_cells(s);
+    cursor_ = has_cursor(s);
+  }
   const bool blink = blink_phase();
-  const bool cursor_on = cursor_phase();
-  render(s, blink, picture_);
+  // The screen is rendered again only when it changed, or its blinking cells did.
+  if (s.generation != base_generation_ || (blinking_cells_ && blink != base_blink_)) {
+    render(s, blink, base_);
+    base_generation_ = s.generation;
+    base_blink_ = blink;
+  }
   pic_w_ = s.display_width();
   pic_h_ = s.display_height();
-  if (pic_w_ <= 0 || pic_h_ <= 0 || picture_.size() < static_cast<size_t>(pic_w_) * pic_h_) return;
+  if (pic_w_ <= 0 || pic_h_ <= 0 || base_.size() < static_cast<size_t>(pic_w_) * pic_h_) return;
 
-  if (!s.graphics && s.cursor_visible && cursor_on && s.cursor_row >= 0 &&
-      s.cursor_row < s.text_rows && s.cursor_col >= 0 && s.cursor_col < s.text_cols &&
+  frame_.assign(base_.begin(), base_.end());
+  if (cursor_ && blink && s.cursor_row >= 0 && s.cursor_row < s.text_rows && s.cursor_col >= 0 &&
+      s.cursor_col < s.text_cols &&
       s.cells.size() >= static_cast<size_t>(s.text_rows) * s.text_cols) {
     if (auto lines = cursor_lines(s.cursor_shape, s.cell_height))
-      draw_cursor(picture_, pic_w_, pic_h_, s.cursor_col * s.cell_width,
-                  s.cursor_row * s.cell_height, s.cell_width, *lines,
-                  palette_rgb(s, s.cell(s.cursor_row, s.cursor_col).fg & 15));
+      draw_cursor(frame_, pic_w_, pic_h_, s.cursor_col * s.cell_width, s.cursor_row * s.cell_height,
+                  s.cell_width, *lines, palette_rgb(s, s.cell(s.cursor_row, s.cursor_col).fg & 15));
   }
-  if (pointer_visible_) draw_pointer(picture_, pic_w_, pic_h_, pointer_x_, pointer_y_);
+  if (pointer_visible_) draw_pointer(frame_, pic_w_, pic_h_, pointer_x_, pointer_y_);
 
-  if (!texture_ || texture_w_ != pic_w_ || texture_h_ != pic_h_) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 pic_w_, pic_h_);
-    texture_w_ = pic_w_;
-    texture_h_ = pic_h_;
-    if (!texture_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  const PictureRect r = fit_picture(surface->w, surface->h, pic_w_, pic_h_);
+  const bool whole = dirty_ || shown_.size() != frame_.size() || r != shown_rect_ ||
+                     surface->w != shown_surface_w_ || surface->h != shown_surface_h_;
+  if (whole) {
+    const PixelArea all{0, 0, pic_w_, pic_h_};
+    send({&all, 1}, true);
+  } else {
+    const std::vector<PixelArea> areas = changed_areas(shown_, frame_, pic_w_, pic_h_);
+    if (!areas.empty()) send(areas, false);
   }
-  SDL_UpdateTexture(texture_, nullptr, picture_.data(), pic_w_ * 4);
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const PictureRect r = fit_picture(out_w, out_h, pic_w_, pic_h_);
-  const SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  shown_.swap(frame_);
+  shown_rect_ = r;
+  shown_surface_w_ = surface->w;
+  shown_surface_h_ = surface->h;
 
   drawn_generation_ = s.generation;
   drawn_blink_ = blink;
-  drawn_cursor_ = cursor_on;
   drawn_pointer_visible_ = pointer_visible_;
   drawn_pointer_x_ = pointer_x_;
   drawn_pointer_y_ = pointer_y_;
   drawn_at_ = now_ms();
   dirty_ = false;
   pending_ = false;
+}
+
+void WindowPresenter::send(std::span<const PixelArea> areas, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  // Straight into the window's surface when it holds 0xRRGGBB words, else through the staging
+  // surface, which SDL converts from.
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+      if (!staging_) return;
+    }
+    target = staging_;
+  }
+  const PictureRect r = fit_picture(surface->w, surface->h, pic_w_, pic_h_);
+  if (whole) SDL_FillRect(target, nullptr, 0);
+  std::vector<SDL_Rect> rects;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  for (const PixelArea& a : areas) {
+    const PictureRect done =
+        scale_area(frame_, pic_w_, pic_h_, r, a, static_cast<uint32_t*>(target->pixels),
+                   target->pitch / 4, target->w, target->h);
+    if (done.w > 0) rects.push_back({done.x, done.y, done.w, done.h});
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!direct) {
+    if (whole) {
+      SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+    } else {
+      for (SDL_Rect rect : rects) {
+        SDL_Rect to = rect;
+        SDL_BlitSurface(staging_, &rect, surface, &to);
+      }
+    }
+  }
+  if (whole)
+    SDL_UpdateWindowSurface(window_);
+  else if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 PictureRect WindowPresenter::picture_rect() {
@@ -344,10 +407,6 @@ void WindowPresenter::handle(const SDL_Event& ev, std::vector<InputEvent>& out) 
           break;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      dirty_ = true;
-      break;
     default:
       break;
   }
@@ -368,8 +427,8 @@ void WindowPresenter::wait_events(int timeout_ms, bool /*reading*/, std::vector<
     const uint32_t elapsed = now_ms() - start;
     if (timeout_ms > 0 && elapsed >= static_cast<uint32_t>(timeout_ms)) return;
     uint32_t slice = timeout_ms > 0 ? timeout_ms - elapsed : 1000;
-    if (animated_ || pending_) {
-      const uint32_t phase = animated_ ? kCursorPhaseMs : kMinFrameMs;
+    if (blinking_cells_ || cursor_ || pending_) {
+      const uint32_t phase = pending_ ? kMinFrameMs : kBlinkPhaseMs;
       slice = std::min(slice, phase - now_ms() % phase + 1);
     }
     if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::max<uint32_t>(slice, 1)))) handle(ev, out);

@@ -12,7 +12,7 @@ bool kbhit() {
     platform::runtime::note_key_check();
     return true;
   }
-  platform::runtime::poll();
+  platform::runtime::poll(true);
   return platform::runtime::key_waiting();
 }
 
@@ -23,7 +23,7 @@ int getch() {
 }
 
 uint32_t clock_ms() {
-  platform::runtime::poll();
+  platform::runtime::poll(false);
   const uint32_t now = platform::runtime::now_ms();
   platform::runtime::end_poll_point();
   return now;

@@ -2,6 +2,7 @@
 // std::exit, a signal, a closed window), and the signal handling that leads there.
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,16 @@ ExitState& exit_state() {
 
 volatile std::sig_atomic_t pending_signal = 0;
 
+std::atomic<void (*)()> signal_restore{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "read in a signal handler");
+
 extern "C" void on_signal(int sig) {
-  if (pending_signal != 0) _exit(128 + sig);  // a second signal while the first is not acted on
+  if (pending_signal != 0) {
+    // A second signal while the first is not acted on (the program is stuck, or its exit
+    // routines are): the host is given back with signal-safe calls only, and the process ends.
+    if (void (*restore)() = signal_restore.load()) restore();
+    _exit(128 + sig);
+  }
   pending_signal = sig;
 }
 
@@ -45,6 +54,10 @@ extern "C" void on_process_exit() {
 void check_signals() {
   const int sig = pending_signal;
   if (sig != 0) platform::exit(128 + sig);
+}
+
+void set_signal_restore(void (*restore)()) {
+  signal_restore.store(restore);
 }
 
 void run_exit_routines() {
@@ -86,6 +99,10 @@ namespace platform {
 
 void at_exit(std::function<void()> routine) {
   runtime::exit_state().routines.push_back(std::move(routine));
+}
+
+void check_stop() {
+  runtime::check_signals();
 }
 
 void exit(int status) {

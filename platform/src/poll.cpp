@@ -21,8 +21,9 @@ using Clock = std::chrono::steady_clock;
 // Idle detection. A program that waits by polling calls poll points back to back: the gaps
 // between them are a few dozen nanoseconds and its time goes mostly into the poll points. Over a
 // window of at least 1 ms and 64 polls without input or screen change, a mean gap under 500 ns
-// with less than half the time outside the polls makes it idle; while idle each poll waits a
-// few milliseconds on the presenter (which returns early on input). Input or a screen change
+// with less than half the time outside the polls makes it idle; while idle each poll waits up
+// to 25 ms on the presenter (which returns early on input): 40 wake-ups a second, and a clock
+// that still moves in finer steps than the DOS one of 55 ms. Input or a screen change
 // ends the idle state at once, and so does real work between polls: a gap over 200 us, or
 // gaps of 20 us on average over the last 8 polls (single gaps of a few microseconds are only
 // the program waking up with cold caches).
@@ -32,7 +33,7 @@ constexpr int64_t kIdleMeanGapNs = 500;
 constexpr int64_t kWorkGapNs = 200'000;
 constexpr int64_t kWorkMeanGapNs = 20'000;
 constexpr int kWorkPolls = 8;
-constexpr int kIdleWaitMs = 10;
+constexpr int kIdleWaitMs = 25;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 
 struct Runtime {
@@ -53,6 +54,8 @@ struct Runtime {
   bool have_pumped = false;
   // Whether a poll point took input since the last mouse read.
   bool polled_since_mouse = false;
+  // Whether the presenter is waited on for input (see asking_for_input).
+  bool asking = false;
   Clock::time_point start = Clock::now();
 };
 
@@ -88,11 +91,14 @@ void forget_idle() {
   r.idle_gap_sum = 0;
 }
 
-// Shows the screen and takes input, waiting timeout_ms at most.
-bool pump(int timeout_ms, bool reading) {
+// Shows the screen and takes input, waiting timeout_ms at most. asking: the program asks for
+// input (reading: it blocks in getch).
+bool pump(int timeout_ms, bool reading, bool asking) {
   Runtime& r = rt();
   r.presenter->present(model::screen());
+  r.asking = asking;
   r.presenter->wait_events(timeout_ms, reading, r.events);
+  r.asking = false;
   const bool any = !r.events.empty();
   dispatch(r.events);
   r.polled_since_mouse = true;
@@ -116,12 +122,12 @@ void reset_input() {
   forget_idle();
 }
 
-void poll() {
+void poll(bool for_input) {
   check_signals();
   Runtime& r = rt();
   if (!r.presenter) return;
   if (r.presenter->virtual_clock()) {
-    pump(0, false);
+    pump(0, false, for_input);
     return;
   }
   const auto t0 = Clock::now();
@@ -151,7 +157,7 @@ void poll() {
   // small piece of work.
   bool input = false;
   if (timeout > 0 || !r.have_pumped || t0 - r.last_pump >= kPumpInterval) {
-    input = pump(timeout, false);
+    input = pump(timeout, false, for_input);
     r.last_pump = Clock::now();
     r.have_pumped = true;
   }
@@ -179,7 +185,7 @@ void poll_mouse() {
     r.polled_since_mouse = false;
     return;
   }
-  poll();
+  poll(true);
   r.polled_since_mouse = false;
 }
 
@@ -191,7 +197,7 @@ void wait_key() {
       r.keys.push_back(27);  // nothing to read from: Esc
       break;
     }
-    pump(50, true);
+    pump(50, true, true);
   }
   forget_idle();
 }
@@ -210,7 +216,7 @@ void wait_ms(uint32_t ms) {
     const uint32_t left = ms - elapsed;
     const int chunk = r.presenter->virtual_clock() ? int(std::min<uint32_t>(left, 1u << 30))
                                                    : int(std::min<uint32_t>(left, 50));
-    pump(chunk, false);
+    pump(chunk, false, false);
   }
   forget_idle();
 }
@@ -220,6 +226,10 @@ uint32_t now_ms() {
   if (r.presenter) return r.presenter->now_ms();
   return uint32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
+}
+
+bool asking_for_input() {
+  return rt().asking;
 }
 
 bool key_waiting() {

@@ -14,10 +14,10 @@ namespace platform::runtime {
 // The running presenter, nullptr before init (the model then works without being shown).
 Presenter* presenter();
 
-// A poll point of kbhit, mouse reads and the clock: shows the screen and takes what input has
-// arrived. When the program's time goes almost all into poll points (it is idle-waiting), the
-// poll waits on the presenter for a few milliseconds instead of only looking.
-void poll();
+// A poll point of kbhit, mouse reads (for_input) and the clock: shows the screen and takes what
+// input has arrived. When the program's time goes almost all into poll points (it is
+// idle-waiting), the poll waits on the presenter for up to 25 ms instead of only looking.
+void poll(bool for_input);
 // The poll point of a mouse read: takes input only when no other poll point did since the
 // previous mouse read, so a key check and a mouse read in one loop pass take one event batch.
 void poll_mouse();
@@ -29,6 +29,11 @@ void wait_key();
 // Waits ms milliseconds on the presenter's clock, taking input meanwhile.
 void wait_ms(uint32_t ms);
 
+// Whether the presenter is being waited on because the program asks for input (a key check,
+// getch, a mouse read), not for a delay or a clock read. The headless script takes its screen
+// captures only then, with the key queue empty.
+bool asking_for_input();
+
 // The DOS key queue: bytes as getch delivers them.
 bool key_waiting();
 // A key check that found the queue filled: the mouse read that follows takes no new input.
@@ -37,6 +42,10 @@ int pop_key();
 
 // Acts on a pending SIGINT/SIGTERM/SIGHUP: ends the program through its exit routines.
 void check_signals();
+// Sets the routine that gives the host back when a second signal ends the process before the
+// first was acted on (nullptr: none). It runs in a signal handler, so it may use only
+// async-signal-safe calls (write, tcsetattr).
+void set_signal_restore(void (*restore)());
 // Runs the exit routines once and shuts the presenter down (idempotent).
 void run_exit_routines();
 // Makes the records the exit routines use, then hooks the exit routines to std::exit and to

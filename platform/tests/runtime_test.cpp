@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,84 @@ TEST_F(Runtime, StdExitRunsTheExitRoutinesWhileTheScreenStillExists) {
         std::exit(5);
       },
       ::testing::ExitedWithCode(5), "restored");
+}
+
+// Reads one key and shows it in the top left corner after `between`, what the program does
+// between taking a key and answering it.
+template <typename Between>
+void read_and_show(Between between) {
+  const char typed[2] = {char(dos::getch()), 0};
+  between();
+  gfx::settextposition(1, 1);
+  gfx::outtext(typed);
+}
+
+std::string first_char_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(1, char(in.get()));
+}
+
+TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
+  struct Case {
+    const char* what;
+    void (*between)();
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"a tone", [] { dos::speaker_tone(880, 300); }},
+      {"a delay", [] { dos::delay_ms(500); }},
+      {"clock reads",
+       [] {
+         const uint32_t end = dos::clock_ms() + 200;
+         while (dos::clock_ms() < end) {
+         }
+       }},
+  };
+  const std::string a = ::testing::TempDir() + "/capture_a.txt";
+  const std::string b = ::testing::TempDir() + "/capture_b.txt";
+  for (const Case& c : cases) {
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    const std::string script = "x text(" + a + ") y text(" + b + ")";
+    start(script.c_str());
+    read_and_show(c.between);
+    read_and_show(c.between);
+    dos::kbhit();  // asks for input: the last capture is due
+    EXPECT_EQ(first_char_of(a), "x") << c.what;
+    EXPECT_EQ(first_char_of(b), "y") << c.what;
+  }
+}
+
+TEST_F(Runtime, CaptureWaitsUntilTheKeysBeforeItAreRead) {
+  const std::string path = ::testing::TempDir() + "/capture_queued.txt";
+  std::remove(path.c_str());
+  start(("x y text(" + path + ")").c_str());
+  dos::mouse_reset();
+  read_and_show([] {});
+  EXPECT_TRUE(dos::kbhit());
+  // Mouse reads with y queued and not read ask for input all the same: the capture waits.
+  for (int i = 0; i < 10; ++i) {
+    int x, y, buttons;
+    dos::mouse_get(&x, &y, &buttons);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  read_and_show([] {});
+  dos::kbhit();
+  EXPECT_EQ(first_char_of(path), "y");
+}
+
+TEST_F(Runtime, StopCheckEndsTheProgramThroughItsExitRoutinesAfterASignal) {
+  EXPECT_EXIT(
+      {
+        setenv("SNDVIDEO", "headless", 1);
+        setenv("SNDKEYS", "", 1);
+        platform::init("runtime_test", platform::Preference::WindowFirst);
+        platform::at_exit([] { std::fputs("exit routine\n", stderr); });
+        platform::check_stop();  // nothing pending: goes on
+        std::raise(SIGTERM);
+        for (;;) platform::check_stop();
+      },
+      ::testing::ExitedWithCode(143), "exit routine");
 }
 
 TEST_F(Runtime, IdlePollingEndsAfterTenVirtualMinutes) {

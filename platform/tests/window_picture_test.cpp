@@ -1,10 +1,10 @@
 // Placement of the picture in the window, mouse positions, the text cursor's scan lines and the
 // arrow pointer.
+#include "window_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "window_picture.h"
 
 namespace platform {
 namespace {
@@ -95,6 +95,81 @@ TEST(WindowPicture, CursorAndPointerDrawClipped) {
     draw_cursor(pic, w, h, x, y, 8, {0, 15}, 0);
   }
   EXPECT_EQ(pic[14 * w + 14], 0x000000u);
+}
+
+TEST(WindowPicture, ChangedAreasAreRunsOfRowsAsWideAsTheirChanges) {
+  constexpr int w = 10, h = 8;
+  const std::vector<uint32_t> before(w * h, 1);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;  // (x, y) of the pixels that differ
+    std::vector<PixelArea> want;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{3, 4}}, {{3, 4, 4, 5}}},
+      {"a run of rows, widest change counts", {{2, 1}, {7, 2}, {4, 3}}, {{2, 1, 8, 4}}},
+      {"two runs", {{0, 0}, {9, 6}, {5, 7}}, {{0, 0, 1, 1}, {5, 6, 10, 8}}},
+      {"corners", {{0, 0}, {9, 7}}, {{0, 0, 1, 1}, {9, 7, 10, 8}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> after = before;
+    for (auto [x, y] : c.changed) after[size_t(y * w + x)] = 2;
+    EXPECT_EQ(changed_areas(before, after, w, h), c.want) << c.what;
+  }
+  // Too many runs: one area over them all.
+  std::vector<uint32_t> striped = before;
+  for (int y = 0; y < h; y += 2) striped[size_t(y * w + y)] = 2;
+  EXPECT_EQ(changed_areas(before, striped, w, h, 2), (std::vector<PixelArea>{{0, 0, 7, 7}}));
+  // A picture of another size (nothing shown yet): all of it.
+  EXPECT_EQ(changed_areas({}, before, w, h), (std::vector<PixelArea>{{0, 0, w, h}}));
+}
+
+TEST(WindowPicture, ScaledAreasMatchTheWholePictureScaled) {
+  // A picture of distinct pixels, scaled whole and area by area into targets of the same place:
+  // every area lands where the whole picture put those pixels, and only there.
+  constexpr int pw = 12, ph = 9;
+  std::vector<uint32_t> pic(pw * ph);
+  for (size_t i = 0; i < pic.size(); ++i) pic[i] = uint32_t(0x100 + i);
+  struct Case {
+    int tw, th;
+  };
+  for (const Case c : {Case{24, 18}, Case{30, 20}, Case{7, 5}, Case{12, 9}, Case{40, 9}}) {
+    SCOPED_TRACE(testing::Message() << c.tw << "x" << c.th);
+    const PictureRect r = fit_picture(c.tw, c.th, pw, ph);
+    std::vector<uint32_t> whole(size_t(c.tw * c.th), 0);
+    const PictureRect all =
+        scale_area(pic, pw, ph, r, {0, 0, pw, ph}, whole.data(), c.tw, c.tw, c.th);
+    EXPECT_EQ(all, r);
+    for (const PixelArea a : {PixelArea{0, 0, 1, 1}, PixelArea{3, 2, 8, 5}, PixelArea{11, 8, 12, 9},
+                              PixelArea{5, 0, 6, ph}, PixelArea{-4, -4, 40, 40}}) {
+      std::vector<uint32_t> part(size_t(c.tw * c.th), 0);
+      const PictureRect done = scale_area(pic, pw, ph, r, a, part.data(), c.tw, c.tw, c.th);
+      for (int y = 0; y < c.th; ++y)
+        for (int x = 0; x < c.tw; ++x) {
+          const uint32_t v = part[size_t(y * c.tw + x)];
+          const bool inside =
+              x >= done.x && x < done.x + done.w && y >= done.y && y < done.y + done.h;
+          if (inside) {
+            ASSERT_EQ(v, whole[size_t(y * c.tw + x)]) << x << "," << y;
+            const int i = int(v) - 0x100;
+            ASSERT_TRUE(i % pw >= a.x0 && i % pw < a.x1 && i / pw >= a.y0 && i / pw < a.y1);
+          } else {
+            ASSERT_EQ(v, 0u) << x << "," << y;
+          }
+        }
+      // Every pixel of the area that the whole picture shows is in the written rectangle.
+      for (int y = 0; y < c.th; ++y)
+        for (int x = 0; x < c.tw; ++x) {
+          const uint32_t v = whole[size_t(y * c.tw + x)];
+          if (v == 0) continue;
+          const int i = int(v) - 0x100;
+          if (i % pw >= a.x0 && i % pw < a.x1 && i / pw >= a.y0 && i / pw < a.y1) {
+            ASSERT_EQ(part[size_t(y * c.tw + x)], v) << x << "," << y;
+          }
+        }
+    }
+  }
 }
 
 }  // namespace

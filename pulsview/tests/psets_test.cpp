@@ -54,8 +54,8 @@ TEST(Chooser, PolarSwitchAndRefusedNumbers) {
   twelve_sets().write(s.data_path("a.snd"));
   const std::string keys = kOpen + "F1 p Enter " + s.dump("p0") + " 5 Enter " + s.dump("s5") +
                            " p Enter " + s.dump("p5") + " \"P7\" Enter " + s.dump("P7") +
-                           " \"12\" Enter wait(500) " + s.dump("big") + " \"-1\" Enter wait(500) " +
-                           s.dump("neg") + " Esc " + s.dump("back");
+                           " \"12\" Enter " + s.dump("big") + " \"-1\" Enter " + s.dump("neg") +
+                           " Esc " + s.dump("back");
   EXPECT_EQ(s.run(keys), 3);
   // "p" at the first question shows pulse set 0, with polar rows off now.
   EXPECT_EQ(s.screen("p0").page(2, 38, 2), "0 ");

@@ -76,6 +76,13 @@ int main() {
     }
   });
   measure("delay_ms(3000)", [] { dos::delay_ms(3000); });
+  gfx::displaycursor(gfx::kCursorOn);  // a prompt: the cursor blinks
+  measure("kbhit loop, cursor blinking", [] {
+    const uint32_t end = dos::clock_ms() + 3000;
+    while (dos::clock_ms() < end && !dos::kbhit()) {
+    }
+  });
+  gfx::displaycursor(gfx::kCursorOff);
   for (int us : {1, 5, 50}) {
     const int n = 200000 / us;
     const auto t0 = std::chrono::steady_clock::now();

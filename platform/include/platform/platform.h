@@ -24,4 +24,9 @@ void at_exit(std::function<void()> routine);
 // Ends the process with status after running the exit routines.
 [[noreturn]] void exit(int status);
 
+// Ends the program as exit(128 + signal) does when a SIGINT, SIGTERM or SIGHUP has arrived.
+// Every poll point (kbhit, getch, mouse reads, waits) does this already; a long loop that does
+// not poll calls it once per pass. It costs one load of a flag when no signal is pending.
+void check_stop();
+
 }  // namespace platform

@@ -30,7 +30,7 @@ struct InputEvent {
 //   program) and before every wait; it may be called many thousand times a second, so skip the
 //   work when s.generation is unchanged and limit redraws to the display's frame rate.
 // - wait_events(timeout, reading, out) right after present(): timeout 0 only looks; an idle
-//   program gets timeouts of a few milliseconds, delays up to 50 ms, getch 50 ms per call in a
+//   program gets timeouts of 25 ms, delays up to 50 ms, getch 50 ms per call in a
 //   loop (reading = true) until a key arrives. Return early when input arrives.
 // - now_ms() for dos::clock_ms (the program's clock).
 // - show_pointer() whenever the driver's pointer is shown, hidden or moves; warp_pointer() when
