@@ -63,11 +63,6 @@ const QuantityNeeds& needs_at(PhaseCodes codes) {
   }
 }
 
-// The phase of a sample from its integer I/Q pair, with iq_phase's fixed cases.
-double sample_phase(int16_t q, int16_t i) {
-  return iq_phase(q, i);
-}
-
 // The range phase of every range bin (an unsigned word), W(bin x kRangePhasePerBin): a far bin
 // lies hundreds of turns out and the turn-by-turn wrap is too slow to run per echo. Filled once,
 // eight bins side by side, by the very steps the wrap takes, so every entry is its result.
@@ -115,7 +110,7 @@ Phases phases_of(std::span<const int16_t> echo, Needs needs) {
   std::copy_n(echo.begin(), std::min(echo.size(), kFormulaWords), w.begin());
   Phases ph;
   for (size_t j = 0; j < 8; ++j) {
-    if (needs.samples & (1u << j)) ph.p[j] = sample_phase(w[2 * j + 2], w[2 * j + 1]);
+    if (needs.samples & (1u << j)) ph.p[j] = iq_phase(w[2 * j + 2], w[2 * j + 1]);
   }
   // The range bin is an unsigned word.
   if (needs.range) ph.r = range_phase(static_cast<uint16_t>(w[0]));
