@@ -59,6 +59,20 @@ void run_one_pass(benchmark::State& state, uint16_t letters, uint32_t mux) {
   state.SetItemsProcessed(state.iterations() * 1024);
 }
 
+// The floor under both: the atan2 of the six (general site) or eight ("TR") sample phases an echo
+// needs, which must stay the C library's to keep every result to the bit.
+void run_atan2(benchmark::State& state, int samples) {
+  const auto words = make_echoes();
+  const std::span<const int16_t> all(words);
+  for (auto _ : state) {
+    for (size_t off = 0; off + 17 <= all.size(); off += 17) {
+      for (int j = 0; j < samples; ++j)
+        benchmark::DoNotOptimize(snd::iq_phase(all[off + 2 * j + 2], all[off + 2 * j + 1]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+
 void BM_PhaseGeneralSite(benchmark::State& state) {
   run_single(state, 0x4441, 0);
 }
@@ -77,12 +91,20 @@ void BM_OnePassTRSite(benchmark::State& state) {
 void BM_OnePassTRSite2(benchmark::State& state) {
   run_one_pass(state, snd::kSiteTR, snd::kMuxTR2);
 }
+void BM_SixSamplePhases(benchmark::State& state) {
+  run_atan2(state, 6);
+}
+void BM_EightSamplePhases(benchmark::State& state) {
+  run_atan2(state, 8);
+}
 BENCHMARK(BM_PhaseGeneralSite);
 BENCHMARK(BM_PhaseTRSite);
 BENCHMARK(BM_PhaseTRSite2);
 BENCHMARK(BM_OnePassGeneralSite);
 BENCHMARK(BM_OnePassTRSite);
 BENCHMARK(BM_OnePassTRSite2);
+BENCHMARK(BM_SixSamplePhases);
+BENCHMARK(BM_EightSamplePhases);
 
 }  // namespace
 
