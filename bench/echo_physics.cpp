@@ -1,4 +1,6 @@
-// Benchmark of the echo physics: colour phase, arrival position and Doppler per echo.
+// Benchmark of the echo physics: colour, arrival position and Doppler velocity of each echo, by
+// the three single functions and from one pass (echo_quantities), at the general site and with
+// both "TR" codes.
 #include "echo_physics.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +24,9 @@ std::vector<int16_t> make_echoes() {
   return words;
 }
 
-void run(benchmark::State& state, uint16_t letters, uint32_t mux) {
+// The three quantities of every echo by the single functions, as a display asking for them one
+// at a time gets them.
+void run_single(benchmark::State& state, uint16_t letters, uint32_t mux) {
   const auto words = make_echoes();
   const std::span<const int16_t> all(words);
   const snd::PhaseCodes codes{letters, mux};
@@ -37,14 +41,70 @@ void run(benchmark::State& state, uint16_t letters, uint32_t mux) {
   state.SetItemsProcessed(state.iterations() * 1024);
 }
 
+// The same from one pass over each echo's samples.
+void run_one_pass(benchmark::State& state, uint16_t letters, uint32_t mux) {
+  const auto words = make_echoes();
+  const std::span<const int16_t> all(words);
+  const snd::PhaseCodes codes{letters, mux};
+  for (auto _ : state) {
+    for (size_t off = 0; off + 17 <= all.size(); off += 17) {
+      const auto echo = all.subspan(off, 17);
+      const snd::EchoQuantities q =
+          snd::echo_quantities(codes, 50, all[off] * snd::kKmPerBin, 5e6, echo);
+      benchmark::DoNotOptimize(q.colour);
+      benchmark::DoNotOptimize(q.position);
+      benchmark::DoNotOptimize(q.doppler);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+
+// The floor under both: the atan2 of the six (general site) or eight ("TR") sample phases an echo
+// needs, which must stay the C library's to keep every result to the bit.
+void run_atan2(benchmark::State& state, int samples) {
+  const auto words = make_echoes();
+  const std::span<const int16_t> all(words);
+  for (auto _ : state) {
+    for (size_t off = 0; off + 17 <= all.size(); off += 17) {
+      for (int j = 0; j < samples; ++j)
+        benchmark::DoNotOptimize(snd::iq_phase(all[off + 2 * j + 2], all[off + 2 * j + 1]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+
 void BM_PhaseGeneralSite(benchmark::State& state) {
-  run(state, 0x4441, 0);
+  run_single(state, 0x4441, 0);
 }
 void BM_PhaseTRSite(benchmark::State& state) {
-  run(state, snd::kSiteTR, snd::kMuxTR1);
+  run_single(state, snd::kSiteTR, snd::kMuxTR1);
+}
+void BM_PhaseTRSite2(benchmark::State& state) {
+  run_single(state, snd::kSiteTR, snd::kMuxTR2);
+}
+void BM_OnePassGeneralSite(benchmark::State& state) {
+  run_one_pass(state, 0x4441, 0);
+}
+void BM_OnePassTRSite(benchmark::State& state) {
+  run_one_pass(state, snd::kSiteTR, snd::kMuxTR1);
+}
+void BM_OnePassTRSite2(benchmark::State& state) {
+  run_one_pass(state, snd::kSiteTR, snd::kMuxTR2);
+}
+void BM_SixSamplePhases(benchmark::State& state) {
+  run_atan2(state, 6);
+}
+void BM_EightSamplePhases(benchmark::State& state) {
+  run_atan2(state, 8);
 }
 BENCHMARK(BM_PhaseGeneralSite);
 BENCHMARK(BM_PhaseTRSite);
+BENCHMARK(BM_PhaseTRSite2);
+BENCHMARK(BM_OnePassGeneralSite);
+BENCHMARK(BM_OnePassTRSite);
+BENCHMARK(BM_OnePassTRSite2);
+BENCHMARK(BM_SixSamplePhases);
+BENCHMARK(BM_EightSamplePhases);
 
 }  // namespace
 

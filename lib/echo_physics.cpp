@@ -1,7 +1,9 @@
 // Echo phases and arrival angles of the sounder's receiver array (see echo_physics.h).
 #include "echo_physics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -14,33 +16,109 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // turn-by-turn wrap; ordinary phases never come near it.
 constexpr double kWrapLimit = 1024.0 * kTwoPi;
 
-// The eight sample phases P0..P7 and the range phase of one echo record.
+// The words the formulas read: the range bin and the I/Q pairs of samples 0 to 7.
+constexpr size_t kFormulaWords = 17;
+
+// Which sample phases (bit j for Pj) and whether the range phase a set of formulas reads.
+struct Needs {
+  unsigned samples = 0;
+  bool range = false;
+};
+constexpr Needs operator|(Needs a, Needs b) {
+  return {a.samples | b.samples, a.range || b.range};
+}
+
+constexpr unsigned bits(std::initializer_list<int> js) {
+  unsigned m = 0;
+  for (int j : js) m |= 1u << j;
+  return m;
+}
+
+// The inputs of each quantity's formula at each site and multiplexing code.
+struct QuantityNeeds {
+  Needs colour, east, north, k;
+};
+constexpr QuantityNeeds kGeneralNeeds{
+    {bits({0, 1})}, {bits({4, 5})}, {bits({6, 7})}, {bits({0, 1, 4, 7})}};
+constexpr QuantityNeeds kTR1Needs{
+    {bits({2, 3, 4, 5, 6, 7}), true}, {bits({2, 3})}, {bits({0, 1})}, {bits({2, 3, 4, 5}), true}};
+constexpr QuantityNeeds kTR2Needs{
+    {bits({0, 1, 2, 3, 4, 5, 6, 7})}, {bits({4, 5})}, {bits({0, 1})}, {bits({1, 3})}};
+constexpr QuantityNeeds kTROtherNeeds{
+    {bits({1, 2, 3, 4, 5, 7}), true}, {bits({2, 3})}, {bits({4, 5})}, {bits({1, 3, 5, 7}), true}};
+
+bool at_tr(PhaseCodes codes) {
+  return codes.letters == kSiteTR;
+}
+
+const QuantityNeeds& needs_at(PhaseCodes codes) {
+  if (!at_tr(codes)) return kGeneralNeeds;
+  switch (codes.mux) {
+    case kMuxTR1:
+      return kTR1Needs;
+    case kMuxTR2:
+      return kTR2Needs;
+    default:
+      return kTROtherNeeds;
+  }
+}
+
+// The range phase of every range bin (an unsigned word), W(bin x kRangePhasePerBin): a far bin
+// lies hundreds of turns out and the turn-by-turn wrap is too slow to run per echo. Filled once,
+// eight bins side by side, by the very steps the wrap takes, so every entry is its result.
+class RangePhaseTable {
+ public:
+  RangePhaseTable() {
+    constexpr size_t kLanes = 8;
+    for (size_t b0 = 0; b0 < phase_.size(); b0 += kLanes) {
+      double x[kLanes];
+      for (size_t l = 0; l < kLanes; ++l) x[l] = static_cast<double>(b0 + l) * kRangePhasePerBin;
+      // Every x is finite, non-negative and well within kWrapLimit: whole turns come off one at
+      // a time while x >= pi, as in wrap_phase.
+      for (bool more = true; more;) {
+        more = false;
+        for (size_t l = 0; l < kLanes; ++l) {
+          const bool step = x[l] >= kPi;
+          x[l] = step ? x[l] - kTwoPi : x[l];
+          more = more || step;
+        }
+      }
+      std::copy_n(x, kLanes, phase_.begin() + static_cast<std::ptrdiff_t>(b0));
+    }
+  }
+  double operator[](uint16_t bin) const { return phase_[bin]; }
+
+ private:
+  std::array<double, 65536> phase_;
+};
+
+double range_phase(uint16_t bin) {
+  static const RangePhaseTable table;
+  return table[bin];
+}
+
+// The sample phases P0..P7 and the range phase of one echo record; the ones not asked for stay
+// 0 and are read by no formula.
 struct Phases {
   std::array<double, 8> p{};
   double r = 0.0;
 };
 
-int16_t word(std::span<const int16_t> echo, size_t k) {
-  return k < echo.size() ? echo[k] : 0;
-}
-
-Phases phases_of(std::span<const int16_t> echo) {
+Phases phases_of(std::span<const int16_t> echo, Needs needs) {
+  // Samples the record does not hold read as 0.
+  std::array<int16_t, kFormulaWords> w{};
+  std::copy_n(echo.begin(), std::min(echo.size(), kFormulaWords), w.begin());
   Phases ph;
   for (size_t j = 0; j < 8; ++j) {
-    ph.p[j] = iq_phase(word(echo, 2 * j + 2), word(echo, 2 * j + 1));
+    if (needs.samples & (1u << j)) ph.p[j] = iq_phase(w[2 * j + 2], w[2 * j + 1]);
   }
   // The range bin is an unsigned word.
-  const auto bin = static_cast<uint16_t>(word(echo, 0));
-  ph.r = wrap_phase(bin * kRangePhasePerBin);
+  if (needs.range) ph.r = range_phase(static_cast<uint16_t>(w[0]));
   return ph;
 }
 
 double W(double x) {
   return wrap_phase(x);
-}
-
-bool at_tr(PhaseCodes codes) {
-  return codes.letters == kSiteTR;
 }
 
 // s1 and s2 of the "TR" K phases.
@@ -109,6 +187,23 @@ double position_km(double range_km, double freq_hz, PhaseBaseline pb) {
   return kCPrime / fb * range_km * pb.phase;
 }
 
+int colour_class(double colour_phase) {
+  if (colour_phase < 0.0) return 10;
+  if (colour_phase > 0.0) return 12;
+  return 14;
+}
+
+int32_t doppler_of(uint16_t tx_rate, double freq_hz, double k) {
+  if (freq_hz == 0.0 || !std::isfinite(freq_hz)) return 0;
+  const double v = -k * (tx_rate / (2.0 * freq_hz)) * kCPrime;
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min();
+  constexpr double hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return std::numeric_limits<int32_t>::min();
+  if (v >= hi) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
 }  // namespace
 
 uint16_t make_site_letters(std::string_view site_code) {
@@ -145,6 +240,12 @@ double iq_phase(double q, double i) {
 }
 
 double wrap_phase(double x) {
+  // Within three half turns of 0 (every sum of two sample phases) at most one turn comes off;
+  // the selects do exactly what the loops below would.
+  if (std::fabs(x) < 3.0 * kPi) {
+    const double down = x - kTwoPi, up = x + kTwoPi;
+    return x >= kPi ? down : (x < -kPi ? up : x);
+  }
   if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
   if (std::fabs(x) > kWrapLimit) x = std::fmod(x, kTwoPi);
   if (x >= 0.0) {
@@ -156,42 +257,50 @@ double wrap_phase(double x) {
 }
 
 double colour_phase(PhaseCodes codes, std::span<const int16_t> echo) {
-  return colour_of(codes, phases_of(echo));
+  return colour_of(codes, phases_of(echo, needs_at(codes).colour));
 }
 PhaseBaseline east_phase(PhaseCodes codes, std::span<const int16_t> echo) {
-  return east_of(codes, phases_of(echo));
+  return east_of(codes, phases_of(echo, needs_at(codes).east));
 }
 PhaseBaseline north_phase(PhaseCodes codes, std::span<const int16_t> echo) {
-  return north_of(codes, phases_of(echo));
+  return north_of(codes, phases_of(echo, needs_at(codes).north));
 }
 double k_phase(PhaseCodes codes, std::span<const int16_t> echo) {
-  return k_of(codes, phases_of(echo));
+  return k_of(codes, phases_of(echo, needs_at(codes).k));
 }
 
 int echo_colour(PhaseCodes codes, std::span<const int16_t> echo) {
-  const double c = colour_phase(codes, echo);
-  if (c < 0.0) return 10;
-  if (c > 0.0) return 12;
-  return 14;
+  return colour_class(colour_phase(codes, echo));
 }
 
 Position echo_position(PhaseCodes codes, double range_km, double freq_hz,
                        std::span<const int16_t> echo) {
-  const Phases ph = phases_of(echo);
+  const QuantityNeeds& needs = needs_at(codes);
+  const Phases ph = phases_of(echo, needs.east | needs.north);
   return {position_km(range_km, freq_hz, east_of(codes, ph)),
           position_km(range_km, freq_hz, north_of(codes, ph))};
 }
 
 int32_t echo_doppler(PhaseCodes codes, uint16_t tx_rate, double freq_hz,
                      std::span<const int16_t> echo) {
+  // Without a frequency to scale it by the K phase is not worth finding.
   if (freq_hz == 0.0 || !std::isfinite(freq_hz)) return 0;
-  const double v = -k_phase(codes, echo) * (tx_rate / (2.0 * freq_hz)) * kCPrime;
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min();
-  constexpr double hi = std::numeric_limits<int32_t>::max();
-  if (v <= lo) return std::numeric_limits<int32_t>::min();
-  if (v >= hi) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(v);
+  return doppler_of(tx_rate, freq_hz, k_phase(codes, echo));
+}
+
+EchoQuantities echo_quantities(PhaseCodes codes, uint16_t tx_rate, double range_km, double freq_hz,
+                               std::span<const int16_t> echo) {
+  const QuantityNeeds& needs = needs_at(codes);
+  const Phases ph = phases_of(echo, needs.colour | needs.east | needs.north | needs.k);
+  EchoQuantities q;
+  q.colour_phase = colour_of(codes, ph);
+  q.colour = colour_class(q.colour_phase);
+  q.east = east_of(codes, ph);
+  q.north = north_of(codes, ph);
+  q.k_phase = k_of(codes, ph);
+  q.position = {position_km(range_km, freq_hz, q.east), position_km(range_km, freq_hz, q.north)};
+  q.doppler = doppler_of(tx_rate, freq_hz, q.k_phase);
+  return q;
 }
 
 }  // namespace snd

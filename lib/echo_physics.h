@@ -1,6 +1,8 @@
 // Echo physics of the sounder's receiver array: colour phase, east/north phase differences with
 // their baselines, K (inter-pulse) phase, arrival position and Doppler velocity of one echo
 // record. Pure: the site letters and multiplexing code of the sounding are passed as a value.
+// Each function computes only the sample phases its formulas read; echo_quantities gives every
+// quantity of an echo from one pass over its samples.
 #pragma once
 
 #include <array>
@@ -70,5 +72,19 @@ Position echo_position(PhaseCodes codes, double range_km, double freq_hz,
 // limits of int32.
 int32_t echo_doppler(PhaseCodes codes, uint16_t tx_rate, double freq_hz,
                      std::span<const int16_t> echo);
+
+// Every quantity above of one echo, each sample phase computed once: each field is bit for bit
+// what the function of its name gives for the same arguments.
+struct EchoQuantities {
+  double colour_phase;
+  int colour;  // echo_colour
+  PhaseBaseline east;
+  PhaseBaseline north;
+  double k_phase;
+  Position position;
+  int32_t doppler;
+};
+EchoQuantities echo_quantities(PhaseCodes codes, uint16_t tx_rate, double range_km, double freq_hz,
+                               std::span<const int16_t> echo);
 
 }  // namespace snd

@@ -46,15 +46,7 @@ int32_t echo_doppler(uint16_t tx_rate, double freq_hz, std::span<const int16_t> 
 
 EchoPhysics echo_physics(uint16_t tx_rate, double range_km, double freq_hz,
                          std::span<const int16_t> echo) {
-  EchoPhysics e{};
-  e.colour_phase = colour_phase(echo);
-  e.colour = echo_colour(echo);
-  e.east = east_phase(echo);
-  e.north = north_phase(echo);
-  e.k_phase = k_phase(echo);
-  e.position = echo_position(range_km, freq_hz, echo);
-  e.doppler = echo_doppler(tx_rate, freq_hz, echo);
-  return e;
+  return snd::echo_quantities(codes, tx_rate, range_km, freq_hz, echo);
 }
 
 }  // namespace nr

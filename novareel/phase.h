@@ -41,15 +41,7 @@ int32_t echo_doppler(uint16_t tx_rate, double freq_hz, std::span<const int16_t> 
 
 // Every quantity above of one echo, from one pass over its samples: each field is bit for bit
 // what the function of its name gives for the same arguments.
-struct EchoPhysics {
-  double colour_phase;
-  int colour;  // echo_colour
-  PhaseBaseline east;
-  PhaseBaseline north;
-  double k_phase;
-  Position position;
-  int32_t doppler;
-};
+using EchoPhysics = snd::EchoQuantities;
 EchoPhysics echo_physics(uint16_t tx_rate, double range_km, double freq_hz,
                          std::span<const int16_t> echo);
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/gfx.h"
 #include "phase.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 
 namespace nr {
@@ -88,20 +88,12 @@ void plot_echo_dots(int32_t freq, std::span<const int16_t> echoes, uint16_t coun
   if (g == nullptr) return;
   const size_t n = records(echoes, count);
   const int16_t px = graph_xpix(*g, freq * 0.0001);
-  // Away from a "TR" site the colour phase is that of receiver 1 against receiver 0 alone:
-  // the phase routine is handed samples 0 and 1 only (and no range), which spares it the arc
-  // tangents of the other six samples and the range phase.
-  const bool whole_record = site_letters() == kSiteTR;
-  std::array<int16_t, 5> pair{};
+  // echo_colour finds only the sample phases the site's colour formula reads (samples 0 and 1
+  // away from a "TR" site).
   int16_t colour = -1;
   for (size_t e = 0; e < n; ++e) {
     const auto rec = record(echoes, e);
-    std::span<const int16_t> used = rec;
-    if (!whole_record) {
-      for (size_t i = 1; i < pair.size(); ++i) pair[i] = word(rec, i);
-      used = pair;
-    }
-    const auto c = static_cast<int16_t>(echo_colour(used));
+    const auto c = static_cast<int16_t>(echo_colour(rec));
     if (c != colour) gfx::setcolor(colour = c);
     gfx::setpixel(px, graph_ypix(*g, snd::range_bin(rec) * 0.15));
   }

@@ -52,13 +52,15 @@ void plot_echoes(const snd::Pct& pct, double freq_hz, int16_t colour, int16_t co
     const std::span<const int16_t> echo = echo_record(e);
     const double range = snd::range_bin(echo) * kKmPerBin;
     if (range < w.min_range || range > w.max_range) continue;
-    const Position p = echo_position(range, freq_hz, echo);
-    if (colour_param == 1) {
-      gfx::setcolor(map_band_colour(trunc_i32(range)));
-    } else if (colour_param == 2) {
-      gfx::setcolor(map_band_colour(echo_doppler(tx_rate, freq_hz, echo)));
+    Position p;
+    if (colour_param == 2) {
+      // Position and Doppler velocity from one pass over the echo's samples.
+      const EchoPhysics q = echo_physics(tx_rate, range, freq_hz, echo);
+      p = q.position;
+      gfx::setcolor(map_band_colour(q.doppler));
     } else {
-      gfx::setcolor(colour);
+      p = echo_position(range, freq_hz, echo);
+      gfx::setcolor(colour_param == 1 ? map_band_colour(trunc_i32(range)) : colour);
     }
     map_point(p.east_km, p.north_km);
   }
