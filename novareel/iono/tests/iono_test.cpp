@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "catalog.h"
-#include "platform/dos.h"
-#include "platform/testing.h"
+#include "echo_physics.h"
 #include "iono_fixture.h"
 #include "phase.h"
+#include "platform/dos.h"
+#include "platform/testing.h"
 
 namespace nr {
 namespace {
@@ -125,11 +126,11 @@ TEST_F(Iono, EchoDotsOfAnIonogramAtTheirPixels) {
     int bin, colour;
   };
   for (const Dot d : {Dot{2.0, 2000, 12}, Dot{2.0, 1000, 10}, Dot{5.2, 3000, 14}}) {
-    const auto [x, y] = at(d.mhz, d.bin * 0.15, x0, x1, 0, 600);
+    const auto [x, y] = at(d.mhz, d.bin * snd::kKmPerBin, x0, x1, 0, 600);
     EXPECT_EQ(pixel(x, y), d.colour) << d.mhz << " " << d.bin;
   }
   for (double f : {8.5, 9.5}) {
-    const auto [x, y] = at(f, 1500 * 0.15, x0, x1, 0, 600);
+    const auto [x, y] = at(f, 1500 * snd::kKmPerBin, x0, x1, 0, 600);
     EXPECT_EQ(pixel(x, y), 0) << f;
   }
   // The info line in the main window's first row, in colour 2.
@@ -388,7 +389,7 @@ TEST_F(Iono, PModeSweepRestartsWithEachSounding) {
   EXPECT_EQ(echo_plot_state().pset_pos, 5);
   draw();
   EXPECT_EQ(echo_plot_state().pset_pos, 5);
-  const auto [x, y] = at(3, 2000 * 0.15 + M_PI / 2 * 0.23873, 0, 400, 0, 600);
+  const auto [x, y] = at(3, 2000 * snd::kKmPerBin + M_PI / 2 * 0.23873, 0, 400, 0, 600);
   EXPECT_EQ(pixel(x, y), kFreqColours[1]);
   // The legend row lists the two frequencies.
   EXPECT_EQ(text_row(5 + 1).substr(0, 8), "5.0 6.0 ");

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "echo_physics.h"
 #include "platform/font_paths.h"
 #include "platform/gfx.h"
-#include "platform/testing.h"
 #include "platform/screen.h"
+#include "platform/testing.h"
 #include "sndgio.h"
 
 namespace map_test {
@@ -217,15 +218,14 @@ double wrapped(double x) {
 }  // namespace
 
 Expected expected_echo(const EchoSpec& echo, int32_t base_freq, uint16_t tx_rate) {
-  constexpr double kCPrime = 47713451.59;  // speed of light / 2 pi
   std::array<double, 8> p{};
   for (int j = 0; j < 8; ++j) p[j] = stored_phase(echo.phase[j]);
   const double f = base_freq * 100.0;
-  const double range = echo.bin * 0.15;
-  const double east = kCPrime / (f * -30.05) * range * wrapped(p[4] - p[5]);
-  const double north = kCPrime / (f * 30.1) * range * wrapped(p[7] - p[6]);
+  const double range = echo.bin * snd::kKmPerBin;
+  const double east = snd::kCPrime / (f * -30.05) * range * wrapped(p[4] - p[5]);
+  const double north = snd::kCPrime / (f * 30.1) * range * wrapped(p[7] - p[6]);
   const double k = wrapped(p[4] - p[0] - p[7] + p[1]);
-  return {east, north, static_cast<int32_t>(-k * (tx_rate / (2.0 * f)) * kCPrime)};
+  return {east, north, static_cast<int32_t>(-k * (tx_rate / (2.0 * f)) * snd::kCPrime)};
 }
 
 }  // namespace map_test
