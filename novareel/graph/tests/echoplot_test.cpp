@@ -11,7 +11,7 @@
 
 #include "echo_physics.h"
 #include "phase.h"
-#include "screen_fixture.h"
+#include "screen_test.h"
 
 namespace nr {
 namespace {

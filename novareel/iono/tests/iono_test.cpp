@@ -186,7 +186,7 @@ TEST_F(Iono, ZoomLimitsKeptForTheSameModeLetterOnly) {
   EXPECT_EQ(iono_state().use_defaults, 0);
 
   struct Step {
-    const sndsynth::Sounding* s;
+    const snd::SoundingFile* s;
     double xmin, xmax, ymin, ymax;
     char mode;
   };
@@ -482,10 +482,8 @@ TEST_F(Iono, UnknownModeEndsTheProgramAtItsFirstPulseSet) {
   EXPECT_EXIT(
       {
         std::string error;
-        platform::install_headless("Esc", false, error);
-        gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
-        snd::wopen(1, &message_);
-        snd::wopen(2, &main_);
+        nr::testing::start_viewer_screen(error, "Esc");
+        nr::testing::open_viewer_windows();
         draw();
       },
       ::testing::ExitedWithCode(0), "");
