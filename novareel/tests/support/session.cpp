@@ -1,8 +1,6 @@
 // Running novareel headless from a test.
 #include "session.h"
 
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,51 +9,19 @@
 #include <sstream>
 
 #include "sounding_fixture.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace nr_test {
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
 
-const std::string kBin = NOVAREEL_BIN_DIR;
-
 }  // namespace
-
-uint32_t Image::at(int x, int y) const {
-  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-  return (p[0] << 16) | (p[1] << 8) | p[2];
-}
-
-int Image::count(uint32_t colour, int x1, int y1, int x2, int y2) const {
-  int n = 0;
-  for (int y = std::max(y1, 0); y <= std::min(y2, height - 1); ++y)
-    for (int x = std::max(x1, 0); x <= std::min(x2, width - 1); ++x) n += at(x, y) == colour;
-  return n;
-}
-
-Image load_png(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) return {};
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  return img;
-}
 
 void Session::SetUp() {
   // A short name, so that paths shown on the screen fit their rows.
@@ -72,28 +38,23 @@ void Session::TearDown() {
 Outcome Session::run(const std::string& keys, std::vector<std::string> env,
                      const std::vector<std::string>& args) {
   std::ofstream(dir_ / "keys") << keys;
-  std::vector<std::string> vars = {"SNDVIDEO=headless", "SNDKEYS=@" + (dir_ / "keys").string(),
-                                   "DATADIR=" + data_.string() + "/",
-                                   "FONTS=/usr/share/wine/fonts/", "UTILDIR=" + kBin + "/"};
+  testsupport::RunOptions o;
+  o.cwd = dir_;
+  o.unset_env = testsupport::presenter_env_names();
+  o.set_env = {"SNDVIDEO=headless", "SNDKEYS=@" + (dir_ / "keys").string(),
+               "DATADIR=" + data_.string() + "/", "FONTS=/usr/share/wine/fonts/",
+               "UTILDIR=" + testsupport::bin_path("")};
   for (const std::string& e : env) {
     const std::string name = e.substr(0, e.find('=') + 1);
-    std::erase_if(vars, [&](const std::string& v) { return v.starts_with(name); });
-    vars.push_back(e);
+    std::erase_if(o.set_env, [&](const std::string& v) { return v.starts_with(name); });
+    if (e.back() == '=')
+      o.unset_env.push_back(e.substr(0, e.size() - 1));
+    else
+      o.set_env.push_back(e);
   }
-  std::string cmd = "cd '" + dir_.string() + "' && env -u DISPLAY -u SNDSHOT -u SNDMOUSE";
-  for (const std::string& v : vars)
-    if (v.back() == '=') cmd += " -u " + v.substr(0, v.size() - 1);
-  for (const std::string& v : vars)
-    if (v.back() != '=') cmd += " '" + v + "'";
-  cmd += " " + kBin + "/novareel";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  cmd += " >" + (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string() + " </dev/null";
-  Outcome r;
-  const int rc = std::system(cmd.c_str());
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = slurp(dir_ / "out.txt");
-  r.err = slurp(dir_ / "err.txt");
-  return r;
+  const testsupport::RunResult r =
+      testsupport::run_program(testsupport::bin_path("novareel"), args, o);
+  return {r.status, r.out, r.err};
 }
 
 std::string Session::text(const std::string& name) const {
@@ -105,10 +66,7 @@ std::string Session::shot(const std::string& name) const {
 }
 
 std::vector<std::string> Session::rows(const std::string& name) const {
-  std::vector<std::string> out;
-  std::stringstream ss(slurp(dir_ / (name + ".txt")));
-  for (std::string line; std::getline(ss, line);) out.push_back(line);
-  return out;
+  return testsupport::read_lines(dir_ / (name + ".txt"));
 }
 
 std::string Session::row(const std::string& name, int r) const {
@@ -131,7 +89,7 @@ std::string Session::message(const std::string& name) const {
 }
 
 int Session::message_pixels(const std::string& shot_name, uint32_t colour) const {
-  const Image img = load_png(dir_ / (shot_name + ".png"));
+  const Image img = read_png(dir_ / (shot_name + ".png"));
   return img.count(colour, 8, 8, 631, 23);
 }
 
@@ -141,8 +99,8 @@ void Session::write_data(const std::string& name, const std::vector<uint8_t>& by
 }
 
 void Session::write_samples() const {
-  const std::string cmd = kBin + "/sndsynth '" + data_.string() + "' >/dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(testsupport::run_program(testsupport::bin_path("sndsynth"), {data_.string()}).status,
+            0);
 }
 
 std::vector<uint8_t> sounding(int n_sets, int echoes, uint16_t pct_count) {
