@@ -76,13 +76,7 @@ int Session::run(const std::string& keys, const std::map<std::string, std::strin
   o.unset_env = testsupport::presenter_env_names();
   for (const char* drop : {"DATADIR", "TEXTMODE", "LPT1", "LOGDEVICE"}) o.unset_env.push_back(drop);
   o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys, "TZ=UTC"};
-  for (const auto& [k, v] : env) {
-    std::erase_if(o.set_env, [&](const std::string& e) { return e.starts_with(k + "="); });
-    if (v.empty())
-      o.unset_env.push_back(k);
-    else
-      o.set_env.push_back(k + "=" + v);
-  }
+  for (const auto& [k, v] : env) testsupport::apply_env(o, {k + "=" + v});
   const testsupport::RunResult r =
       testsupport::run_program(testsupport::bin_path("pulsview"), {}, o);
   errors_ = r.err;

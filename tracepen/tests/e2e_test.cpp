@@ -50,14 +50,7 @@ class Tracepen : public ::testing::Test {
     o.unset_env = testsupport::presenter_env_names();
     o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
                  "DATADIR=" + (dir_ / "data").string() + "/", "FONTS=/usr/share/wine/fonts"};
-    for (const std::string& e : env) {
-      const std::string name = e.substr(0, e.find('=') + 1);
-      std::erase_if(o.set_env, [&](const std::string& v) { return v.starts_with(name); });
-      if (e.back() == '=')
-        o.unset_env.push_back(e.substr(0, e.size() - 1));
-      else
-        o.set_env.push_back(e);
-    }
+    testsupport::apply_env(o, env);
     const testsupport::RunResult r =
         testsupport::run_program(testsupport::bin_path("tracepen"), {}, o);
     return {r.status, r.out, r.err};

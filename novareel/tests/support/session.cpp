@@ -44,14 +44,7 @@ Outcome Session::run(const std::string& keys, std::vector<std::string> env,
   o.set_env = {"SNDVIDEO=headless", "SNDKEYS=@" + (dir_ / "keys").string(),
                "DATADIR=" + data_.string() + "/", "FONTS=/usr/share/wine/fonts/",
                "UTILDIR=" + testsupport::bin_path("")};
-  for (const std::string& e : env) {
-    const std::string name = e.substr(0, e.find('=') + 1);
-    std::erase_if(o.set_env, [&](const std::string& v) { return v.starts_with(name); });
-    if (e.back() == '=')
-      o.unset_env.push_back(e.substr(0, e.size() - 1));
-    else
-      o.set_env.push_back(e);
-  }
+  testsupport::apply_env(o, env);
   const testsupport::RunResult r =
       testsupport::run_program(testsupport::bin_path("novareel"), args, o);
   return {r.status, r.out, r.err};
