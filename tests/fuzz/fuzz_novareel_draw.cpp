@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nr::map_apply_zoom(map_zoom);
   nr::DisplayState display;
   display.display_mode = 0;
-  nr::map_keys(display, uint16_t(0x3054 + byte(12) % 6));
+  nr::map_keys(display, uint16_t(nr::key::kShiftF1 + byte(12) % 6));
   check(nr::map_draw(nr::kMainWindow) == nr::EV_GET_KEY);
   return 0;
 }
