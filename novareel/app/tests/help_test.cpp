@@ -5,7 +5,7 @@
 
 #include "session.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 class Help : public Session {
@@ -138,4 +138,4 @@ TEST_F(Help, InstalledHelpFileReadsToItsEnd) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -4,7 +4,7 @@
 
 #include "session.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 using StartUp = Session;
@@ -135,4 +135,4 @@ TEST_F(StartUp, HelpAndVersionOptions) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -24,7 +24,7 @@ constexpr uint32_t kGrey7 = 0xAAAAAA, kBlue9 = 0x5555FF, kGreen10 = 0x55FF55, kC
                    kRed12 = 0xFF5555, kMagenta13 = 0xFF55FF, kYellow14 = 0xFFFF55,
                    kWhite15 = 0xFFFFFF;
 
-using nr_test::Image;
+using nr::testing::Image;
 
 // True when both images agree inside the rectangle.
 bool same(const Image& a, const Image& b, int x1, int y1, int x2, int y2) {
@@ -47,7 +47,7 @@ Frame frame_for(int rows) {
   return {right / 13, bottom - bottom / 14 + top / 14, right - right / 12, h - h / rows};
 }
 
-class NovareelE2E : public nr_test::Session {
+class NovareelE2E : public nr::testing::Session {
  protected:
   void SetUp() override {
     Session::SetUp();
@@ -72,7 +72,7 @@ class NovareelE2E : public nr_test::Session {
     for (long i = 0; i < at; ++i) keys += "Right ";
     return keys + "Enter ";
   }
-  Image image(const std::string& name) { return nr_test::read_png(dir_ / (name + ".png")); }
+  Image image(const std::string& name) { return nr::testing::read_png(dir_ / (name + ".png")); }
   std::vector<std::string> text(const std::string& name) { return rows(name); }
   // A zoom dragged over the plot from (x1, y1) to (x2, y2) and confirmed.
   static std::string zoom(int x1, int y1, int x2, int y2) {

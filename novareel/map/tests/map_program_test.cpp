@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr int kLeft = 0, kTop = 32, kU = 37;
 constexpr int kSquareX = kLeft + 3 * kU, kSquareY = kTop + kU, kSide = 10 * kU;
 
-using nr_test::Image;
+using nr::testing::Image;
 
 // Pixels other than black in [x1, x2] x [y1, y2].
 int lit(const Image& img, int x1, int y1, int x2, int y2) {
@@ -42,7 +42,7 @@ std::pair<int, int> pixel_of(const Window& w, double east, double north) {
           kSquareY + static_cast<int>(std::lround((w.y2 - north) * kSide / (w.y2 - w.y1)))};
 }
 
-class MapProgram : public nr_test::Session {
+class MapProgram : public nr::testing::Session {
  protected:
   void SetUp() override {
     Session::SetUp();
@@ -57,7 +57,7 @@ class MapProgram : public nr_test::Session {
   }
   std::string shot(const std::string& name) { return "shot(" + (dir_ / name).string() + ")"; }
   std::string text(const std::string& name) { return "text(" + (dir_ / name).string() + ")"; }
-  Image image(const std::string& name) { return nr_test::read_png(dir_ / name); }
+  Image image(const std::string& name) { return nr::testing::read_png(dir_ / name); }
   // The message window's first text row.
   std::string message(const std::string& name) {
     const std::vector<std::string> rows = testsupport::read_lines(dir_ / name);

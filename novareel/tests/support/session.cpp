@@ -12,7 +12,7 @@
 #include "support/run.h"
 #include "support/scratch.h"
 
-namespace nr_test {
+namespace nr::testing {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::vector<uint8_t> sounding(int n_sets, int echoes, uint16_t pct_count) {
   return image.bytes();
 }
 
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -11,7 +11,7 @@
 
 #include "support/png.h"
 
-namespace nr_test {
+namespace nr::testing {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ class Session : public ::testing::Test {
 // The bytes of a small valid sounding: n_sets pulse sets of `echoes` echoes.
 std::vector<uint8_t> sounding(int n_sets = 3, int echoes = 5, uint16_t pct_count = 0);
 
-}  // namespace nr_test
+}  // namespace nr::testing
