@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_paths.h"
-#include "platform/gfx.h"
-#include "platform/testing.h"
 #include "iono.h"
 #include "loader.h"
 #include "map.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 #include "soundings.h"
+#include "viewer_harness.h"
 
 namespace {
 
@@ -23,42 +22,21 @@ namespace fs = std::filesystem;
 
 // The headless screen with the viewer's windows, fonts and screen record, set up once.
 struct Screen {
-  snd::winspec message{1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
-  snd::winspec main{};
   fs::path dir = fs::temp_directory_path() / ("nr_draw_bench_" + std::to_string(::getpid()));
 
   Screen() {
     std::string error;
-    platform::install_headless("", false, error);
-    gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
-    gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str());
-    const gfx::VideoConfig vc = gfx::getvideoconfig();
-    main = {5, 1, vc.numtextrows, 80, 0, 7, 0, ""};
-    snd::wopen(1, &message);
-    snd::wopen(2, &main);
-    nr::ScreenInfo& si = nr::screen_info();
-    si.pixels_x = vc.numxpixels;
-    si.pixels_y = vc.numypixels;
-    si.text_cols = vc.numtextcols;
-    si.text_rows = vc.numtextrows;
-    si.cell_width = int16_t(vc.numxpixels / vc.numtextcols);
-    si.cell_height = int16_t(vc.numypixels / vc.numtextrows);
-    si.windows[1] = message;
-    si.windows[2] = main;
+    nr::testing::start_viewer_screen(error);
+    nr::testing::register_viewer_fonts(error);
+    nr::testing::open_viewer_windows();
     fs::create_directories(dir);
-    nr::current_file().data_dir = dir.string() + "/";
     nr::map_layout(nr::main_window_rect());
   }
   ~Screen() { fs::remove_all(dir); }
 
   // Writes a sounding and makes it the current file.
   void make_current(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen((dir / name).c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    nr::CurrentFile& cf = nr::current_file();
-    cf.current_name = name;
-    ++cf.current_index;
+    nr::testing::set_current_file(dir, name, bytes);
   }
 };
 

@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "input.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 #include "platform/printer_port.h"
-#include "platform/testing.h"
 #include "print.h"
 #include "sndgio.h"
 #include "viewer.h"
+#include "viewer_harness.h"
 
 namespace {
 
@@ -22,23 +21,8 @@ void set_up_screen() {
   std::string error;
   // The key checks of the dumps advance the virtual clock; the long wait keeps the script
   // (and so the run) from ending.
-  if (!platform::install_headless("wait(99999999) x", true, error)) std::abort();
-  snd::init_mouse();
-  gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
-  const gfx::VideoConfig v = gfx::getvideoconfig();
-  nr::ScreenInfo& s = nr::screen_info();
-  s.pixels_x = v.numxpixels;
-  s.pixels_y = v.numypixels;
-  s.text_cols = v.numtextcols;
-  s.text_rows = v.numtextrows;
-  s.cell_width = int16_t(v.numxpixels / v.numtextcols);
-  s.cell_height = int16_t(v.numypixels / v.numtextrows);
-  s.mouse_present = true;
-  s.windows[nr::kMessageWindow] = {1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
-  s.windows[nr::kMainWindow] = {5, 1, s.text_rows, 74, 0, 7, 0, ""};
-  s.windows[nr::kLegendWindow] = {5, 75, s.text_rows, 80, 0, 7, 0, ""};
-  for (int16_t w : {nr::kMessageWindow, nr::kMainWindow, nr::kLegendWindow})
-    snd::wopen(w, &s.windows[w]);
+  if (!nr::testing::start_viewer_screen(error, "wait(99999999) x", true)) std::abort();
+  nr::testing::open_viewer_windows();
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       gfx::setcolor(int16_t((x / 7 + y / 5 + x * y) % 16));

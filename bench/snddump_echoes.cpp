@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "dump.h"
+#include "echo_physics.h"
 #include "phase.h"
 #include "sounding.h"
+#include "sounding_file.h"
 
 namespace {
 
@@ -37,9 +39,8 @@ struct Sounding {
       s.scenarios[k].tx_rate = 50;
     }
     const uint16_t w = snd::words_per_echo(s);
-    const auto head = snd::encode_sct(s);
-    std::fwrite(head.data(), 1, head.size(), f.get());
-    bytes = static_cast<long>(head.size());
+    snd::SoundingWriter out(f.get());
+    out.sct(s);
     std::vector<uint8_t> echoes(std::size_t{2} * w * kEchoesPerSet);
     uint32_t x = 12345;
     for (int set = 0; set < kSets; ++set) {
@@ -59,11 +60,10 @@ struct Sounding {
       p.tik = set * 7;
       p.mean_noise = 5;
       p.n_echoes = kEchoesPerSet;
-      const auto ph = snd::encode_pct(p);
-      std::fwrite(ph.data(), 1, ph.size(), f.get());
-      std::fwrite(echoes.data(), 1, echoes.size(), f.get());
-      bytes += p.length;
+      out.pulse_set(p, {});
+      out.bytes(echoes);
     }
+    bytes = out.size();
     std::fflush(f.get());
   }
 };
@@ -100,7 +100,7 @@ void BM_EchoPhysicsOnePass(benchmark::State& state) {
   for (auto _ : state) {
     const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
     benchmark::DoNotOptimize(
-        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -117,7 +117,8 @@ void BM_EchoPhysicsSevenCalls(benchmark::State& state) {
     benchmark::DoNotOptimize(nr::east_phase(echo));
     benchmark::DoNotOptimize(nr::north_phase(echo));
     benchmark::DoNotOptimize(nr::k_phase(echo));
-    benchmark::DoNotOptimize(nr::echo_position(static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+    benchmark::DoNotOptimize(
+        nr::echo_position(static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
     benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
   }
   state.SetItemsProcessed(state.iterations());

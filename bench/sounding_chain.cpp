@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "echo_physics.h"
 #include "phase.h"
 #include "sounding.h"
 #include "sounding_file.h"
@@ -129,7 +130,8 @@ void BM_PhysicsPerEcho(benchmark::State& state) {
     benchmark::DoNotOptimize(nr::east_phase(echo));
     benchmark::DoNotOptimize(nr::north_phase(echo));
     benchmark::DoNotOptimize(nr::k_phase(echo));
-    benchmark::DoNotOptimize(nr::echo_position(static_cast<uint16_t>(echo[0]) * 0.15, 5e6, echo));
+    benchmark::DoNotOptimize(
+        nr::echo_position(static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
     benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
   }
   state.SetItemsProcessed(state.iterations());

@@ -4,14 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
 #include "loader.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 #include "sounding.h"
+#include "sounding_file.h"
 #include "viewer.h"
 
 namespace {
@@ -30,21 +31,20 @@ struct Sounding {
     sct.mode = "I";
     sct.pulses_per_set = 4;
     sct.scenarios[1].n_adcs = 4;
-    std::ofstream out(dir / "BENCH.SND", std::ios::binary);
-    const auto head = snd::encode_sct(sct);
-    out.write(reinterpret_cast<const char*>(head.data()), head.size());
     const uint16_t w = snd::words_per_echo(sct);
-    std::vector<char> echoes(std::size_t(kEchoes) * w * 2, 1);
+    const std::vector<int16_t> echoes(std::size_t(kEchoes) * w, 0x0101);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
+        std::fopen((dir / "BENCH.SND").c_str(), "wb"), &std::fclose);
+    snd::SoundingWriter writer(out.get());
+    writer.sct(sct);
     for (uint16_t i = 0; i < kSets; ++i) {
       snd::Pct pct;
-      pct.length = uint16_t(snd::kPctSize + echoes.size());
+      pct.length = uint16_t(snd::kPctSize + 2 * echoes.size());
       pct.index = i;
       pct.n_echoes = kEchoes;
-      const auto p = snd::encode_pct(pct);
-      out.write(reinterpret_cast<const char*>(p.data()), p.size());
-      out.write(echoes.data(), std::streamsize(echoes.size()));
+      writer.pulse_set(pct, echoes);
     }
-    out.close();
+    out.reset();
     // The loader's messages go to a message window on the screen model.
     gfx::setvideomode(gfx::kDefaultMode);
     snd::winspec w1{1, 1, 4, 80, 3, 7, 0, ""};

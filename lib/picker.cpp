@@ -242,7 +242,7 @@ void wait_enter_or_esc() {
   for (;;) {
     uint16_t code = poll_input();
     if (code & kInputMouse) code = mouse_to_key(code, &noted_x, &noted_y);
-    if (code == 0x100D || code == 0x101B) return;
+    if (code == platform::kInputEnter || code == platform::kInputEsc) return;
     if (code != 0) tone(kTone, kToneMs);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/gfx.h"
+#include "platform/keys.h"
 #include "pulsview.h"
 
 namespace pv {
@@ -49,13 +50,13 @@ void pageloop() {
       page = page == 4 ? 0 : page + 1;
     } else {
       switch (dos::getch()) {
-        case 0x3B:
+        case platform::scan::kF1:
           choosepset(pass.datafile.get());
           break;
-        case 0x3C:
+        case platform::scan::kF1 + 1:
           report = report_full(pass.datafile.get(), pass.filename);
           break;
-        case 0x3D:
+        case platform::scan::kF1 + 2:
           report = report_ftr(pass.datafile.get(), pass.filename);
           break;
         default:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "sndgio.h"
 
 namespace nr {
@@ -26,18 +27,30 @@ enum Event : int16_t {
   EV_ZOOM = 2058,
 };
 
-// Input codes of the key reader (an ordinary key 0x1000 + character, an extended key 0x3000 +
-// scan code).
+// Input codes of the key reader, from the platform's key codes.
 namespace key {
-constexpr uint16_t kEnter = 0x100D;
-constexpr uint16_t kEsc = 0x101B;
-constexpr uint16_t kF1 = 0x303B, kF2 = 0x303C, kF3 = 0x303D, kF4 = 0x303E, kF5 = 0x303F;
-constexpr uint16_t kF6 = 0x3040, kF7 = 0x3041, kF8 = 0x3042, kF9 = 0x3043, kF10 = 0x3044;
-constexpr uint16_t kF11 = 0x3085, kF12 = 0x3086;
-constexpr uint16_t kShiftF1 = 0x3054, kShiftF2 = 0x3055, kShiftF3 = 0x3056, kShiftF4 = 0x3057;
-constexpr uint16_t kShiftF5 = 0x3058, kShiftF6 = 0x3059, kShiftF7 = 0x305A;
-constexpr uint16_t kHome = 0x3047, kUp = 0x3048, kPgUp = 0x3049, kLeft = 0x304B, kRight = 0x304D;
-constexpr uint16_t kEnd = 0x304F, kDown = 0x3050, kPgDn = 0x3051, kIns = 0x3052, kDel = 0x3053;
+using platform::input_scan;
+namespace scan = platform::scan;
+constexpr uint16_t kEnter = platform::kInputEnter;
+constexpr uint16_t kEsc = platform::kInputEsc;
+constexpr uint16_t kF1 = input_scan(scan::kF1), kF2 = input_scan(scan::kF1 + 1),
+                   kF3 = input_scan(scan::kF1 + 2), kF4 = input_scan(scan::kF1 + 3),
+                   kF5 = input_scan(scan::kF1 + 4), kF6 = input_scan(scan::kF1 + 5),
+                   kF7 = input_scan(scan::kF1 + 6), kF8 = input_scan(scan::kF1 + 7),
+                   kF9 = input_scan(scan::kF1 + 8), kF10 = input_scan(scan::kF1 + 9);
+constexpr uint16_t kF11 = input_scan(scan::kF11), kF12 = input_scan(scan::kF12);
+constexpr uint16_t kShiftF1 = input_scan(scan::kShiftF1), kShiftF2 = input_scan(scan::kShiftF1 + 1),
+                   kShiftF3 = input_scan(scan::kShiftF1 + 2),
+                   kShiftF4 = input_scan(scan::kShiftF1 + 3),
+                   kShiftF5 = input_scan(scan::kShiftF1 + 4),
+                   kShiftF6 = input_scan(scan::kShiftF1 + 5),
+                   kShiftF7 = input_scan(scan::kShiftF1 + 6);
+constexpr uint16_t kHome = input_scan(scan::kHome), kUp = input_scan(scan::kUp),
+                   kPgUp = input_scan(scan::kPgUp), kLeft = input_scan(scan::kLeft),
+                   kRight = input_scan(scan::kRight);
+constexpr uint16_t kEnd = input_scan(scan::kEnd), kDown = input_scan(scan::kDown),
+                   kPgDn = input_scan(scan::kPgDn), kIns = input_scan(scan::kIns),
+                   kDel = input_scan(scan::kDel);
 }  // namespace key
 
 // The one display state of the run, handed by address to the key, settings and zoom handlers.

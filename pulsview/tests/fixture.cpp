@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "sounding_file.h"
+
 namespace pvtest {
 
 Sounding::Sounding() {
@@ -76,24 +78,20 @@ PulseSetData& Sounding::add_set(int32_t base_freq, int n_echoes) {
 }
 
 std::vector<uint8_t> Sounding::bytes(bool keep_links) const {
-  const auto head = snd::encode_sct(sct);
-  std::vector<uint8_t> out(head.begin(), head.end());
+  std::vector<uint8_t> out;
+  snd::append_sct(out, sct);
   const size_t w = words();
   for (size_t k = 0; k < sets.size(); ++k) {
     snd::Pct p = sets[k].pct;
     if (!keep_links) {
       p.n_echoes = static_cast<uint16_t>(sets[k].echoes.size());
-      p.length = static_cast<uint16_t>(22 + p.n_echoes * 2 * w);
+      p.length = static_cast<uint16_t>(snd::kPctSize + p.n_echoes * 2 * w);
       p.index = static_cast<uint16_t>(k);
     }
-    const auto raw = snd::encode_pct(p);
-    out.insert(out.end(), raw.begin(), raw.end());
+    snd::append_pct(out, p);
+    // Each record written with the reader's word count: cut, or padded with zeros.
     for (const auto& rec : sets[k].echoes)
-      for (size_t i = 0; i < w; ++i) {
-        const uint16_t v = i < rec.size() ? static_cast<uint16_t>(rec[i]) : 0;
-        out.push_back(static_cast<uint8_t>(v & 0xFF));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-      }
+      for (size_t i = 0; i < w; ++i) snd::append_word(out, i < rec.size() ? uint16_t(rec[i]) : 0);
   }
   return out;
 }

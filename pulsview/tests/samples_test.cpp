@@ -2,10 +2,10 @@
 // its ratios, and every one goes through all screens and both reports.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "session.h"
+#include "support/run.h"
 
 namespace pvtest {
 namespace {
@@ -18,8 +18,7 @@ const std::string kOpen = "Enter Enter ";
 class Samples {
  public:
   Samples() {
-    const std::string cmd = std::string(SND_BIN_DIR) + "/sndsynth " + s_.dir() + " >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(testsupport::run_program(testsupport::bin_path("sndsynth"), {s_.dir()}).status, 0);
   }
   std::string path(const std::string& name) const { return s_.path(name); }
   const std::string& dir() const { return s_.dir(); }

@@ -1,21 +1,13 @@
 // Headless runs of pulsview for the end-to-end tests.
 #include "session.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/utf8.h"
-
-extern char** environ;
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace pvtest {
 
@@ -68,60 +60,27 @@ Session::~Session() {
 }
 
 std::string Session::read(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return testsupport::read_file(path(name));
 }
 
 Screen Session::screen(const std::string& name) const {
   Screen s;
-  std::istringstream in(read(name + ".txt"));
-  std::string line;
-  while (std::getline(in, line)) s.rows.push_back(from_utf8(line));
+  for (const std::string& line : testsupport::read_lines(path(name + ".txt")))
+    s.rows.push_back(from_utf8(line));
   return s;
 }
 
 int Session::run(const std::string& keys, const std::map<std::string, std::string>& env) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (eq) vars[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
-  }
-  for (const char* drop : {"DATADIR", "TEXTMODE", "SNDSHOT", "SNDMOUSE", "LPT1", "LOGDEVICE"})
-    vars.erase(drop);
-  vars["SNDVIDEO"] = "headless";
-  vars["SNDKEYS"] = keys;
-  vars["TZ"] = "UTC";
-  for (const auto& [k, v] : env) {
-    if (v.empty())
-      vars.erase(k);
-    else
-      vars[k] = v;
-  }
-  std::vector<std::string> strings;
-  for (const auto& [k, v] : vars) strings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-
-  const std::string program = std::string(SND_BIN_DIR) + "/pulsview";
-  const std::string err = path("stderr.log");
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&fa, data_.c_str());
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) throw std::runtime_error("cannot start " + program);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  errors_ = read("stderr.log");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  testsupport::RunOptions o;
+  o.cwd = data_;
+  o.unset_env = testsupport::presenter_env_names();
+  for (const char* drop : {"DATADIR", "TEXTMODE", "LPT1", "LOGDEVICE"}) o.unset_env.push_back(drop);
+  o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys, "TZ=UTC"};
+  for (const auto& [k, v] : env) testsupport::apply_env(o, {k + "=" + v});
+  const testsupport::RunResult r =
+      testsupport::run_program(testsupport::bin_path("pulsview"), {}, o);
+  errors_ = r.err;
+  return r.status;
 }
 
 }  // namespace pvtest

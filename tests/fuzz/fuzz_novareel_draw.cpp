@@ -10,14 +10,13 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/font_paths.h"
-#include "platform/gfx.h"
-#include "platform/testing.h"
 #include "iono.h"
 #include "loader.h"
 #include "map.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 #include "sounding.h"
+#include "viewer_harness.h"
 
 namespace {
 
@@ -26,31 +25,15 @@ namespace fs = std::filesystem;
 // The headless screen, windows and screen record of the viewer, and the file the input
 // becomes; made once for the run.
 struct Viewer {
-  snd::winspec message{1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
-  snd::winspec main{};
   fs::path dir = fs::temp_directory_path() / ("nr_draw_fuzz_" + std::to_string(::getpid()));
 
   Viewer() {
     std::string error;
-    platform::install_headless("", false, error);
-    gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
-    gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str());
-    const gfx::VideoConfig vc = gfx::getvideoconfig();
-    main = {5, 1, vc.numtextrows, 80, 0, 7, 0, ""};
-    snd::wopen(1, &message);
-    snd::wopen(2, &main);
-    nr::ScreenInfo& si = nr::screen_info();
-    si.pixels_x = vc.numxpixels;
-    si.pixels_y = vc.numypixels;
-    si.text_cols = vc.numtextcols;
-    si.text_rows = vc.numtextrows;
-    si.cell_width = int16_t(vc.numxpixels / vc.numtextcols);
-    si.cell_height = int16_t(vc.numypixels / vc.numtextrows);
-    si.windows[1] = message;
-    si.windows[2] = main;
+    nr::testing::start_viewer_screen(error);
+    nr::testing::register_viewer_fonts(error);
+    nr::testing::open_viewer_windows();
     fs::create_directories(dir);
-    nr::current_file().data_dir = dir.string() + "/";
-    nr::current_file().current_name = "FUZZ.SND";
+    nr::testing::choose_current_file(dir, "FUZZ.SND");
     nr::map_layout(nr::main_window_rect());
   }
 
@@ -60,11 +43,8 @@ struct Viewer {
   }
 
   void write(const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen((dir / "FUZZ.SND").c_str(), "wb");
-    if (f == nullptr) __builtin_trap();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    ++nr::current_file().current_index;  // a new file for the loader
+    // A new entry number each time, so the loader reads the file anew.
+    if (!nr::testing::set_current_file(dir, "FUZZ.SND", {data, size})) __builtin_trap();
   }
 };
 
@@ -129,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nr::map_apply_zoom(map_zoom);
   nr::DisplayState display;
   display.display_mode = 0;
-  nr::map_keys(display, uint16_t(0x3054 + byte(12) % 6));
+  nr::map_keys(display, uint16_t(nr::key::kShiftF1 + byte(12) % 6));
   check(nr::map_draw(nr::kMainWindow) == nr::EV_GET_KEY);
   return 0;
 }

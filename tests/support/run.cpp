@@ -55,6 +55,17 @@ struct OutputFiles {
 
 }  // namespace
 
+void apply_env(RunOptions& o, const std::vector<std::string>& entries) {
+  for (const std::string& e : entries) {
+    const std::string name = name_of(e);
+    std::erase_if(o.set_env, [&](const std::string& v) { return name_of(v) == name; });
+    if (e.size() == name.size() + 1)
+      o.unset_env.push_back(name);
+    else
+      o.set_env.push_back(e);
+  }
+}
+
 const std::vector<std::string>& presenter_env_names() {
   static const std::vector<std::string> names = {"DISPLAY",        "WAYLAND_DISPLAY", "SNDVIDEO",
                                                  "SNDKEYS",        "SNDSHOT",         "SNDMOUSE",

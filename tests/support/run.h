@@ -21,6 +21,10 @@ struct RunResult {
   std::string out, err;
 };
 
+// Environment entries over the options' changes: NAME=value sets (replacing an earlier
+// setting of NAME), NAME= removes NAME from the program's environment.
+void apply_env(RunOptions& options, const std::vector<std::string>& entries);
+
 // The environment variables that choose and script a presenter: a headless run starts from
 // none of them.
 const std::vector<std::string>& presenter_env_names();

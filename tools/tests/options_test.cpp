@@ -1,45 +1,31 @@
 // Command-line options of the programs and tools: --help and --version answer on standard
 // output and exit 0 without starting a screen; the programs ignore every other argument.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// The words of a space-separated list.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 // Runs a built program with no display, no terminal and no presenter chosen, so that one
-// that started its screen would fail; env is put before the command as NAME=value words.
-Outcome run(const std::string& program, const std::string& args, const std::string& env = "") {
-  const fs::path dir = fs::temp_directory_path() / ("options_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO -u SNDKEYS -u SNDSHOT " +
-                          env + " " + SND_BIN_DIR + "/" + program + " " + args + " >" +
-                          (dir / "out").string() + " 2>" + (dir / "err").string() + " </dev/null";
-  const int rc = std::system(cmd.c_str());
-  Outcome r;
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = slurp(dir / "out");
-  r.err = slurp(dir / "err");
-  fs::remove_all(dir);
-  return r;
+// that started its screen would fail; env holds NAME=value words set for it.
+testsupport::RunResult run(const std::string& program, const std::string& args,
+                           const std::string& env = "") {
+  testsupport::RunOptions o;
+  o.unset_env = testsupport::presenter_env_names();
+  testsupport::apply_env(o, words(env));
+  return testsupport::run_program(testsupport::bin_path(program), words(args), o);
 }
 
 struct OptionCase {
@@ -63,7 +49,7 @@ TEST(ProgramOptions, HelpAndVersionWithoutAScreen) {
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
-    const Outcome r = run(c.program, c.args);
+    const testsupport::RunResult r = run(c.program, c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.starts_with(c.begins)) << r.out;
     for (const char* m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << m;
@@ -79,7 +65,8 @@ TEST(ProgramOptions, OtherArgumentsAreIgnored) {
   } cases[] = {{"pulsview", 0}, {"tracepen", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    const Outcome r = run(c.program, "-v --helpme file.dat", "SNDVIDEO=headless SNDKEYS=Esc");
+    const testsupport::RunResult r =
+        run(c.program, "-v --helpme file.dat", "SNDVIDEO=headless SNDKEYS=Esc");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out.find("usage:"), std::string::npos) << r.out;
   }

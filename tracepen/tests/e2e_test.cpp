@@ -1,8 +1,6 @@
 // End-to-end runs of tracepen in the headless presenter: scripted keys, text dumps of the
 // screen, screenshots decoded with libpng, the fatal report and the exit statuses.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,24 +14,21 @@
 #include <vector>
 
 #include "fixture.h"
+#include "support/png.h"
+#include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBin = TRACEPEN_BIN_DIR;
+using testsupport::Image;
+using testsupport::read_file;
 
 struct Outcome {
   int status = -1;
   std::string out, err;
 };
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class Tracepen : public ::testing::Test {
  protected:
@@ -51,29 +46,14 @@ class Tracepen : public ::testing::Test {
 
   // Runs tracepen with the keys of a script; env lines are NAME=value (NAME= unsets).
   Outcome run(const std::string& keys, std::vector<std::string> env = {}) {
-    std::vector<std::string> vars = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
-                                     "DATADIR=" + (dir_ / "data").string() + "/",
-                                     "FONTS=/usr/share/wine/fonts"};
-    for (auto& e : env) {
-      const std::string name = e.substr(0, e.find('=') + 1);
-      std::erase_if(vars, [&](const std::string& v) { return v.starts_with(name); });
-      vars.push_back(e);
-    }
-    std::string cmd = "env -u DISPLAY -u SNDSHOT";
-    for (auto& v : vars) {
-      if (v.back() == '=') cmd += " -u " + v.substr(0, v.size() - 1);
-    }
-    for (auto& v : vars) {
-      if (v.back() != '=') cmd += " '" + v + "'";
-    }
-    cmd += " " + kBin + "/tracepen >" + (dir_ / "out.txt").string() + " 2>" +
-           (dir_ / "err.txt").string() + " </dev/null";
-    Outcome r;
-    const int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(dir_ / "out.txt");
-    r.err = slurp(dir_ / "err.txt");
-    return r;
+    testsupport::RunOptions o;
+    o.unset_env = testsupport::presenter_env_names();
+    o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
+                 "DATADIR=" + (dir_ / "data").string() + "/", "FONTS=/usr/share/wine/fonts"};
+    testsupport::apply_env(o, env);
+    const testsupport::RunResult r =
+        testsupport::run_program(testsupport::bin_path("tracepen"), {}, o);
+    return {r.status, r.out, r.err};
   }
 
   // Keys that answer the directory question with the default and pick the first file.
@@ -87,45 +67,6 @@ class Tracepen : public ::testing::Test {
 
   fs::path dir_;
 };
-
-// Screen rows of a text dump.
-std::vector<std::string> rows_of(const std::string& text) {
-  std::vector<std::string> rows;
-  std::stringstream ss(text);
-  for (std::string line; std::getline(ss, line);) rows.push_back(line);
-  return rows;
-}
-
-// An RGB screenshot.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-  }
-  // Pixels of a colour inside [x1, x2] x [y1, y2].
-  int count(uint32_t colour, int x1, int y1, int x2, int y2) const {
-    int n = 0;
-    for (int y = std::max(y1, 0); y <= std::min(y2, height - 1); ++y) {
-      for (int x = std::max(x1, 0); x <= std::min(x2, width - 1); ++x) n += at(x, y) == colour;
-    }
-    return n;
-  }
-};
-
-Image load_png(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) return {};
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  return img;
-}
 
 // Default VGA palette entries of the trace colours.
 constexpr uint32_t kGreen = 0x00AA00;  // amplitude and polar traces
@@ -142,7 +83,7 @@ TEST_F(Tracepen, CommandsInfoLinesAndCorrections) {
   const Outcome r = run(keys);
   EXPECT_EQ(r.status, 2) << r.err;
 
-  const std::string first = slurp(dir_ / "first.txt");
+  const std::string first = read_file(dir_ / "first.txt");
   EXPECT_NE(first.find("Total echoes 50  Base frequency 1,234,500Hz"), std::string::npos) << first;
   EXPECT_NE(first.find("Index 0  Tiks 100000  Attenuation RF : 10dB  IF : 20dB"),
             std::string::npos);
@@ -151,12 +92,12 @@ TEST_F(Tracepen, CommandsInfoLinesAndCorrections) {
   EXPECT_NE(first.find(" ? >"), std::string::npos);
 
   // Start 30 with end 50 stays; an end beyond start + echoes is cut back.
-  EXPECT_NE(slurp(dir_ / "st30.txt").find("Plot Mode X  Start 30  End 50"), std::string::npos);
-  EXPECT_NE(slurp(dir_ / "st60.txt").find("Plot Mode X  Start 0  End 50"), std::string::npos);
-  EXPECT_NE(slurp(dir_ / "que.txt").find("  Que ?"), std::string::npos);
-  const std::string pset = slurp(dir_ / "pset.txt");
+  EXPECT_NE(read_file(dir_ / "st30.txt").find("Plot Mode X  Start 30  End 50"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "st60.txt").find("Plot Mode X  Start 0  End 50"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "que.txt").find("  Que ?"), std::string::npos);
+  const std::string pset = read_file(dir_ / "pset.txt");
   EXPECT_NE(pset.find("Index 39  Tiks 100039"), std::string::npos) << pset;
-  EXPECT_NE(slurp(dir_ / "rms.txt").find("Plot Mode R[MS]  Start 0  End 50  Max 3072 Min -409"),
+  EXPECT_NE(read_file(dir_ / "rms.txt").find("Plot Mode R[MS]  Start 0  End 50  Max 3072 Min -409"),
             std::string::npos);
 }
 
@@ -165,12 +106,12 @@ TEST_F(Tracepen, EndCorrectedAgainstTheEchoes) {
       run(open_keys() + "\"en 100\" Enter \"st 30\" Enter " + text_token("s.txt") + "\"q\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
   // end 100 - start 0 > 50 gives end 50 first; start 30 then keeps end 50.
-  EXPECT_NE(slurp(dir_ / "s.txt").find("Start 30  End 50"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "s.txt").find("Start 30  End 50"), std::string::npos);
 
   const Outcome r2 =
       run(open_keys() + "\"st 30\" Enter \"en 100\" Enter " + text_token("e.txt") + "\"q\" Enter");
   EXPECT_EQ(r2.status, 2) << r2.err;
-  EXPECT_NE(slurp(dir_ / "e.txt").find("Start 30  End 80"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "e.txt").find("Start 30  End 80"), std::string::npos);
 }
 
 TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
@@ -179,7 +120,7 @@ TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
       run(open_keys() + "\"mo x\" Enter " + shot_token("before.png") + "Enter Esc \"mo q\" Enter " +
           text_token("que.txt") + shot_token("after.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
-  const auto rows = rows_of(slurp(dir_ / "que.txt"));
+  const auto rows = testsupport::read_lines(dir_ / "que.txt");
   int que = 0;
   for (const auto& row : rows) {
     for (size_t p = row.find("Que ?"); p != std::string::npos; p = row.find("Que ?", p + 1)) {
@@ -187,8 +128,8 @@ TEST_F(Tracepen, QueKeepsThePlotAndEmptyLines) {
     }
   }
   EXPECT_GE(que, 1);
-  const Image before = load_png(dir_ / "before.png");
-  const Image after = load_png(dir_ / "after.png");
+  const Image before = testsupport::read_png(dir_ / "before.png");
+  const Image after = testsupport::read_png(dir_ / "after.png");
   ASSERT_GT(before.width, 0);
   EXPECT_EQ(before.count(kGreen, 0, 0, 639, 439), after.count(kGreen, 0, 0, 639, 439));
 }
@@ -204,32 +145,32 @@ TEST_F(Tracepen, ModesFillTheirAreas) {
           "\"mo p\" Enter " + fresh + shot_token("m4.png") + "\"mo x\" Enter \"mo p\" Enter " +
           shot_token("m0m4.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
-  const Image m2 = load_png(dir_ / "m2.png");
+  const Image m2 = testsupport::read_png(dir_ / "m2.png");
   ASSERT_EQ(m2.width, 640);
   // Mode 2: X in the upper half, Y in the lower half (H = 440 with 60 text rows).
   EXPECT_GT(m2.count(kGreen, 4, 4, 635, 216), 300);
   EXPECT_GT(m2.count(kGreen, 4, 224, 636, 437), 300);
 
   // Mode 5: a circle in each square, nothing above or below them.
-  const Image m5 = load_png(dir_ / "m5.png");
+  const Image m5 = testsupport::read_png(dir_ / "m5.png");
   EXPECT_GT(m5.count(kGreen, 1, 61, 318, 379), 300);
   EXPECT_GT(m5.count(kGreen, 320, 61, 637, 379), 200);
   EXPECT_EQ(m5.count(kGreen, 0, 0, 639, 55), 0);
   EXPECT_EQ(m5.count(kGreen, 0, 385, 639, 440), 0);  // the information text lies below
 
   // Mode 7: mean square and phase for each receiver, one in each half.
-  const Image m7 = load_png(dir_ / "m7.png");
+  const Image m7 = testsupport::read_png(dir_ / "m7.png");
   EXPECT_GT(m7.count(kGreen, 4, 4, 635, 216), 50);
   EXPECT_GT(m7.count(kGreen, 4, 224, 636, 437), 50);
   EXPECT_GT(m7.count(kCyan, 4, 4, 635, 216), 200);
   EXPECT_GT(m7.count(kCyan, 4, 224, 636, 437), 200);
 
   // Mode 4: one square centred on the plot.
-  const Image m4 = load_png(dir_ / "m4.png");
+  const Image m4 = testsupport::read_png(dir_ / "m4.png");
   EXPECT_GT(m4.count(kGreen, 100, 1, 540, 439), 300);
   EXPECT_EQ(m4.count(kGreen, 0, 0, 95, 440), 0);
 
-  const Image m0m4 = load_png(dir_ / "m0m4.png");
+  const Image m0m4 = testsupport::read_png(dir_ / "m0m4.png");
   EXPECT_GT(m0m4.count(kGreen, 4, 4, 95, 437), 20);
   EXPECT_EQ(m0m4.count(kGreen, 102, 3, 536, 437), m4.count(kGreen, 102, 3, 536, 437));
 }
@@ -240,7 +181,7 @@ TEST_F(Tracepen, TickSpacing) {
   const Outcome r = run(open_keys() + "\"mo x\" Enter \"en 100\" Enter " + shot_token("m0.png") +
                         "\"mo ms\" Enter " + shot_token("m6.png") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
-  const Image img = load_png(dir_ / "m0.png");
+  const Image img = testsupport::read_png(dir_ / "m0.png");
   ASSERT_EQ(img.width, 640);
   // The view of the single area is x 4..635, y 4..437; world x -10..100, y -2048..2048.
   const auto px = [](double wx) { return 4 + (wx + 10) / 110.0 * 631; };
@@ -268,7 +209,7 @@ TEST_F(Tracepen, TickSpacing) {
             0);
 
   // Mode 6: the Y axis marks degrees every 50.
-  const Image m6 = load_png(dir_ / "m6.png");
+  const Image m6 = testsupport::read_png(dir_ / "m6.png");
   const auto py6 = [](double deg) { return 4 + (180 - deg) / 360.0 * 433; };
   for (int d = -150; d <= 150; d += 50) {
     if (d == 0) continue;
@@ -284,7 +225,7 @@ TEST_F(Tracepen, HelpScreenDoubleSpacedOn50Rows) {
   const Outcome r = run(open_keys() + "\"help\" Enter " + text_token("help.txt") + "x " +
                         text_token("back.txt") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
-  const auto rows = rows_of(slurp(dir_ / "help.txt"));
+  const auto rows = testsupport::read_lines(dir_ / "help.txt");
   ASSERT_GE(rows.size(), 50u);
   EXPECT_NE(rows[0].find(" TRACEPEN V2.02 Help "), std::string::npos);
   // Row 4 of the framed window is screen row 5; each command line is followed by a blank row.
@@ -308,7 +249,7 @@ TEST_F(Tracepen, HelpScreenDoubleSpacedOn50Rows) {
   EXPECT_TRUE(rms);
   EXPECT_TRUE(more);
   // After a key the plot is back.
-  EXPECT_NE(slurp(dir_ / "back.txt").find("Total echoes 50"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "back.txt").find("Total echoes 50"), std::string::npos);
 }
 
 TEST_F(Tracepen, LoadAnotherFileClampsThePulseSet) {
@@ -316,7 +257,7 @@ TEST_F(Tracepen, LoadAnotherFileClampsThePulseSet) {
   const Outcome r = run(open_keys() + "\"ps 30\" Enter \"load\" Enter Enter Right Enter " +
                         text_token("b.txt") + "\"ex\" Enter");
   EXPECT_EQ(r.status, 2) << r.err;
-  const std::string b = slurp(dir_ / "b.txt");
+  const std::string b = read_file(dir_ / "b.txt");
   EXPECT_NE(b.find("Total echoes 20"), std::string::npos) << b;
   EXPECT_NE(b.find("Index 2  Tiks 100002"), std::string::npos) << b;
 }
@@ -341,7 +282,7 @@ TEST_F(Tracepen, DamagedFilesPlotWithinTheirData) {
     keys += "\"mo " + std::string(m) + "\" Enter ";
   }
   EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
-  EXPECT_NE(slurp(dir_ / "info.txt").find("Index -25536  Tiks 100000  Attenuation RF : -1dB"),
+  EXPECT_NE(read_file(dir_ / "info.txt").find("Index -25536  Tiks 100000  Attenuation RF : -1dB"),
             std::string::npos);
   fs::resize_file(a, 666 + 22 + 100);
   EXPECT_EQ(run(keys + "\"ex\" Enter").status, 2);
@@ -351,9 +292,8 @@ TEST_F(Tracepen, EverySampleSounding) {
   // Each file sndsynth writes (good, damaged and not soundings at all) is plotted in every
   // mode with limits beyond its data; every one keeps the session to the end.
   const fs::path samples = dir_ / "samples";
-  const std::string synth = kBin + "/sndsynth";
-  if (!fs::exists(synth)) GTEST_SKIP() << "sndsynth not built";
-  ASSERT_EQ(std::system((synth + " " + samples.string() + " >/dev/null").c_str()), 0);
+  ASSERT_EQ(testsupport::run_program(testsupport::bin_path("sndsynth"), {samples.string()}).status,
+            0);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(samples)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
@@ -367,7 +307,7 @@ TEST_F(Tracepen, EverySampleSounding) {
     }
     const Outcome r = run(keys + "\"ex\" Enter", {"DATADIR=" + samples.string() + "/"});
     EXPECT_EQ(r.status, 2) << names[k] << r.out << r.err;
-    EXPECT_NE(slurp(dir_ / "info.txt").find("Total echoes "), std::string::npos) << names[k];
+    EXPECT_NE(read_file(dir_ / "info.txt").find("Total echoes "), std::string::npos) << names[k];
   }
 }
 
@@ -377,7 +317,7 @@ TEST_F(Tracepen, EndsAndFatalReports) {
   // Esc in the file list asks for the directory again.
   const Outcome again = run("Enter Esc " + text_token("dir.txt") + "Esc");
   EXPECT_EQ(again.status, 2);
-  EXPECT_NE(slurp(dir_ / "dir.txt").find(" Data directory ? >"), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "dir.txt").find(" Data directory ? >"), std::string::npos);
 
   // The input script running out ends with status 3.
   EXPECT_EQ(run(open_keys()).status, 3);
@@ -385,7 +325,8 @@ TEST_F(Tracepen, EndsAndFatalReports) {
   // Abandoned font question: code 1.
   const Outcome nodir = run(open_keys() + text_token("q.txt") + "Esc", {"FONTS="});
   EXPECT_EQ(nodir.status, 1);
-  EXPECT_NE(slurp(dir_ / "q.txt").find("No 'FONTS' eviroment variable set."), std::string::npos);
+  EXPECT_NE(read_file(dir_ / "q.txt").find("No 'FONTS' eviroment variable set."),
+            std::string::npos);
   EXPECT_NE(nodir.out.find("*** TRACEPEN ERROR ***   code : 1\n\n"
                            "No directory for courb.FON specified\n\n"
                            "Source file  tracepen  Line "),
@@ -422,12 +363,12 @@ TEST_F(Tracepen, FileWithoutPulseSetsShowsAnEmptyPulseSet) {
     keys += text_token("after.txt") + "\"ex\" Enter";
     const Outcome r = run(keys);
     EXPECT_EQ(r.status, 2) << r.out << r.err;
-    const std::string info = slurp(dir_ / "info.txt");
+    const std::string info = read_file(dir_ / "info.txt");
     EXPECT_NE(info.find("Total echoes 0  Base frequency 0Hz"), std::string::npos) << info;
     EXPECT_NE(info.find("Index 0  Tiks 0  Attenuation RF : 0dB  IF : 0dB"), std::string::npos);
     EXPECT_NE(info.find("Plot Mode PB[OTH]  Start 0  End 0  Max 2048 Min -2048"),
               std::string::npos);
-    const std::string after = slurp(dir_ / "after.txt");
+    const std::string after = read_file(dir_ / "after.txt");
     EXPECT_NE(after.find("Plot Mode MB  Start 0  End 0"), std::string::npos) << after;
     EXPECT_EQ(r.out.find("TRACEPEN ERROR"), std::string::npos) << r.out;
   }

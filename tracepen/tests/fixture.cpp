@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sounding.h"
+#include "sounding_file.h"
 
 namespace tracepen_test {
 
@@ -21,20 +22,18 @@ void write_fixture(const std::string& path, int sets, int echoes) {
     sct.scenarios[k].n_adcs = 4;
   }
   const int w = 4 * 4 + 1;
-  std::ofstream out(path, std::ios::binary);
-  const auto sct_bytes = snd::encode_sct(sct);
-  out.write(reinterpret_cast<const char*>(sct_bytes.data()), sct_bytes.size());
+  std::vector<uint8_t> bytes;
+  snd::append_sct(bytes, sct);
   for (int s = 0; s < sets; ++s) {
     snd::Pct pct;
-    pct.length = static_cast<uint16_t>(22 + echoes * 2 * w);
+    pct.length = static_cast<uint16_t>(snd::kPctSize + echoes * 2 * w);
     pct.index = static_cast<uint16_t>(s);
     pct.base_freq = 12345 + s;
     pct.tik = 100000 + s;
     pct.rf_atten = 10;
     pct.if_atten = 20;
     pct.n_echoes = static_cast<uint16_t>(echoes);
-    const auto pct_bytes = snd::encode_pct(pct);
-    out.write(reinterpret_cast<const char*>(pct_bytes.data()), pct_bytes.size());
+    snd::append_pct(bytes, pct);
     for (int e = 0; e < echoes; ++e) {
       std::vector<int16_t> rec(w, 0);
       rec[0] = static_cast<int16_t>(e);
@@ -45,12 +44,11 @@ void write_fixture(const std::string& path, int sets, int echoes) {
         rec[3 + 4 * p] = static_cast<int16_t>(1000 * std::cos(a));
         rec[4 + 4 * p] = static_cast<int16_t>(1000 * std::sin(a));
       }
-      for (int16_t v : rec) {
-        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-        out.write(b, 2);
-      }
+      snd::append_words(bytes, rec);
     }
   }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace tracepen_test

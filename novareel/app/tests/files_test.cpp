@@ -6,7 +6,7 @@
 #include "session.h"
 #include "sounding_fixture.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 using Files = Session;
@@ -197,4 +197,4 @@ TEST_F(Files, LoaderMessagesOnTheDamagedSamples) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

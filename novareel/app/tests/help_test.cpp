@@ -5,7 +5,7 @@
 
 #include "session.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 class Help : public Session {
@@ -47,7 +47,7 @@ TEST_F(Help, PagesRestartAndLeave) {
   EXPECT_EQ(help_row("again", 1), "first page");  // from the first body line again
   EXPECT_EQ(help_row("again", 2), "bright line");
   // The highlighted line is white; the body after a restart is grey again, not the prompt's red.
-  const Image img = load_png(dir_ / "again.png");
+  const Image img = read_png(dir_ / "again.png");
   EXPECT_GT(img.count(0xFFFFFF, 8, 48, 580, 55), 20);
   EXPECT_GT(img.count(kGrey, 8, 40, 580, 47), 20);
   EXPECT_EQ(img.count(kLightRed, 8, 40, 580, 47), 0);
@@ -138,4 +138,4 @@ TEST_F(Help, InstalledHelpFileReadsToItsEnd) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -4,7 +4,7 @@
 
 #include "session.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 using Keys = Session;
@@ -93,4 +93,4 @@ TEST_F(Keys, ZoomWithoutAMouse) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -4,7 +4,7 @@
 
 #include "session.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 using Mouse = Session;
@@ -115,4 +115,4 @@ TEST_F(Mouse, MovieWaitsItsDelay) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -4,7 +4,7 @@
 
 #include "session.h"
 
-namespace nr_test {
+namespace nr::testing {
 namespace {
 
 using StartUp = Session;
@@ -36,7 +36,7 @@ TEST_F(StartUp, LayoutWithAndWithoutTheMouse) {
     EXPECT_EQ(column_of(top, kFrameTopLeft), 2) << c.mouse;
     EXPECT_EQ(column_of(top, kFrameTopRight), c.list_right) << c.mouse;
     EXPECT_NE(rows("list").at(6).find("A.DAT"), std::string::npos);
-    const Image img = load_png(dir_ / "drawn.png");
+    const Image img = read_png(dir_ / "drawn.png");
     ASSERT_EQ(img.width, 640);
     // The right part of the first legend button, clear of its label, is filled light blue.
     const int button_pixels = img.count(kLightBlue, 630, 45, 636, 78);
@@ -135,4 +135,4 @@ TEST_F(StartUp, HelpAndVersionOptions) {
 }
 
 }  // namespace
-}  // namespace nr_test
+}  // namespace nr::testing

@@ -3,6 +3,7 @@
 # directory and the first file, a key, a click on the legend, a zoom drag, the exit question.
 # Skips (77) when Xvfb, xdotool or the window presenter is not available.
 set -u
+. "$(dirname "$0")/../../../tests/support/window_session.sh"
 BIN=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
 
@@ -11,14 +12,7 @@ trap 'kill $xvfb_pid 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/nu
 mkdir "$work/data"
 "$BIN/sndsynth" "$work/data" >/dev/null || exit 1
 
-# Xvfb picks a free display itself and tells its number, so parallel tests never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-# The X and GL libraries the window loads leave leaks that cannot be attributed.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+start_xvfb
 # A sanitizer build draws several times slower: the pauses between actions grow with it.
 slow=1
 nm "$BIN/novareel" 2>/dev/null | grep -q __asan_init && slow=4
@@ -27,20 +21,7 @@ pause() { sleep "$(awk -v s="$1" -v f=$slow 'BEGIN { print s * f }')"; }
 SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
   "$BIN/novareel" >"$work/out" 2>"$work/err" &
 nr_pid=$!
-win=""
-for _ in $(seq 100); do
-  if ! kill -0 $nr_pid 2>/dev/null; then
-    wait $nr_pid; rc=$?
-    echo "novareel ended early with status $rc:"; cat "$work/err"
-    [ $rc -eq 1 ] && ! grep -q "NOVAREEL ERROR" "$work/out" && exit 77
-    exit 1
-  fi
-  win=$(xdotool search --pid $nr_pid 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  pause 0.1
-done
-[ -n "$win" ] || { echo "no window"; exit 1; }
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+wait_for_window $nr_pid novareel "NOVAREEL ERROR"
 
 # Window pixels to screen pixels: the picture is shown at 1x, centred in the window.
 read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$win" |

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "echo_physics.h"
 #include "phase.h"
-#include "screen_fixture.h"
+#include "screen_test.h"
 
 namespace nr {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(EchoPlot, DotsAtTheirFrequencyAndRangeColouredByPhase) {
     int bin, colour;
   };
   for (const Want w : {Want{2000, 12}, Want{1000, 10}, Want{3001, 14}, Want{10, 14}}) {
-    const auto [x, y] = at(mhz, w.bin * 0.15, 1, 11, 0, 600);
+    const auto [x, y] = at(mhz, w.bin * snd::kKmPerBin, 1, 11, 0, 600);
     EXPECT_EQ(pixel(x, y), w.colour) << w.bin;
   }
   EXPECT_EQ(count(0, kOrgX, kOrgY - kHeight, kOrgX + kWidth, kOrgY), 501 * 401 - 4);
@@ -105,7 +106,7 @@ TEST_F(EchoPlot, DotsAtATrSiteColouredFromTheWholeRecord) {
   }
   ASSERT_FALSE(rec.empty());
   plot_echo_dots(52000, rec, 1, &g);
-  const auto [x, y] = at(5.2, 2000 * 0.15, 1, 11, 0, 600);
+  const auto [x, y] = at(5.2, 2000 * snd::kKmPerBin, 1, 11, 0, 600);
   EXPECT_EQ(pixel(x, y), echo_colour(rec));
 }
 
@@ -153,9 +154,9 @@ TEST_F(EchoPlot, RangePhaseSweepWrapsAndErasesAhead) {
   plot_pset_range_phase(2, &g, b, 1, 2);
   EXPECT_EQ(echo_plot_state().pset_pos, 1);
   // Phase +pi/2 lifts the first echo, -pi lowers the second.
-  const auto [x, y] = at(0, 2000 * 0.15 + M_PI / 2 * 0.23873, 0, 400, 0, 1000);
+  const auto [x, y] = at(0, 2000 * snd::kKmPerBin + M_PI / 2 * 0.23873, 0, 400, 0, 1000);
   EXPECT_EQ(pixel(x, y), kFreqColours[2]);
-  const auto [x4, y4] = at(0, 4000 * 0.15 - M_PI * 0.23873, 0, 400, 0, 1000);
+  const auto [x4, y4] = at(0, 4000 * snd::kKmPerBin - M_PI * 0.23873, 0, 400, 0, 1000);
   EXPECT_EQ(pixel(x4, y4), kFreqColours[2]);
 
   // The erase bar 30 positions ahead, in colour 0; at position 0 in the frame's colour 7.
@@ -193,8 +194,8 @@ TEST_F(EchoPlot, AmplitudeByMaxPlusHalfMinAndErasedThroughTheTraceBuffer) {
   const graphdesc g = graph(0, 600, 0, 3000);
   const auto first = block({echo(1000, {-300, 101}), echo(2000, {40, 1000})});
   plot_pset_amplitude(1, &g, first, 2);
-  const auto p0 = at(1000 * 0.15, 300 + 50, 0, 600, 0, 3000);
-  const auto p1 = at(2000 * 0.15, 1000 + 20, 0, 600, 0, 3000);
+  const auto p0 = at(1000 * snd::kKmPerBin, 300 + 50, 0, 600, 0, 3000);
+  const auto p1 = at(2000 * snd::kKmPerBin, 1000 + 20, 0, 600, 0, 3000);
   EXPECT_EQ(pixel(p1.first, p1.second), kFreqColours[1]);
   // The point stored first is erased when the write position returns to it.
   EXPECT_EQ(pixel(p0.first, p0.second), 0);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "screen_fixture.h"
+#include "screen_test.h"
 
 namespace nr {
 namespace {

@@ -2,9 +2,6 @@
 // ionogram of every mode in its frame with titles, echoes and legend, the P-mode plot type key,
 // and zoom limits carried to the next file of the same mode letter only.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "catalog.h"
+#include "session.h"
 
 namespace {
 
@@ -26,46 +24,15 @@ constexpr uint32_t kGrey7 = 0xAAAAAA, kBlue9 = 0x5555FF, kGreen10 = 0x55FF55, kC
                    kRed12 = 0xFF5555, kMagenta13 = 0xFF55FF, kYellow14 = 0xFFFF55,
                    kWhite15 = 0xFFFFFF;
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-  }
-  int count(uint32_t colour, int x1, int y1, int x2, int y2) const {
-    int n = 0;
-    for (int y = std::max(y1, 0); y <= std::min(y2, height - 1); ++y)
-      for (int x = std::max(x1, 0); x <= std::min(x2, width - 1); ++x) n += at(x, y) == colour;
-    return n;
-  }
-  // True when both images agree inside the rectangle.
-  bool same(const Image& o, int x1, int y1, int x2, int y2) const {
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x)
-        if (at(x, y) != o.at(x, y)) return false;
-    return true;
-  }
-};
+using nr::testing::Image;
 
-Image load_png(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) return {};
-  img.width = int(png.width);
-  img.height = int(png.height);
-  return img;
-}
-
-std::vector<std::string> rows_of(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
+// True when both images agree inside the rectangle.
+bool same(const Image& a, const Image& b, int x1, int y1, int x2, int y2) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
 }
 
 // The plot frame of the ionogram in the main window (rows 5 to R, columns 1 to 74 beside the
@@ -80,35 +47,19 @@ Frame frame_for(int rows) {
   return {right / 13, bottom - bottom / 14 + top / 14, right - right / 12, h - h / rows};
 }
 
-class NovareelE2E : public ::testing::Test {
+class NovareelE2E : public nr::testing::Session {
  protected:
   void SetUp() override {
-    // A short directory keeps the info line on one row, clear of the legend row below it.
-    static int serial = 0;
-    dir_ = fs::path("/tmp") / ("nre" + std::to_string(getpid()) + "_" + std::to_string(++serial));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "d");
+    Session::SetUp();
     for (const sndsynth::SampleFile& f : sndsynth::build_samples()) {
-      std::ofstream out(dir_ / "d" / f.name, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+      write_data(f.name, f.bytes);
       names_.push_back(f.name);
     }
     std::sort(names_.begin(), names_.end());
   }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
 
   // Runs novareel on the samples with a key script; returns its exit status.
-  int run(const std::string& keys) {
-    const std::string cmd =
-        "env -u DISPLAY SNDVIDEO=headless FONTS=/usr/share/wine/fonts/ "
-        "UTILDIR=" SND_BIN_DIR "/ DATADIR=" +
-        (dir_ / "d").string() + "/ SNDKEYS='" + keys + "' " SND_BIN_DIR "/novareel >" +
-        (dir_ / "out.txt").string() + " 2>&1 </dev/null";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  }
+  int run(const std::string& keys) { return Session::run(keys).status; }
   std::string shot(const std::string& name) {
     return "wait(100) shot(" + (dir_ / (name + ".png")).string() + ") text(" +
            (dir_ / (name + ".txt")).string() + ") ";
@@ -121,8 +72,8 @@ class NovareelE2E : public ::testing::Test {
     for (long i = 0; i < at; ++i) keys += "Right ";
     return keys + "Enter ";
   }
-  Image image(const std::string& name) { return load_png(dir_ / (name + ".png")); }
-  std::vector<std::string> text(const std::string& name) { return rows_of(dir_ / (name + ".txt")); }
+  Image image(const std::string& name) { return nr::testing::read_png(dir_ / (name + ".png")); }
+  std::vector<std::string> text(const std::string& name) { return rows(name); }
   // A zoom dragged over the plot from (x1, y1) to (x2, y2) and confirmed.
   static std::string zoom(int x1, int y1, int x2, int y2) {
     return "F9 wait(50) move(" + std::to_string(x1) + "," + std::to_string(y1) +
@@ -130,7 +81,6 @@ class NovareelE2E : public ::testing::Test {
            ") wait(50) release wait(50) Enter ";
   }
 
-  fs::path dir_;
   std::vector<std::string> names_;
 };
 
@@ -189,8 +139,8 @@ TEST_F(NovareelE2E, PModePlotTypeKeyRedrawsTheOtherPlot) {
             std::string::npos);
   const Frame f = frame_for(int(text("amp").size()));
   const Image amp = image("amp"), range = image("range"), amp2 = image("amp2");
-  EXPECT_FALSE(amp.same(range, 0, f.orgy - f.height, f.orgx + f.width, 479));
-  EXPECT_TRUE(amp.same(amp2, 0, f.orgy - f.height, f.orgx + f.width, 479));
+  EXPECT_FALSE(same(amp, range, 0, f.orgy - f.height, f.orgx + f.width, 479));
+  EXPECT_TRUE(same(amp, amp2, 0, f.orgy - f.height, f.orgx + f.width, 479));
 }
 
 TEST_F(NovareelE2E, ZoomCarriesToTheSameModeLetterOnly) {
@@ -206,14 +156,14 @@ TEST_F(NovareelE2E, ZoomCarriesToTheSameModeLetterOnly) {
   const Frame f = frame_for(int(text("i0").size()));
   // The plot, its labels and titles: the main window below the info line.
   const int top = f.orgy - f.height - 30, right = f.orgx + f.width;
-  auto same = [&](const char* a, const char* b) {
-    return image(a).same(image(b), 0, top, right, 479);
+  auto same_shots = [&](const char* a, const char* b) {
+    return same(image(a), image(b), 0, top, right, 479);
   };
-  EXPECT_FALSE(same("zi0", "i0"));
-  EXPECT_TRUE(same("di0", "i0"));
-  EXPECT_FALSE(same("zi1", "i1"));  // the next I file keeps the zoom
-  EXPECT_TRUE(same("zb", "b"));     // a B file draws with its defaults
-  EXPECT_TRUE(same("ai1", "i1"));   // and the I file after it with its own
+  EXPECT_FALSE(same_shots("zi0", "i0"));
+  EXPECT_TRUE(same_shots("di0", "i0"));
+  EXPECT_FALSE(same_shots("zi1", "i1"));  // the next I file keeps the zoom
+  EXPECT_TRUE(same_shots("zb", "b"));     // a B file draws with its defaults
+  EXPECT_TRUE(same_shots("ai1", "i1"));   // and the I file after it with its own
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Test fixture of the ionogram display: the headless screen with the viewer's windows and
-// screen record, small soundings built field by field and written as the current file.
+// Test fixture of the ionogram display: the viewer's screen of the display tests, small
+// soundings built field by field and written as the current file.
 #pragma once
 
 #include <cstdio>
@@ -11,14 +11,15 @@
 #include "iono.h"
 #include "loader.h"
 #include "phase.h"
-#include "screen_fixture.h"
-#include "soundings.h"
+#include "screen_test.h"
+#include "sounding_file.h"
+#include "viewer_harness.h"
 
 namespace nr::testing {
 
 // A sounding of one pulse per set and four receivers (echo records of 9 words).
-inline sndsynth::Sounding small_sounding(const char* mode) {
-  sndsynth::Sounding s;
+inline snd::SoundingFile small_sounding(const char* mode) {
+  snd::SoundingFile s;
   snd::Sct& sct = s.sct;
   sct.length = 666;
   sct.mode = mode;
@@ -43,7 +44,7 @@ inline std::vector<int16_t> echo_words(int16_t bin, std::vector<int16_t> iq) {
   return rec;
 }
 
-inline void add_set(sndsynth::Sounding& s, int32_t base_freq, int32_t tik,
+inline void add_set(snd::SoundingFile& s, int32_t base_freq, int32_t tik,
                     std::vector<std::vector<int16_t>> echoes, uint16_t mean_noise = 10) {
   snd::PulseSetRecord r;
   r.pct.base_freq = base_freq;
@@ -62,17 +63,6 @@ class IonoTest : public ScreenTest {
     dir_ = std::filesystem::path("/tmp") /
            ("nri" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
-    const gfx::VideoConfig vc = gfx::getvideoconfig();
-    ScreenInfo& si = screen_info();
-    si = ScreenInfo{};
-    si.pixels_x = vc.numxpixels;
-    si.pixels_y = vc.numypixels;
-    si.text_cols = vc.numtextcols;
-    si.text_rows = vc.numtextrows;
-    si.cell_width = int16_t(vc.numxpixels / vc.numtextcols);
-    si.cell_height = int16_t(vc.numypixels / vc.numtextrows);
-    si.windows[1] = message_;
-    si.windows[2] = main_;
     iono_state() = IonoState{};
     close_sounding();
     current_file() = CurrentFile{};
@@ -86,19 +76,14 @@ class IonoTest : public ScreenTest {
   }
 
   // Writes the sounding as the next current file.
-  void make_current(sndsynth::Sounding s) {
+  void make_current(snd::SoundingFile s) {
     snd::finalize(s);
     const auto bytes = snd::to_bytes(s);
     write_current(bytes);
   }
   void write_current(const std::vector<uint8_t>& bytes) {
-    CurrentFile& f = current_file();
-    ++f.current_index;
-    f.current_name = "T" + std::to_string(f.current_index) + ".SND";
-    std::FILE* out = std::fopen((dir_ / f.current_name).c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    const std::string name = "T" + std::to_string(current_file().current_index + 1) + ".SND";
+    ASSERT_TRUE(set_current_file(dir_, name, bytes));
   }
   int16_t draw(int16_t delay = 0) { return iono_draw(delay, main_window_rect(), kMainWindow); }
 

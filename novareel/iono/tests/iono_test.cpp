@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "catalog.h"
-#include "platform/dos.h"
-#include "platform/testing.h"
+#include "echo_physics.h"
 #include "iono_fixture.h"
 #include "phase.h"
+#include "platform/dos.h"
+#include "platform/testing.h"
 
 namespace nr {
 namespace {
@@ -125,11 +126,11 @@ TEST_F(Iono, EchoDotsOfAnIonogramAtTheirPixels) {
     int bin, colour;
   };
   for (const Dot d : {Dot{2.0, 2000, 12}, Dot{2.0, 1000, 10}, Dot{5.2, 3000, 14}}) {
-    const auto [x, y] = at(d.mhz, d.bin * 0.15, x0, x1, 0, 600);
+    const auto [x, y] = at(d.mhz, d.bin * snd::kKmPerBin, x0, x1, 0, 600);
     EXPECT_EQ(pixel(x, y), d.colour) << d.mhz << " " << d.bin;
   }
   for (double f : {8.5, 9.5}) {
-    const auto [x, y] = at(f, 1500 * 0.15, x0, x1, 0, 600);
+    const auto [x, y] = at(f, 1500 * snd::kKmPerBin, x0, x1, 0, 600);
     EXPECT_EQ(pixel(x, y), 0) << f;
   }
   // The info line in the main window's first row, in colour 2.
@@ -185,7 +186,7 @@ TEST_F(Iono, ZoomLimitsKeptForTheSameModeLetterOnly) {
   EXPECT_EQ(iono_state().use_defaults, 0);
 
   struct Step {
-    const sndsynth::Sounding* s;
+    const snd::SoundingFile* s;
     double xmin, xmax, ymin, ymax;
     char mode;
   };
@@ -388,7 +389,7 @@ TEST_F(Iono, PModeSweepRestartsWithEachSounding) {
   EXPECT_EQ(echo_plot_state().pset_pos, 5);
   draw();
   EXPECT_EQ(echo_plot_state().pset_pos, 5);
-  const auto [x, y] = at(3, 2000 * 0.15 + M_PI / 2 * 0.23873, 0, 400, 0, 600);
+  const auto [x, y] = at(3, 2000 * snd::kKmPerBin + M_PI / 2 * 0.23873, 0, 400, 0, 600);
   EXPECT_EQ(pixel(x, y), kFreqColours[1]);
   // The legend row lists the two frequencies.
   EXPECT_EQ(text_row(5 + 1).substr(0, 8), "5.0 6.0 ");
@@ -481,10 +482,8 @@ TEST_F(Iono, UnknownModeEndsTheProgramAtItsFirstPulseSet) {
   EXPECT_EXIT(
       {
         std::string error;
-        platform::install_headless("Esc", false, error);
-        gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows);
-        snd::wopen(1, &message_);
-        snd::wopen(2, &main_);
+        nr::testing::start_viewer_screen(error, "Esc");
+        nr::testing::open_viewer_windows();
         draw();
       },
       ::testing::ExitedWithCode(0), "");

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
+#include "echo_physics.h"
 #include "iono.h"
 #include "map.h"
 #include "map_harness.h"
+#include "platform/gfx.h"
 #include "platform/screen.h"
 
 namespace {
@@ -133,7 +134,8 @@ TEST_F(MapDraw, EchoesByRangeAndByDoppler) {
     for (const auto& ps : sets)
       for (const auto& e : ps.echoes) {
         const auto x = map_test::expected_echo(e, ps.base_freq, 50);
-        const int32_t value = c.param == 1 ? static_cast<int32_t>(e.bin * 0.15) : x.doppler;
+        const int32_t value =
+            c.param == 1 ? static_cast<int32_t>(e.bin * snd::kKmPerBin) : x.doppler;
         spots.push_back(spot(e, ps.base_freq, map_test::band_colour(limits, value)));
         colours.insert(spots.back().colour);
       }
@@ -213,15 +215,14 @@ TEST_F(MapDraw, DataLinkTakesTheIonogramsLimits) {
   std::vector<PulseSetSpec> sets;
   // Echo (set s, range r) arrives with sines 0.3 s - 0.6 east and 0.1 + 0.15 r north, so no
   // two land on the same pixel.
-  constexpr double kCPrime = 47713451.59;
   int s = 0;
   for (int32_t f : {25000, 30000, 40000, 50000, 60000}) {
     PulseSetSpec ps{f, 10, {}};
     int r = 0;
     for (uint16_t bin : {333, 667, 1333, 2000, 2667}) {  // 50 to 400 km
       const double east_sine = 0.3 * s - 0.6, north_sine = 0.1 + 0.15 * r++;
-      ps.echoes.push_back(echo(bin, -f * 100.0 * 30.05 * east_sine / kCPrime,
-                               f * 100.0 * 30.1 * north_sine / kCPrime));
+      ps.echoes.push_back(echo(bin, -f * 100.0 * 30.05 * east_sine / snd::kCPrime,
+                               f * 100.0 * 30.1 * north_sine / snd::kCPrime));
     }
     sets.push_back(ps);
     ++s;
@@ -251,7 +252,7 @@ TEST_F(MapDraw, DataLinkTakesTheIonogramsLimits) {
     for (size_t s = 0; s < sets.size(); ++s)
       for (const auto& e : sets[s].echoes) {
         const int32_t f = sets[s].base_freq;
-        const double range = e.bin * 0.15;
+        const double range = e.bin * snd::kKmPerBin;
         if (c.linked && (f < 30000 || f > 50000 || range < 100 || range > 300)) continue;
         const int16_t colour =
             c.mode[0] == 'K' ? nr::kMapColourOrder[s] : map_test::band_colour(limits, f * 100);

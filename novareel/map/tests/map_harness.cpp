@@ -7,11 +7,13 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/font_paths.h"
+#include "echo_physics.h"
 #include "platform/gfx.h"
-#include "platform/testing.h"
 #include "platform/screen.h"
+#include "platform/testing.h"
 #include "sndgio.h"
+#include "sounding_file.h"
+#include "viewer_harness.h"
 
 namespace map_test {
 
@@ -43,40 +45,28 @@ int16_t sample_q(double phase) {
   return static_cast<int16_t>(std::lround(kAmplitude * std::sin(phase)));
 }
 
-namespace {
-
-void put_word(std::vector<uint8_t>& out, uint16_t w) {
-  out.push_back(static_cast<uint8_t>(w & 0xFF));
-  out.push_back(static_cast<uint8_t>(w >> 8));
-}
-
-}  // namespace
-
 std::string write_sounding(const std::string& dir, const std::string& name, const snd::Sct& sct,
                            const std::vector<PulseSetSpec>& sets) {
-  std::vector<uint8_t> bytes;
-  const auto head = snd::encode_sct(sct);
-  bytes.assign(head.begin(), head.end());
-  uint16_t index = 0;
+  snd::SoundingFile file;
+  file.sct = sct;
+  int32_t tik = 0;
   for (const PulseSetSpec& ps : sets) {
-    snd::Pct pct;
-    pct.index = index++;
-    pct.base_freq = ps.base_freq;
-    pct.tik = 4 * index;
-    pct.mean_noise = ps.mean_noise;
-    pct.n_echoes = static_cast<uint16_t>(ps.echoes.size());
-    pct.length = static_cast<uint16_t>(snd::kPctSize + ps.echoes.size() * 17 * 2);
-    const auto p = snd::encode_pct(pct);
-    bytes.insert(bytes.end(), p.begin(), p.end());
+    snd::PulseSetRecord& r = file.sets.emplace_back();
+    r.pct.base_freq = ps.base_freq;
+    r.pct.tik = tik += 4;
+    r.pct.mean_noise = ps.mean_noise;
     for (const EchoSpec& e : ps.echoes) {
-      put_word(bytes, e.bin);
+      r.words.push_back(static_cast<int16_t>(e.bin));
       for (double ph : e.phase) {
-        put_word(bytes, static_cast<uint16_t>(sample_i(ph)));
-        put_word(bytes, static_cast<uint16_t>(sample_q(ph)));
+        r.words.push_back(sample_i(ph));
+        r.words.push_back(sample_q(ph));
       }
     }
   }
-  put_word(bytes, 0);
+  snd::finalize(file);
+  file.sct.pct_count = sct.pct_count;  // the SCT as given
+  std::vector<uint8_t> bytes = snd::to_bytes(file);
+  snd::append_word(bytes, 0);  // the chain's end
   const std::string path = dir + "/" + name;
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -86,48 +76,26 @@ std::string write_sounding(const std::string& dir, const std::string& name, cons
 }
 
 void choose_file(const std::string& dir, const std::string& name) {
-  static int16_t entry = 0;
-  nr::CurrentFile& f = nr::current_file();
-  f.data_dir = dir + "/";
-  f.current_name = name;
-  f.current_index = ++entry;
+  nr::testing::choose_current_file(dir, name);
 }
 
 void start_screen(int area_height, int16_t right_col) {
-  static bool started = false;
-  if (!started) {
-    std::string error;
-    if (!platform::install_headless("", false, error)) throw std::runtime_error(error);
-    started = true;
-  }
-  if (gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows) == 0)
-    throw std::runtime_error("no graphics mode");
-  const gfx::VideoConfig v = gfx::getvideoconfig();
+  std::string error;
+  if (!nr::testing::start_viewer_screen(error) || !nr::testing::register_viewer_fonts(error))
+    throw std::runtime_error(error);
   nr::ScreenInfo& screen = nr::screen_info();
-  screen.pixels_x = v.numxpixels;
-  screen.pixels_y = v.numypixels;
-  screen.text_cols = v.numtextcols;
-  screen.text_rows = v.numtextrows;
-  screen.cell_width = static_cast<int16_t>(v.numxpixels / v.numtextcols);
-  screen.cell_height = static_cast<int16_t>(v.numypixels / v.numtextrows);
-  screen.windows[nr::kMessageWindow] = {1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
   const auto bottom_row = static_cast<int16_t>(
       area_height != 0 ? 4 + area_height / screen.cell_height : screen.text_rows);
   screen.windows[nr::kMainWindow] = {5, 1, bottom_row, right_col, 0, 7, 0, ""};
   snd::wcloseall();
-  snd::wopen(nr::kMessageWindow, &screen.windows[nr::kMessageWindow]);
-  snd::wopen(nr::kMainWindow, &screen.windows[nr::kMainWindow]);
-  gfx::unregisterfonts();
-  if (gfx::registerfonts((fonts::default_font_directory() + "*.FON").c_str()) <= 0)
-    throw std::runtime_error("no fonts in " + fonts::default_font_directory());
+  nr::testing::open_viewer_windows();
   gfx::setviewport(0, 0, 639, 479);
   nr::map_layout(nr::main_window_rect());
   nr::map_defaults();
 }
 
 int pixel(int x, int y) {
-  if (x < 0 || y < 0 || x >= platform::kGraphicsWidth || y >= platform::kGraphicsHeight) return -1;
-  return platform::screen().pixels[static_cast<size_t>(y) * platform::kGraphicsWidth + x];
+  return nr::testing::screen_pixel(x, y);
 }
 
 std::vector<uint8_t> pixels(int x1, int y1, int x2, int y2) {
@@ -145,16 +113,8 @@ int count_lit(int x1, int y1, int x2, int y2) {
 }
 
 std::string message_text() {
-  const platform::Screen& s = platform::screen();
-  std::string text;
-  for (int row = 1; row <= 2; ++row) {
-    std::string line;
-    for (int col = 1; col < 79; ++col) line += static_cast<char>(s.cell(row, col).ch);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!text.empty() && !line.empty()) text += "\n";
-    text += line;
-  }
-  return text;
+  const std::string first = nr::testing::message_row(1), second = nr::testing::message_row(2);
+  return first.empty() || second.empty() ? first + second : first + "\n" + second;
 }
 
 void save_shot(const std::string& path) {
@@ -217,15 +177,14 @@ double wrapped(double x) {
 }  // namespace
 
 Expected expected_echo(const EchoSpec& echo, int32_t base_freq, uint16_t tx_rate) {
-  constexpr double kCPrime = 47713451.59;  // speed of light / 2 pi
   std::array<double, 8> p{};
   for (int j = 0; j < 8; ++j) p[j] = stored_phase(echo.phase[j]);
   const double f = base_freq * 100.0;
-  const double range = echo.bin * 0.15;
-  const double east = kCPrime / (f * -30.05) * range * wrapped(p[4] - p[5]);
-  const double north = kCPrime / (f * 30.1) * range * wrapped(p[7] - p[6]);
+  const double range = echo.bin * snd::kKmPerBin;
+  const double east = snd::kCPrime / (f * -30.05) * range * wrapped(p[4] - p[5]);
+  const double north = snd::kCPrime / (f * 30.1) * range * wrapped(p[7] - p[6]);
   const double k = wrapped(p[4] - p[0] - p[7] + p[1]);
-  return {east, north, static_cast<int32_t>(-k * (tx_rate / (2.0 * f)) * kCPrime)};
+  return {east, north, static_cast<int32_t>(-k * (tx_rate / (2.0 * f)) * snd::kCPrime)};
 }
 
 }  // namespace map_test

@@ -2,9 +2,6 @@
 // clusters where sndsynth put them, the map keys' messages through the key dispatcher, a zoom
 // dragged with the mouse and F2 back to the full window.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,51 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "session.h"
+#include "support/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kBin = SND_BIN_DIR;
 
 // The headless screen: 8 x 8 cells, 60 rows; with the mouse the main window takes columns 1 to
 // 74 from row 5, so the map area is 592 x 448 pixels from (0, 32) and u = min(37, 37).
 constexpr int kLeft = 0, kTop = 32, kU = 37;
 constexpr int kSquareX = kLeft + 3 * kU, kSquareY = kTop + kU, kSide = 10 * kU;
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
-  }
-  // Pixels other than black in [x1, x2] x [y1, y2].
-  int lit(int x1, int y1, int x2, int y2) const {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) n += at(x, y) != 0;
-    return n;
-  }
-};
+using nr::testing::Image;
 
-Image load_png(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) return {};
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  return img;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// Pixels other than black in [x1, x2] x [y1, y2].
+int lit(const Image& img, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += img.at(x, y) != 0;
+  return n;
 }
 
 // Screen pixel of a world point (km) in a window, as the map's world-to-view conversion gives.
@@ -70,49 +42,27 @@ std::pair<int, int> pixel_of(const Window& w, double east, double north) {
           kSquareY + static_cast<int>(std::lround((w.y2 - north) * kSide / (w.y2 - w.y1)))};
 }
 
-class MapProgram : public ::testing::Test {
+class MapProgram : public nr::testing::Session {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("nr_map_program_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "out");
-    ASSERT_EQ(std::system((kBin + "/sndsynth " + (dir_ / "data").string() + " >/dev/null").c_str()),
-              0);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
+    Session::SetUp();
+    write_samples();
   }
   // Runs novareel with the keys after the map of the first sounding (95123000.SND) is shown;
   // returns the exit status.
   int run(const std::string& keys) {
-    const std::string script =
-        "Enter wait(100) Enter wait(100) F3 wait(100) Down wait(100) " + keys + " Esc y";
-    const std::string cmd =
-        "env -u DISPLAY SNDVIDEO=headless FONTS=/usr/share/wine/fonts/ DATADIR=" +
-        (dir_ / "data").string() + "/ SNDKEYS='" + script + "' " + kBin + "/novareel >" +
-        (dir_ / "out.txt").string() + " 2>&1 </dev/null";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return Session::run("Enter wait(100) Enter wait(100) F3 wait(100) Down wait(100) " + keys +
+                        " Esc y")
+        .status;
   }
-  std::string shot(const std::string& name) {
-    return "shot(" + (dir_ / "out" / name).string() + ")";
-  }
-  std::string text(const std::string& name) {
-    return "text(" + (dir_ / "out" / name).string() + ")";
-  }
-  Image image(const std::string& name) { return load_png(dir_ / "out" / name); }
+  std::string shot(const std::string& name) { return "shot(" + (dir_ / name).string() + ")"; }
+  std::string text(const std::string& name) { return "text(" + (dir_ / name).string() + ")"; }
+  Image image(const std::string& name) { return nr::testing::read_png(dir_ / name); }
   // The message window's first text row.
   std::string message(const std::string& name) {
-    std::stringstream ss(slurp(dir_ / "out" / name));
-    std::string line;
-    std::getline(ss, line);
-    std::getline(ss, line);
-    return line;
+    const std::vector<std::string> rows = testsupport::read_lines(dir_ / name);
+    return rows.size() > 1 ? rows[1] : "";
   }
-
-  fs::path dir_;
 };
 
 // The layers' clusters of the Wakefield samples, one hop and two.
@@ -128,14 +78,14 @@ void expect_clusters(const Image& img, const Window& w) {
     if (x - 15 < kSquareX || x + 15 > kSquareX + kSide || y - 15 < kSquareY ||
         y + 15 > kSquareY + kSide)
       continue;
-    const int n = img.lit(x - 15, y - 15, x + 15, y + 15);
+    const int n = lit(img, x - 15, y - 15, x + 15, y + 15);
     if (one_hop) {
       EXPECT_GT(n, 10) << c[0] << "," << c[1];
     }
     near += n;
     boxes += 31 * 31;
   }
-  const int all = img.lit(kSquareX + 8, kSquareY + 8, kSquareX + kSide - 8, kSquareY + kSide - 8);
+  const int all = lit(img, kSquareX + 8, kSquareY + 8, kSquareX + kSide - 8, kSquareY + kSide - 8);
   const double rest = (kSide - 16.0) * (kSide - 16.0) - boxes;
   EXPECT_GT(near / double(boxes), 10 * (all - near) / rest) << near << " of " << all;
 }
@@ -197,9 +147,9 @@ TEST_F(MapProgram, ZoomDraggedOnTheMapAndSetDefault) {
   for (int y = kTop + 8; y < 480; ++y)
     for (int x = kLeft; x < 590; ++x) differ += full.at(x, y) != reset.at(x, y);
   EXPECT_EQ(differ, 0);
-  EXPECT_GT(full.lit(kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1),
-            image("zoomed.png")
-                    .lit(kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1) /
+  EXPECT_GT(lit(full, kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1),
+            lit(image("zoomed.png"), kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1,
+                kSquareY + kSide - 1) /
                 4);
 }
 

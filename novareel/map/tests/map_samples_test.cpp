@@ -12,6 +12,7 @@
 
 #include "map.h"
 #include "map_harness.h"
+#include "support/run.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ class MapSamples : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = fs::path(testing::TempDir()) / ("nr_map_samples_" + std::to_string(getpid()));
     fs::remove_all(dir_);
-    const std::string command =
-        std::string(SND_BIN_DIR) + "/sndsynth " + dir_.string() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const testsupport::RunResult r =
+        testsupport::run_program(testsupport::bin_path("sndsynth"), {dir_.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
   }
   static void TearDownTestSuite() {
     if (!testing::UnitTest::GetInstance()->Failed()) fs::remove_all(dir_);

@@ -1,7 +1,6 @@
 // Prints of a drawn ionogram turned back into pictures by pcl2png: each matches the screen
 // through the printer's palette, colour map and dither; the dither of colours 6 and 8 and the
 // colour map of colour 6 seen on the page.
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,7 +16,10 @@
 #include "print.h"
 #include "print_fixture.h"
 #include "sndgio.h"
+#include "support/png.h"
+#include "support/run.h"
 #include "viewer.h"
+#include "viewer_harness.h"
 
 namespace fs = std::filesystem;
 
@@ -34,29 +36,10 @@ uint32_t rgb(const print_rules::Palette& p, int index) {
 }
 
 int screen_colour(int x, int y) {
-  return platform::screen().pixels[size_t(y) * 640 + size_t(x)];
+  return nr::testing::screen_pixel(x, y);
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-Picture read_png(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
-  p.width = int(image.width);
-  p.height = int(image.height);
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    p.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
-  return p;
-}
+using Picture = testsupport::Image;
 
 class Pictures : public PrintFixture {
  protected:
@@ -94,10 +77,10 @@ class Pictures : public PrintFixture {
     EXPECT_EQ(press(key), nr::EV_REDRAW_ALL);
     dos::printer_close();
     const fs::path png = printer_file_.string() + name + ".png";
-    const std::string command =
-        std::string(SND_BIN_DIR) + "/pcl2png " + printer_file_.string() + " " + png.string();
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    Picture p = read_png(png);
+    const testsupport::RunResult r = testsupport::run_program(
+        testsupport::bin_path("pcl2png"), {printer_file_.string(), png.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Picture p = testsupport::read_png(png);
     fs::remove(png);
     return p;
   }

@@ -7,15 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "input.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 #include "platform/printer_port.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
 #include "print.h"
 #include "sndgio.h"
 #include "viewer.h"
+#include "viewer_harness.h"
 
 namespace fs = std::filesystem;
 
@@ -30,42 +28,20 @@ void PrintFixture::SetUp() {
 
 void PrintFixture::TearDown() {
   dos::printer_close();
-  snd::wcloseall();
-  gfx::setvideomode(gfx::kDefaultMode);
-  platform::runtime::install(nullptr);
+  nr::testing::stop_viewer_screen();
   fs::remove(printer_file_);
 }
 
 void PrintFixture::start(const char* script, bool mouse) {
   std::string error;
-  ASSERT_TRUE(platform::install_headless(script, mouse, error)) << error;
+  ASSERT_TRUE(nr::testing::start_viewer_screen(error, script, mouse)) << error;
   mouse_ = mouse;
-  snd::mouse = {};
-  snd::init_mouse();
-  const gfx::VideoConfig text = gfx::getvideoconfig();
-  ASSERT_GT(gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows), 0);
-  const gfx::VideoConfig v = gfx::getvideoconfig();
-  nr::ScreenInfo& s = nr::screen_info();
-  s = {};
-  s.text_mode = text.mode;
-  s.text_mode_rows = text.numtextrows;
-  s.pixels_x = v.numxpixels;
-  s.pixels_y = v.numypixels;
-  s.text_cols = v.numtextcols;
-  s.text_rows = v.numtextrows;
-  s.cell_width = int16_t(v.numxpixels / v.numtextcols);
-  s.cell_height = int16_t(v.numypixels / v.numtextrows);
-  s.mouse_present = mouse;
+  const nr::ScreenInfo& s = nr::screen_info();
+  ASSERT_EQ(s.mouse_present, mouse);
   cell_width_ = s.cell_width;
   cell_height_ = s.cell_height;
   rows_ = s.text_rows;
-  const int16_t r = s.text_rows;
-  s.windows[nr::kMessageWindow] = {1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
-  s.windows[nr::kMainWindow] = {5, 1, r, int16_t(mouse ? 74 : 80), 0, 7, 0, ""};
-  if (mouse) s.windows[nr::kLegendWindow] = {5, 75, r, 80, 0, 7, 0, ""};
-  snd::wopen(nr::kMessageWindow, &s.windows[nr::kMessageWindow]);
-  snd::wopen(nr::kMainWindow, &s.windows[nr::kMainWindow]);
-  if (mouse) snd::wopen(nr::kLegendWindow, &s.windows[nr::kLegendWindow]);
+  nr::testing::open_viewer_windows();
 }
 
 int PrintFixture::small_prints_ = 0;
@@ -106,15 +82,7 @@ int PrintFixture::expected_colour(int x, int y) const {
 }
 
 std::string PrintFixture::message_text() {
-  const platform::Screen& s = platform::screen();
-  std::string text;
-  for (int row = 1; row < 3; ++row) {  // inside the frame
-    std::string line;
-    for (int col = 1; col < s.text_cols - 1; ++col) line += char(s.cell(row, col).ch);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
+  return nr::testing::message_row(1) + "\n" + nr::testing::message_row(2) + "\n";
 }
 
 std::string PrintFixture::printed() const {

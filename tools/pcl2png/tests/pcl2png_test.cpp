@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pcl_page.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -116,30 +117,27 @@ TEST(Reader, PaletteParametersScaleToEightBits) {
 TEST(Program, ExitsAndMessages) {
   const fs::path dir = fs::temp_directory_path() / ("pcl2png_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string tool = std::string(SND_BIN_DIR) + "/pcl2png";
-  const auto run = [&](const std::string& args) {
-    const std::string command = tool + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(dir / "out.txt");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::make_pair(WEXITSTATUS(status), text);
+  const auto run = [&](const std::vector<std::string>& args) {
+    const testsupport::RunResult r =
+        testsupport::run_program(testsupport::bin_path("pcl2png"), args);
+    return std::make_pair(r.status, r.out + r.err);
   };
-  auto [help_status, help] = run("--help");
+  auto [help_status, help] = run({"--help"});
   EXPECT_EQ(help_status, 0);
   EXPECT_NE(help.find("ESC*b#V"), std::string::npos) << help;
 
   std::ofstream(dir / "bad.pcl", std::ios::binary) << "\033*r640S\033E";
-  auto [bad_status, bad] = run((dir / "bad.pcl").string() + " " + (dir / "bad.png").string());
+  auto [bad_status, bad] = run({(dir / "bad.pcl").string(), (dir / "bad.png").string()});
   EXPECT_EQ(bad_status, 1);
   EXPECT_NE(bad.find("byte offset 7"), std::string::npos) << bad;
   EXPECT_FALSE(fs::exists(dir / "bad.png"));
 
   std::ofstream(dir / "good.pcl", std::ios::binary) << "\033*r1A\033*b1W\x80\033*rB";
-  auto [good_status, good] = run((dir / "good.pcl").string() + " " + (dir / "good.png").string());
+  auto [good_status, good] = run({(dir / "good.pcl").string(), (dir / "good.png").string()});
   EXPECT_EQ(good_status, 0) << good;
   EXPECT_GT(fs::file_size(dir / "good.png"), 0u);
 
-  auto [usage_status, usage] = run("");
+  auto [usage_status, usage] = run({});
   EXPECT_EQ(usage_status, 2);
   fs::remove_all(dir);
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace nr_test {
+#include "support/png.h"
+
+namespace nr::testing {
 
 namespace fs = std::filesystem;
 
@@ -18,15 +20,8 @@ struct Outcome {
   std::string out, err;
 };
 
-// An RGB screenshot.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const;
-  // Pixels of a colour inside [x1, x2] x [y1, y2].
-  int count(uint32_t colour, int x1, int y1, int x2, int y2) const;
-};
-Image load_png(const fs::path& path);
+using testsupport::Image;
+using testsupport::read_png;
 
 // Screen colours of the palette as the viewer sets it (0xRRGGBB).
 constexpr uint32_t kGreen = 0x00AA00;      // 2
@@ -76,4 +71,4 @@ class Session : public ::testing::Test {
 // The bytes of a small valid sounding: n_sets pulse sets of `echoes` echoes.
 std::vector<uint8_t> sounding(int n_sets = 3, int echoes = 5, uint16_t pct_count = 0);
 
-}  // namespace nr_test
+}  // namespace nr::testing

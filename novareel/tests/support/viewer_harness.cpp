@@ -1,0 +1,121 @@
+// In-process harness of novareel's displays (see viewer_harness.h).
+#include "viewer_harness.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "input.h"
+#include "platform/font_paths.h"
+#include "platform/gfx.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+#include "sndgio.h"
+#include "viewer.h"
+
+namespace nr::testing {
+
+namespace {
+
+// The window records of start-up: every window on the full-screen template, then the message
+// window, the main window (narrowed for the legend when a mouse is present), the legend, the
+// file list and the directory picker.
+void build_window_records(ScreenInfo& s) {
+  const int16_t rows = s.text_rows;
+  const snd::winspec base{1, 1, rows, 80, 3, 7, 0, ""};
+  for (snd::winspec& w : s.windows) w = base;
+  s.windows[kMessageWindow] = {1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
+  const int16_t main_right = s.mouse_present ? 74 : 80;
+  s.windows[kMainWindow] = {5, 1, rows, main_right, 0, 7, 0, ""};
+  if (s.mouse_present) s.windows[kLegendWindow] = {5, 75, rows, 80, 0, 7, 0, ""};
+  const int16_t list_right = s.mouse_present ? 73 : 79;
+  s.windows[kFileWindow] = {6, 2, int16_t(rows - 1), list_right, 9, 7, 0, "File Selection"};
+  s.windows[kDirWindow] = {6, 2, 11, list_right, 9, 7, 0, "Select Directory"};
+}
+
+}  // namespace
+
+bool start_viewer_screen(std::string& error, const std::string& script, bool mouse) {
+  if (!platform::install_headless(script.c_str(), mouse, error)) return false;
+  snd::mouse = {};
+  ScreenInfo& s = screen_info();
+  s = ScreenInfo{};
+  s.mouse_present = snd::init_mouse() != 0;
+  const gfx::VideoConfig text = gfx::getvideoconfig();
+  s.text_mode = text.mode;
+  s.text_mode_rows = text.numtextrows;
+  if (gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows) == 0) {
+    error = "no 640 x 480 16-colour mode";
+    return false;
+  }
+  const gfx::VideoConfig vc = gfx::getvideoconfig();
+  s.pixels_x = vc.numxpixels;
+  s.pixels_y = vc.numypixels;
+  s.text_cols = vc.numtextcols;
+  s.text_rows = vc.numtextrows;
+  if (s.text_cols > 0) s.cell_width = int16_t(s.pixels_x / s.text_cols);
+  if (s.text_rows > 0) s.cell_height = int16_t(s.pixels_y / s.text_rows);
+  build_window_records(s);
+  return true;
+}
+
+bool register_viewer_fonts(std::string& error) {
+  gfx::unregisterfonts();
+  const std::string pattern = fonts::default_font_directory() + "*.FON";
+  if (gfx::registerfonts(pattern.c_str()) > 0) return true;
+  error = "no fonts in " + pattern;
+  return false;
+}
+
+void open_viewer_windows() {
+  ScreenInfo& s = screen_info();
+  snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
+  snd::wopen(kMainWindow, &s.windows[kMainWindow]);
+  if (s.mouse_present) snd::wopen(kLegendWindow, &s.windows[kLegendWindow]);
+}
+
+void stop_viewer_screen() {
+  snd::wcloseall();
+  gfx::unregisterfonts();
+  gfx::setvideomode(gfx::kDefaultMode);
+  platform::runtime::install(nullptr);
+}
+
+void choose_current_file(const std::filesystem::path& dir, const std::string& name) {
+  CurrentFile& f = current_file();
+  f.data_dir = dir.string() + "/";
+  f.current_name = name;
+  ++f.current_index;
+}
+
+bool set_current_file(const std::filesystem::path& dir, const std::string& name,
+                      std::span<const uint8_t> bytes) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen((dir / name).c_str(), "wb"),
+                                                            &std::fclose);
+  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) return false;
+  choose_current_file(dir, name);
+  return true;
+}
+
+int screen_pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= platform::kGraphicsWidth || y >= platform::kGraphicsHeight) return -1;
+  return platform::screen().pixels[size_t(y) * platform::kGraphicsWidth + size_t(x)];
+}
+
+std::string screen_row(int row) {
+  const platform::Screen& s = platform::screen();
+  std::string out;
+  if (row < 1 || row > s.text_rows) return out;
+  for (int c = 0; c < s.text_cols; ++c) out += char(s.cell(row - 1, c).ch);
+  return out;
+}
+
+std::string message_row(int line) {
+  std::string text = screen_row(line + 1);
+  const ScreenInfo& si = screen_info();
+  const size_t inner = si.text_cols > 2 ? size_t(si.text_cols - 2) : 0;
+  text = text.size() > inner ? text.substr(1, inner) : "";
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace nr::testing
