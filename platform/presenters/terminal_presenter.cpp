@@ -2,11 +2,14 @@
 // mouse (xterm reports) and keeps the terminal modes; the picture itself is written as escape
 // sequences by TerminalFrame, so 24-bit colour works wherever the terminal has it. The screen
 // that ncurses keeps is never touched, so it never draws over the frames.
+// A terminal that shows sixel images (asked at start, or SNDSIXEL=1) also gets the graphics
+// mode, drawn by SixelFrame; its mouse reports (SGR, in pixels where it can) are read here.
 #include "terminal_presenter.h"
 
 #include <langinfo.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +23,9 @@
 #include <map>
 
 #include "keymap_terminal.h"
+#include "sixel_frame.h"
 #include "terminal_frame.h"
+#include "terminal_query.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -33,6 +38,8 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 constexpr int kMinFrameMs = 10;
+constexpr int kMinSixelFrameMs = 33;  // sixel images are large: about 30 a second at most
+constexpr int kQueryTimeoutMs = 300;  // the longest a terminal that does not answer costs
 constexpr int kLeastTerminalRows = 25;
 
 // What a fatal signal needs to give the terminal back: written at start, only read by the
@@ -108,7 +115,7 @@ class TerminalPresenter final : public Presenter {
   bool open(const char* program, std::string& error);
 
   int largest_text_rows() const override { return start_rows_; }
-  bool shows_graphics() const override { return false; }
+  bool shows_graphics() const override;
   bool has_mouse() const override { return mouse_; }
   // A terminal cannot move its pointer: the mouse driver follows its motion instead.
   bool can_warp_pointer() const override { return false; }
@@ -120,8 +127,16 @@ class TerminalPresenter final : public Presenter {
 
  private:
   void draw(const Screen& s);
+  int min_frame_ms() const { return graphics_shown_ ? kMinSixelFrameMs : kMinFrameMs; }
   void handle_key(int result, wint_t ch, std::vector<InputEvent>& out);
   void handle_mouse(std::vector<InputEvent>& out);
+  // Sixel terminals: what their SGR mouse reports say, after the ESC that starts one.
+  void read_sgr_mouse(std::vector<InputEvent>& out);
+  void sgr_mouse(int code, int x, int y, bool release, std::vector<InputEvent>& out);
+  void push_mouse(InputEvent e, std::vector<InputEvent>& out);
+  // Text cells and pixels of the terminal now (after a resize too), and where graphics go.
+  void measure_terminal(const TerminalAnswers* answers);
+  const char* mouse_modes() const;
   // After a stop and continue: the terminal shows nothing of ours, and mouse reports are in
   // ncurses' own mode again.
   void check_resumed();
@@ -143,6 +158,18 @@ class TerminalPresenter final : public Presenter {
   // Cell size of the shown screen, for mouse positions in display pixels.
   int cell_w_ = 8, cell_h_ = 16, disp_w_ = 640, disp_h_ = 400;
   int buttons_ = 0;
+  std::string program_;
+
+  // Sixel graphics: whether the terminal has them, its pixels, where the picture goes (none
+  // when it does not fit), and whether graphics are on the terminal now.
+  bool sixel_ = false;
+  bool pixel_mouse_ = false;
+  SixelGeometry geometry_;
+  std::optional<SixelPlacement> placement_;
+  SixelFrame sixel_frame_;
+  bool graphics_shown_ = false;
+  // Why graphics were refused, told on standard error once the terminal is given back.
+  mutable std::string refusal_;
 };
 
 // A string capability of the terminal, empty when it has none.
@@ -156,7 +183,17 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
     error = "standard input and output are not a terminal";
     return false;
   }
+  program_ = program ? program : "";
   g_restore.have_termios = ::tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
+  // SNDSIXEL=0: never sixel, nothing asked; 1: sixel whatever the terminal says; else ask.
+  const char* sixel_env = std::getenv("SNDSIXEL");
+  const bool sixel_off = sixel_env && std::strcmp(sixel_env, "0") == 0;
+  const bool sixel_on = sixel_env && std::strcmp(sixel_env, "1") == 0;
+  TerminalAnswers answers;
+  std::string typed;  // keys typed while the answers were awaited
+  if (!sixel_off) answers = query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, typed);
+  sixel_ = sixel_on || answers.sixel;
+  pixel_mouse_ = answers.pixel_mouse;
   term_ = newterm(nullptr, stdout, stdin);
   if (!term_) {
     const char* t = std::getenv("TERM");
@@ -203,10 +240,20 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
     const int code = key_defined(seq);
     if (code > 0) extended_keys_[code] = k.key;
   }
+  if (sixel_) {
+    measure_terminal(&answers);
+    if (mouse_) {
+      // Reports are read here, not by ncurses, which knows neither pixels nor SGR releases.
+      mousemask(0, nullptr);
+      keyok(KEY_MOUSE, FALSE);
+    }
+  }
+  for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
   refresh();  // ncurses clears the screen once; from here on the frames are ours
-  if (mouse_) write_all("\033[?1002h");  // also report motion while a button is held
+  if (mouse_) write_all(mouse_modes());
 
   append_restore(terminal_reset_sequence());
+  if (sixel_) append_restore("\033[?1016l\033[H\033[2J");  // pictures off the screen
   if (!utf8_) append_restore(tigetstr("rmacs"));
   append_restore(tigetstr("rmkx"));
   append_restore(tigetstr("rmcup"));
@@ -230,9 +277,68 @@ void TerminalPresenter::shutdown() {
   ::sigaction(SIGCONT, &g_restore.previous_cont, nullptr);
   g_restore.armed = 0;
   write_all(terminal_reset_sequence());
+  if (sixel_) write_all("\033[?1016l");
+  if (graphics_shown_) write_all("\033[H\033[2J");
+  graphics_shown_ = false;
   endwin();
   delscreen(term_);
   term_ = nullptr;
+  if (!refusal_.empty()) std::fprintf(stderr, "%s: %s\n", program_.c_str(), refusal_.c_str());
+  refusal_.clear();
+}
+
+const char* TerminalPresenter::mouse_modes() const {
+  // Button tracking with motion while a button is held; on sixel terminals in SGR form, in
+  // pixels where the terminal can.
+  if (!sixel_) return "\033[?1002h";
+  return pixel_mouse_ ? "\033[?1002h\033[?1006h\033[?1016h" : "\033[?1002h\033[?1006h";
+}
+
+void TerminalPresenter::measure_terminal(const TerminalAnswers* answers) {
+  geometry_.cols = COLS;
+  geometry_.rows = LINES;
+  winsize ws{};
+  const bool have_ws =
+      ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
+  if (answers) {
+    // The cell size stays what the terminal told (its font); the text area follows resizes.
+    if (answers->cell_w > 0 && answers->cell_h > 0) {
+      geometry_.cell_w = answers->cell_w;
+      geometry_.cell_h = answers->cell_h;
+    } else if (answers->area_w > 0 && answers->area_h > 0 && COLS > 0 && LINES > 0) {
+      geometry_.cell_w = answers->area_w / COLS;
+      geometry_.cell_h = answers->area_h / LINES;
+    }
+    geometry_.max_w = answers->max_w;
+    geometry_.max_h = answers->max_h;
+  }
+  if ((geometry_.cell_w <= 0 || geometry_.cell_h <= 0) && have_ws && ws.ws_xpixel > 0 &&
+      ws.ws_ypixel > 0) {
+    geometry_.cell_w = ws.ws_xpixel / ws.ws_col;
+    geometry_.cell_h = ws.ws_ypixel / ws.ws_row;
+  }
+  // Told to use sixel without any pixel size: a common cell size.
+  if (geometry_.cell_w <= 0 || geometry_.cell_h <= 0) {
+    geometry_.cell_w = 8;
+    geometry_.cell_h = 16;
+  }
+  placement_ = place_sixel(geometry_);
+}
+
+bool TerminalPresenter::shows_graphics() const {
+  if (!sixel_) return false;
+  if (placement_) {
+    refusal_.clear();
+    return true;
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "the terminal shows %d x %d pixels, graphics need %d x %d with a row to spare: "
+                "make its window larger or its font smaller",
+                geometry_.cols * geometry_.cell_w, geometry_.rows * geometry_.cell_h,
+                kGraphicsWidth, kGraphicsHeight);
+  refusal_ = buf;
+  return false;
 }
 
 uint32_t TerminalPresenter::now_ms() {
@@ -244,14 +350,14 @@ uint32_t TerminalPresenter::now_ms() {
 void TerminalPresenter::check_resumed() {
   if (!g_restore.resumed) return;
   g_restore.resumed = 0;
-  if (mouse_) write_all("\033[?1002h");
+  if (mouse_) write_all(mouse_modes());
   resized_ = true;
 }
 
 void TerminalPresenter::present(const Screen& s) {
   if (term_) check_resumed();
   if (!term_ || (s.generation == drawn_generation_ && !resized_)) return;
-  if (!resized_ && now_ms() - drawn_at_ < static_cast<uint32_t>(kMinFrameMs)) {
+  if (!resized_ && now_ms() - drawn_at_ < static_cast<uint32_t>(min_frame_ms())) {
     pending_ = true;
     return;
   }
@@ -259,14 +365,38 @@ void TerminalPresenter::present(const Screen& s) {
 }
 
 void TerminalPresenter::draw(const Screen& s) {
-  if (resized_) frame_.invalidate();
+  if (resized_) {
+    frame_.invalidate();
+    sixel_frame_.invalidate();
+    if (sixel_) {
+      const std::optional<SixelPlacement> before = placement_;
+      measure_terminal(nullptr);
+      if (!placement_) placement_ = before;  // too small now: the picture is cut, not lost
+    }
+  }
+  const bool was_resized = resized_;
   resized_ = false;
   pending_ = false;
   cell_w_ = std::max(1, s.cell_width);
   cell_h_ = std::max(1, s.cell_height);
   disp_w_ = s.display_width();
   disp_h_ = s.display_height();
-  write_all(frame_.update(s, LINES, COLS));
+  if (s.graphics && sixel_ && placement_) {
+    std::string out;
+    if (!graphics_shown_ || was_resized) {
+      out = "\033[0m\033[?25l\033[H\033[2J";  // no cursor, no text under the picture
+      sixel_frame_.invalidate();
+      graphics_shown_ = true;
+    }
+    out += sixel_frame_.update(s, *placement_);
+    write_all(out);
+  } else {
+    if (graphics_shown_) {
+      frame_.invalidate();  // the full text frame starts with clearing the screen
+      graphics_shown_ = false;
+    }
+    write_all(frame_.update(s, LINES, COLS));
+  }
   drawn_generation_ = s.generation;
   drawn_at_ = now_ms();
 }
@@ -286,6 +416,9 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
     auto it = extended_keys_.find(static_cast<int>(ch));
     key = it != extended_keys_.end() ? std::optional(it->second)
                                      : curses_key_to_dos(static_cast<int>(ch));
+  } else if (ch == 0x1B && sixel_ && mouse_) {
+    read_sgr_mouse(out);
+    return;
   } else {
     key = curses_char_to_dos(static_cast<char32_t>(ch));
   }
@@ -295,6 +428,98 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
   e.bytes[1] = key->bytes[1];
   e.length = key->length;
   out.push_back(e);
+}
+
+void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
+  // ESC [ < code ; x ; y M (press, motion) or m (release). Anything else is given back as the
+  // keys it is: Esc, then what followed.
+  std::string seen;
+  int values[3] = {0, 0, 0};
+  int field = 0;
+  bool digits = false;
+  bool done = false, release = false;
+  wtimeout(stdscr, 20);  // the rest of a report is on its way already
+  for (;;) {
+    wint_t ch = 0;
+    const int result = wget_wch(stdscr, &ch);
+    if (result != OK) {
+      if (result == KEY_CODE_YES) ungetch(static_cast<int>(ch));
+      break;
+    }
+    seen += static_cast<char>(ch < 0x80 ? ch : '?');
+    const size_t n = seen.size();
+    if ((n == 1 && ch == '[') || (n == 2 && ch == '<')) continue;
+    if (n >= 3 && ch >= '0' && ch <= '9' && values[field] < 100000) {
+      values[field] = values[field] * 10 + static_cast<int>(ch - '0');
+      digits = true;
+      continue;
+    }
+    if (n >= 3 && ch == ';' && digits && field < 2) {
+      ++field;
+      digits = false;
+      continue;
+    }
+    if (n >= 3 && (ch == 'M' || ch == 'm') && digits && field == 2) {
+      done = true;
+      release = ch == 'm';
+    }
+    break;
+  }
+  if (done) {
+    sgr_mouse(values[0], values[1], values[2], release, out);
+    return;
+  }
+  auto key_of = [&](char32_t c) {
+    if (auto key = curses_char_to_dos(c)) {
+      InputEvent e;
+      e.bytes[0] = key->bytes[0];
+      e.bytes[1] = key->bytes[1];
+      e.length = key->length;
+      out.push_back(e);
+    }
+  };
+  key_of(0x1B);
+  for (char c : seen) key_of(static_cast<unsigned char>(c));
+}
+
+void TerminalPresenter::sgr_mouse(int code, int x, int y, bool release,
+                                  std::vector<InputEvent>& out) {
+  if (code & 64) return;  // wheel
+  const int button = code & 3;
+  const bool motion = (code & 32) != 0;
+  int b = buttons_;
+  if (!motion) {
+    const int bit = button == 0 ? 1 : button == 2 ? 2 : 0;
+    if (bit == 0) return;  // middle button
+    b = release ? b & ~bit : b | bit;
+  }
+  // The terminal's pixel (from 0) of the report: the pixel itself, or a cell's centre.
+  const int cw = std::max(1, geometry_.cell_w), ch = std::max(1, geometry_.cell_h);
+  int px = pixel_mouse_ ? x - 1 : (x - 1) * cw + cw / 2;
+  int py = pixel_mouse_ ? y - 1 : (y - 1) * ch + ch / 2;
+  InputEvent e;
+  e.kind = b != buttons_ ? InputEvent::Kind::MouseButtons : InputEvent::Kind::MouseMove;
+  e.buttons = b;
+  buttons_ = b;
+  if (graphics_shown_ && placement_) {
+    const int scale = std::max(1, placement_->scale);
+    px = (px - placement_->x) / scale;
+    py = (py - placement_->y) / scale;
+    e.x = std::clamp(px, 0, kGraphicsWidth - 1);
+    e.y = std::clamp(py, 0, kGraphicsHeight - 1);
+  } else {
+    e.x = std::clamp(std::max(0, px) / cw * cell_w_, 0, std::max(0, disp_w_ - 1));
+    e.y = std::clamp(std::max(0, py) / ch * cell_h_, 0, std::max(0, disp_h_ - 1));
+  }
+  push_mouse(e, out);
+}
+
+void TerminalPresenter::push_mouse(InputEvent e, std::vector<InputEvent>& out) {
+  if (e.kind == InputEvent::Kind::MouseMove && !out.empty() &&
+      out.back().kind == InputEvent::Kind::MouseMove)
+    out.back() = e;
+  else
+    out.push_back(e);
 }
 
 void TerminalPresenter::handle_mouse(std::vector<InputEvent>& out) {
@@ -311,17 +536,17 @@ void TerminalPresenter::handle_mouse(std::vector<InputEvent>& out) {
   e.y = std::clamp(me.y * cell_h_, 0, std::max(0, disp_h_ - 1));
   e.buttons = b;
   buttons_ = b;
-  if (e.kind == InputEvent::Kind::MouseMove && !out.empty() &&
-      out.back().kind == InputEvent::Kind::MouseMove)
-    out.back() = e;
-  else
-    out.push_back(e);
+  push_mouse(e, out);
 }
 
 void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
                                     std::vector<InputEvent>& out) {
   if (!term_) return;
-  if (timeout_ms != 0 && (pending_ || resized_)) draw(screen());
+  // A frame held back by the frame limit is drawn when it is due, within the wait.
+  auto frame_due = [&] {
+    return resized_ || (pending_ && now_ms() - drawn_at_ >= static_cast<uint32_t>(min_frame_ms()));
+  };
+  if (timeout_ms != 0 && frame_due()) draw(screen());
   const uint32_t start = now_ms();
   const size_t before = out.size();
   for (;;) {
@@ -333,12 +558,25 @@ void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
       wait =
           elapsed >= static_cast<uint32_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(elapsed);
     }
+    if (pending_ && timeout_ms != 0 && wait != 0) {
+      const uint32_t since = now_ms() - drawn_at_;
+      const int until_due = since >= static_cast<uint32_t>(min_frame_ms())
+                                ? 0
+                                : min_frame_ms() - static_cast<int>(since);
+      wait = wait < 0 ? until_due : std::min(wait, until_due);
+    }
     wtimeout(stdscr, wait);
     wint_t ch = 0;
     const int result = wget_wch(stdscr, &ch);
     check_resumed();
     if (result == ERR) {
-      if (resized_) draw(screen());
+      if (timeout_ms != 0 && frame_due()) {
+        draw(screen());
+        // Only the frame was waited for: the wait goes on.
+        if (out.size() == before &&
+            (timeout_ms < 0 || now_ms() - start < static_cast<uint32_t>(timeout_ms)))
+          continue;
+      }
       break;
     }
     handle_key(result, ch, out);
