@@ -12,8 +12,6 @@
 
 namespace platform {
 
-const char kTerminalQuestions[] = "\033[14t\033[16t\033[?2;4;0S\033[?1016$p\033[c";
-
 namespace {
 
 // One control sequence: ESC [, an optional private marker, numbers, intermediates, the final.
@@ -60,6 +58,12 @@ int param(const Csi& c, size_t n) {
   return n < c.params.size() ? static_cast<int>(c.params[n]) : 0;
 }
 
+// A pixel size as told, 0 when it is none a screen could have.
+int pixels(const Csi& c, size_t n) {
+  const int v = param(c, n);
+  return v > 0 && v <= 65535 ? v : 0;
+}
+
 // Takes one answer; false when the sequence answers none of the questions.
 bool take(const Csi& c, TerminalAnswers& a) {
   if (c.marker == '?' && c.final == 'c' && c.intermediates.empty()) {
@@ -70,21 +74,21 @@ bool take(const Csi& c, TerminalAnswers& a) {
   }
   if (c.marker == 0 && c.final == 't' && c.params.size() == 3) {
     if (param(c, 0) == 4) {
-      a.area_h = param(c, 1);
-      a.area_w = param(c, 2);
+      a.area_h = pixels(c, 1);
+      a.area_w = pixels(c, 2);
       return true;
     }
     if (param(c, 0) == 6) {
-      a.cell_h = param(c, 1);
-      a.cell_w = param(c, 2);
+      a.cell_h = pixels(c, 1);
+      a.cell_w = pixels(c, 2);
       return true;
     }
     return false;
   }
   if (c.marker == '?' && c.final == 'S' && c.params.size() >= 2 && param(c, 0) == 2) {
     if (param(c, 1) == 0 && c.params.size() >= 4) {
-      a.max_w = param(c, 2);
-      a.max_h = param(c, 3);
+      a.max_w = pixels(c, 2);
+      a.max_h = pixels(c, 3);
     }
     return true;
   }

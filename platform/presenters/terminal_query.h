@@ -19,7 +19,7 @@ struct TerminalAnswers {
 };
 
 // The questions, as sent.
-extern const char kTerminalQuestions[];
+inline constexpr char kTerminalQuestions[] = "\033[14t\033[16t\033[?2;4;0S\033[?1016$p\033[c";
 
 // Reads answers out of what the terminal sent; bytes that belong to no answer (keys typed
 // meanwhile) are appended to other. An answer cut off at the end is left in other as well.
