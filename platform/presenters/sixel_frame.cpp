@@ -9,6 +9,14 @@ namespace platform {
 namespace {
 
 constexpr int kBand = 6;  // pixel rows of one sixel band
+// Columns without bits that stay inside a colour's run: sending them is cheaper than a colour
+// change and back.
+constexpr int kJoinGap = 4;
+
+// Columns [start, end) of one colour in a band; colour -1 once it is sent.
+struct Segment {
+  int start, end, colour;
+};
 
 // Appends a run of n sixels of value bits (0-63), with the repeat introducer where shorter.
 void append_run(std::string& out, int n, int bits) {
@@ -78,6 +86,7 @@ void encode_sixel(std::span<const uint8_t> pixels, int width, int first_device_r
 
   // masks[c * width + x]: the bits of colour c in column x of the band.
   std::vector<uint8_t> masks(static_cast<size_t>(16) * width, 0);
+  std::vector<Segment> segments;
   for (int band = 0; band * kBand < device_rows; ++band) {
     unsigned present = 0;
     for (int i = 0; i < kBand; ++i) {
@@ -94,25 +103,61 @@ void encode_sixel(std::span<const uint8_t> pixels, int width, int first_device_r
       }
     }
     if (band > 0) out += '-';
-    bool first_colour = true;
+    // Each colour's runs of columns with bits (short gaps kept inside), placed left to right
+    // into as few passes as fit: colours that do not overlap share one pass, so the empty
+    // stretches between them cost nothing.
+    segments.clear();
     for (int c = 0; c < 16; ++c) {
       if (!(present & (1u << c))) continue;
-      if (!first_colour) out += '$';
-      first_colour = false;
-      len = std::snprintf(buf, sizeof buf, "#%d", c);
-      out.append(buf, static_cast<size_t>(len));
-      uint8_t* m = &masks[static_cast<size_t>(c) * width];
-      // The last column with bits: the empty run after it is not sent.
-      int end = width;
-      while (end > 0 && m[end - 1] == 0) --end;
-      for (int x = 0; x < end;) {
-        int run = 1;
-        while (x + run < end && m[x + run] == m[x]) ++run;
-        append_run(out, run * scale, m[x]);
-        x += run;
+      const uint8_t* m = &masks[static_cast<size_t>(c) * width];
+      for (int x = 0; x < width;) {
+        while (x < width && m[x] == 0) ++x;
+        if (x >= width) break;
+        const int start = x;
+        int end = x;
+        while (x < width) {
+          if (m[x] != 0) {
+            end = ++x;
+          } else if (x - end < kJoinGap) {
+            ++x;
+          } else {
+            break;
+          }
+        }
+        segments.push_back({start, end, c});
       }
-      std::fill_n(m, width, uint8_t{0});
     }
+    std::sort(segments.begin(), segments.end(),
+              [](const Segment& a, const Segment& b) { return a.start < b.start; });
+    size_t placed = 0;
+    bool first_pass = true;
+    while (placed < segments.size()) {
+      if (!first_pass) out += '$';
+      first_pass = false;
+      int x = 0, colour = -1;
+      for (Segment& seg : segments) {
+        if (seg.colour < 0 || seg.start < x) continue;
+        if (seg.start > x) append_run(out, (seg.start - x) * scale, 0);
+        if (seg.colour != colour) {
+          colour = seg.colour;
+          len = std::snprintf(buf, sizeof buf, "#%d", colour);
+          out.append(buf, static_cast<size_t>(len));
+        }
+        const uint8_t* m = &masks[static_cast<size_t>(colour) * width];
+        for (int i = seg.start; i < seg.end;) {
+          int run = 1;
+          while (i + run < seg.end && m[i + run] == m[i]) ++run;
+          append_run(out, run * scale, m[i]);
+          i += run;
+        }
+        x = seg.end;
+        seg.colour = -1;  // placed
+        ++placed;
+      }
+    }
+    for (int c = 0; c < 16; ++c)
+      if (present & (1u << c))
+        std::fill_n(&masks[static_cast<size_t>(c) * width], width, uint8_t{0});
   }
   out += "\033\\";
 }
