@@ -3,7 +3,7 @@
 # display, the programs started without DISPLAY as over ssh: the picture inside xterm's window
 # equals the headless screenshot of the same input scaled by the whole factor, keys and mouse
 # clicks (in pixels) reach the program, the terminal is clean after the end; a terminal too
-# small for the picture refuses graphics with a message. Then in tmux, which has no sixel: text
+# small for the picture refuses graphics with a message; signals leave it clean too. Then in tmux, which has no sixel: text
 # mode and tracepen's old fatal report, promptly.
 # Usage: sixel_e2e.sh BIN_DIR. Exit 77 (skip) when a tool is missing.
 set -u
@@ -149,6 +149,22 @@ same_picture wg2.png g.png "graphics screen again"
 key Escape
 ended 0 "Esc"
 stop_xterm
+
+# A fatal signal and a termination while the picture shows: gone, and the terminal restored,
+# also where no alternate screen takes the picture away (TERM=vt100).
+for sig in ABRT TERM; do
+  start_xterm 214x75 TERM=vt100 "'$BIN/presenter_demo'"
+  key g
+  sleep 0.3
+  shot wsig.png
+  find_picture wsig.png
+  shell=$(pgrep -P "$xterm_pid" | head -1)
+  pid=$(pgrep -P "$shell" -x presenter_demo)
+  [ -n "$pid" ] || fail "no demo process"
+  kill -$sig "$pid"
+  [ $sig = ABRT ] && ended 134 "SIGABRT" || ended 143 "SIGTERM"
+  stop_xterm
+done
 
 # tracepen at 1x in 120 x 45 cells: the first file plotted, a command, ex.
 SNDVIDEO=headless DATADIR="$work/data/" FONTS=$FONTS SNDKEYS="Enter Enter wait(500)
