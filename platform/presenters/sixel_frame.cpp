@@ -162,6 +162,25 @@ void encode_sixel(std::span<const uint8_t> pixels, int width, int first_device_r
   out += "\033\\";
 }
 
+ScreenPoint sgr_mouse_point(int x, int y, bool pixels, int cell_w, int cell_h,
+                            const SixelPlacement* graphics, int screen_cell_w, int screen_cell_h,
+                            int display_w, int display_h) {
+  const int cw = std::max(1, cell_w), ch = std::max(1, cell_h);
+  // The terminal's pixel (from 0): the one reported, or the middle of the cell.
+  const int px = std::max(0, pixels ? x - 1 : (x - 1) * cw + cw / 2);
+  const int py = std::max(0, pixels ? y - 1 : (y - 1) * ch + ch / 2);
+  ScreenPoint p;
+  if (graphics) {
+    const int scale = std::max(1, graphics->scale);
+    p.x = std::clamp((px - graphics->x) / scale, 0, kGraphicsWidth - 1);
+    p.y = std::clamp((py - graphics->y) / scale, 0, kGraphicsHeight - 1);
+  } else {
+    p.x = std::clamp(px / cw * screen_cell_w, 0, std::max(0, display_w - 1));
+    p.y = std::clamp(py / ch * screen_cell_h, 0, std::max(0, display_h - 1));
+  }
+  return p;
+}
+
 std::string SixelFrame::update(const Screen& s, const SixelPlacement& p) {
   const size_t size = static_cast<size_t>(kGraphicsWidth) * kGraphicsHeight;
   if (!s.graphics || s.pixels.size() < size || p.scale < 1 || p.cell_h < 1) return {};

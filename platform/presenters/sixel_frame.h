@@ -46,6 +46,18 @@ std::string sixel_palette(const std::array<Rgb6, 16>& palette);
 void encode_sixel(std::span<const uint8_t> pixels, int width, int first_device_row, int device_rows,
                   int scale, const std::string& palette, std::string& out);
 
+// Where an SGR mouse report (x, y from 1, in pixels or in cells of cell_w x cell_h) falls on
+// the screen: a pixel of the 640 x 480 picture when graphics show at the placement, else the
+// top-left display pixel of the text cell (screen cells of screen_cell_w x screen_cell_h,
+// display_w x display_h in all). Clamped to the picture or the display.
+struct ScreenPoint {
+  int x = 0, y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+ScreenPoint sgr_mouse_point(int x, int y, bool pixels, int cell_w, int cell_h,
+                            const SixelPlacement* graphics, int screen_cell_w, int screen_cell_h,
+                            int display_w, int display_h);
+
 class SixelFrame {
  public:
   // The bytes that bring the terminal from the frame it shows to s (a graphics screen): cursor

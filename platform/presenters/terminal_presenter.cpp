@@ -493,24 +493,15 @@ void TerminalPresenter::sgr_mouse(int code, int x, int y, bool release,
     if (bit == 0) return;  // middle button
     b = release ? b & ~bit : b | bit;
   }
-  // The terminal's pixel (from 0) of the report: the pixel itself, or a cell's centre.
-  const int cw = std::max(1, geometry_.cell_w), ch = std::max(1, geometry_.cell_h);
-  int px = pixel_mouse_ ? x - 1 : (x - 1) * cw + cw / 2;
-  int py = pixel_mouse_ ? y - 1 : (y - 1) * ch + ch / 2;
   InputEvent e;
   e.kind = b != buttons_ ? InputEvent::Kind::MouseButtons : InputEvent::Kind::MouseMove;
   e.buttons = b;
   buttons_ = b;
-  if (graphics_shown_ && placement_) {
-    const int scale = std::max(1, placement_->scale);
-    px = (px - placement_->x) / scale;
-    py = (py - placement_->y) / scale;
-    e.x = std::clamp(px, 0, kGraphicsWidth - 1);
-    e.y = std::clamp(py, 0, kGraphicsHeight - 1);
-  } else {
-    e.x = std::clamp(std::max(0, px) / cw * cell_w_, 0, std::max(0, disp_w_ - 1));
-    e.y = std::clamp(std::max(0, py) / ch * cell_h_, 0, std::max(0, disp_h_ - 1));
-  }
+  const ScreenPoint at = sgr_mouse_point(x, y, pixel_mouse_, geometry_.cell_w, geometry_.cell_h,
+                                         graphics_shown_ && placement_ ? &*placement_ : nullptr,
+                                         cell_w_, cell_h_, disp_w_, disp_h_);
+  e.x = at.x;
+  e.y = at.y;
   push_mouse(e, out);
 }
 

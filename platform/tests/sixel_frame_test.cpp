@@ -338,6 +338,44 @@ TEST(SixelFrame, DamagedScreensSendNothingAndIndicesAboveFifteenAreBlack) {
   expect_shows(cv, want, *p);
 }
 
+TEST(SixelMouse, ReportsMapThroughScaleAndOffsetOrToCells) {
+  // 2x at column 3, row 2 of 6 x 13 cells: the picture starts at pixel (18, 26).
+  SixelPlacement two;
+  two.scale = 2;
+  two.col = 3;
+  two.row = 2;
+  two.x = 18;
+  two.y = 26;
+  two.cell_w = 6;
+  two.cell_h = 13;
+  struct Case {
+    const char* what;
+    int x, y;
+    bool pixels;
+    const SixelPlacement* graphics;
+    ScreenPoint want;
+  } cases[] = {
+      {"picture's first pixel", 19, 27, true, &two, {0, 0}},
+      {"second device pixel of the first picture pixel", 20, 28, true, &two, {0, 0}},
+      {"next picture pixel", 21, 29, true, &two, {1, 1}},
+      {"inside", 18 + 2 * 100 + 1, 26 + 2 * 250 + 1, true, &two, {100, 250}},
+      {"left of and above the picture", 1, 1, true, &two, {0, 0}},
+      {"right of and below the picture", 2000, 2000, true, &two, {639, 479}},
+      {"cells: the middle of cell (10, 5)", 11, 6, false, &two, {(63 - 18) / 2, (71 - 26) / 2}},
+      {"text: pixel to cell to display", 6 * 7 + 1, 13 * 4 + 1, true, nullptr, {56, 64}},
+      {"text: last pixel of a cell", 6 * 8, 13 * 5, true, nullptr, {56, 64}},
+      {"text: cell reports", 8, 5, false, nullptr, {56, 64}},
+      {"text: beyond the display", 900, 900, false, nullptr, {639, 399}},
+      {"zero and negative reports", 0, -5, true, nullptr, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sgr_mouse_point(c.x, c.y, c.pixels, 6, 13, c.graphics, 8, 16, 640, 400), c.want);
+  }
+  // No cell size known: taken as one pixel, never a division by zero.
+  EXPECT_EQ(sgr_mouse_point(5, 5, false, 0, 0, nullptr, 8, 16, 640, 400), (ScreenPoint{32, 64}));
+}
+
 TEST(SixelPalette, PercentOfEachSixBitPart) {
   std::array<Rgb6, 16> pal{};
   pal[0] = {0, 0, 0};
