@@ -331,12 +331,15 @@ bool TerminalPresenter::shows_graphics() const {
     refusal_.clear();
     return true;
   }
+  // What it can show: its text area, or less where its images are limited.
+  int w = geometry_.cols * geometry_.cell_w, h = geometry_.rows * geometry_.cell_h;
+  if (geometry_.max_w > 0) w = std::min(w, geometry_.max_w);
+  if (geometry_.max_h > 0) h = std::min(h, geometry_.max_h);
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "the terminal shows %d x %d pixels, graphics need %d x %d with a row to spare: "
                 "make its window larger or its font smaller",
-                geometry_.cols * geometry_.cell_w, geometry_.rows * geometry_.cell_h,
-                kGraphicsWidth, kGraphicsHeight);
+                w, h, kGraphicsWidth, kGraphicsHeight);
   refusal_ = buf;
   return false;
 }

@@ -34,8 +34,6 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -1 "$work/display")
-# The X libraries xterm loads are not under test.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 mkdir -p "$work/samples" "$work/data"
 "$BIN/sndsynth" "$work/samples" >/dev/null || fail "sndsynth"
