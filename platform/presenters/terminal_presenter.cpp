@@ -132,7 +132,8 @@ class TerminalPresenter final : public Presenter {
   void handle_mouse(std::vector<InputEvent>& out);
   // Sixel terminals: what their SGR mouse reports say, after the ESC that starts one.
   void read_sgr_mouse(std::vector<InputEvent>& out);
-  void sgr_mouse(int code, int x, int y, bool release, std::vector<InputEvent>& out);
+  // A report of button code, position (from 1, pixels or cells) and press or release.
+  void sgr_mouse(int code, int x, int y, bool release, bool pixels, std::vector<InputEvent>& out);
   void push_mouse(InputEvent e, std::vector<InputEvent>& out);
   // Text cells and pixels of the terminal now (after a resize too), and where graphics go.
   void measure_terminal(const TerminalAnswers* answers);
@@ -434,13 +435,14 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
 }
 
 void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
-  // ESC [ < code ; x ; y M (press, motion) or m (release). Anything else is given back as the
-  // keys it is: Esc, then what followed.
-  std::string seen;
+  // ESC [ < code ; x ; y M (press, motion) or m (release); also the older ESC [ M and three
+  // bytes of code + 32, column + 32 and row + 32, from terminals without SGR reports.
+  // Anything else is given back as the keys it is: Esc, then what followed.
+  std::u32string seen;
   int values[3] = {0, 0, 0};
   int field = 0;
   bool digits = false;
-  bool done = false, release = false;
+  bool done = false, release = false, legacy = false;
   wtimeout(stdscr, 20);  // the rest of a report is on its way already
   for (;;) {
     wint_t ch = 0;
@@ -449,9 +451,19 @@ void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
       if (result == KEY_CODE_YES) ungetch(static_cast<int>(ch));
       break;
     }
-    seen += static_cast<char>(ch < 0x80 ? ch : '?');
+    seen += static_cast<char32_t>(ch);
     const size_t n = seen.size();
+    if (legacy) {
+      values[n - 3] = static_cast<int>(ch) - 32;
+      if (n < 5) continue;
+      done = true;
+      break;
+    }
     if ((n == 1 && ch == '[') || (n == 2 && ch == '<')) continue;
+    if (n == 2 && ch == 'M') {
+      legacy = true;
+      continue;
+    }
     if (n >= 3 && ch >= '0' && ch <= '9' && values[field] < 100000) {
       values[field] = values[field] * 10 + static_cast<int>(ch - '0');
       digits = true;
@@ -468,8 +480,19 @@ void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
     }
     break;
   }
+  if (done && legacy) {
+    // Code 3 is a release of whichever buttons are down; positions are cells.
+    const bool up = (values[0] & 3) == 3 && !(values[0] & 32);
+    if (!up) {
+      sgr_mouse(values[0], values[1], values[2], false, false, out);
+    } else {
+      if (buttons_ & 1) sgr_mouse(0, values[1], values[2], true, false, out);
+      if (buttons_ & 2) sgr_mouse(2, values[1], values[2], true, false, out);
+    }
+    return;
+  }
   if (done) {
-    sgr_mouse(values[0], values[1], values[2], release, out);
+    sgr_mouse(values[0], values[1], values[2], release, pixel_mouse_, out);
     return;
   }
   auto key_of = [&](char32_t c) {
@@ -482,10 +505,10 @@ void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
     }
   };
   key_of(0x1B);
-  for (char c : seen) key_of(static_cast<unsigned char>(c));
+  for (char32_t c : seen) key_of(c);
 }
 
-void TerminalPresenter::sgr_mouse(int code, int x, int y, bool release,
+void TerminalPresenter::sgr_mouse(int code, int x, int y, bool release, bool pixels,
                                   std::vector<InputEvent>& out) {
   if (code & 64) return;  // wheel
   const int button = code & 3;
@@ -500,7 +523,7 @@ void TerminalPresenter::sgr_mouse(int code, int x, int y, bool release,
   e.kind = b != buttons_ ? InputEvent::Kind::MouseButtons : InputEvent::Kind::MouseMove;
   e.buttons = b;
   buttons_ = b;
-  const ScreenPoint at = sgr_mouse_point(x, y, pixel_mouse_, geometry_.cell_w, geometry_.cell_h,
+  const ScreenPoint at = sgr_mouse_point(x, y, pixels, geometry_.cell_w, geometry_.cell_h,
                                          graphics_shown_ && placement_ ? &*placement_ : nullptr,
                                          cell_w_, cell_h_, disp_w_, disp_h_);
   e.x = at.x;

@@ -2,9 +2,10 @@
 # Runs the presenter demo and tracepen in xterm as a VT340 (sixel graphics) on a private Xvfb
 # display, the programs started without DISPLAY as over ssh: the picture inside xterm's window
 # equals the headless screenshot of the same input scaled by the whole factor, keys and mouse
-# clicks (in pixels) reach the program, the terminal is clean after the end; a terminal too
-# small for the picture refuses graphics with a message; signals leave it clean too. Then in tmux, which has no sixel: text
-# mode and tracepen's old fatal report, promptly.
+# clicks (in pixels) reach the program, the terminal is clean after the end, a signal and on a
+# terminal without an alternate screen included; a terminal too small for the picture refuses
+# graphics with a message. Then in tmux, which has no sixel: text mode and tracepen's old fatal
+# report, promptly; and with SNDSIXEL=1 mouse reports in cells and Esc.
 # Usage: sixel_e2e.sh BIN_DIR. Exit 77 (skip) when a tool is missing.
 set -u
 BIN=$(cd "$1" && pwd)
@@ -218,6 +219,36 @@ for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc" 2>/dev/null)" = 1 ] || fail "tracepen in tmux: status $(cat "$work/rc" 2>/dev/null)"
 tm capture-pane -t tp -p | grep -qF "Unable to set graphics video mode" ||
   fail "no fatal report in tmux: $(tm capture-pane -t tp -p)"
+
+# Told to use sixel (SNDSIXEL=1) where nothing reports pixels: SGR mouse reports and the older
+# ones are read as cells (of 8 x 16 pixels when the terminal tells no size); Esc still ends.
+pane() { tm capture-pane -t demo -p; }
+wait_for() {
+  for _ in $(seq 100); do
+    pane | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "never showed: $1 in $(pane)"
+}
+rm -f "$work/rc"
+tm new-session -d -s demo -x 100 -y 30 "env -u DISPLAY SNDSIXEL=1 '$BIN/presenter_demo' \
+  2>'$work/err'; echo \$? >'$work/rc.tmp'; mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+wait_for "Presenter demo"
+tm send-keys -t demo -l $'\033[<0;11;6M'
+wait_for "Mouse   80   40 buttons 1"
+tm send-keys -t demo -l $'\033[<32;21;8M'
+wait_for "Mouse  160   56 buttons 1"
+tm send-keys -t demo -l $'\033[<0;21;8m'
+wait_for "Mouse  160   56 buttons 0"
+tm send-keys -t demo -l "$(printf '\033[M%b%b%b' '\042' '\077' '\053')"  # right at (31, 11)
+wait_for "Mouse  240   80 buttons 2"
+tm send-keys -t demo -l "$(printf '\033[M%b%b%b' '\043' '\077' '\053')"  # released
+wait_for "Mouse  240   80 buttons 0"
+tm send-keys -t demo a
+wait_for "Keys 61"
+tm send-keys -t demo Escape
+for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
+[ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "Esc did not end the demo with SNDSIXEL=1"
 
 echo "sixel end to end: ok"
 exit 0
