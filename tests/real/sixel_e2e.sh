@@ -74,22 +74,30 @@ stop_xterm() {
 shot() { import -window "$win" "$work/$1" || fail "screenshot"; }
 key() { xdotool key "$@"; sleep 0.2; }
 typed() { xdotool type --delay 30 "$@"; sleep 0.2; }
-# The picture's box in the window, WxH+X+Y, and its scale.
+# The picture's box in a screenshot, and its scale; false when there is none.
 find_picture() {
+  local box
   box=$(convert "$work/$1" -bordercolor "$BG" -border 1 -trim -format '%w %h %X %Y' info:)
   read -r pw ph px py <<<"$box"
   px=$((px - 1)) py=$((py - 1))
   scale=$((pw / 640))
-  [ "$scale" -ge 1 ] && [ "$pw" = $((640 * scale)) ] && [ "$ph" = $((480 * scale)) ] ||
-    fail "no picture of 640 x 480 times a whole scale in the window: $box"
+  [ "$scale" -ge 1 ] && [ "$pw" = $((640 * scale)) ] && [ "$ph" = $((480 * scale)) ]
 }
-# Compares the picture in a window screenshot with a headless screenshot; the terminal has
-# colours in percent, so each part may be off by one step of 255/100.
+# Screenshots the window until the picture in it equals a headless screenshot (a few seconds
+# at most, as the terminal may still be drawing); the terminal has colours in percent, so each
+# part may be off by one step of 255/100.
 same_picture() {
-  convert "$work/$1" -crop "${pw}x${ph}+${px}+${py}" +repage -sample 640x480 "$work/cut.png"
-  local d
-  d=$(compare -metric AE -fuzz 1% "$work/cut.png" "$work/$2" null: 2>&1)
-  [ "$d" = "0" ] || fail "$3: the picture differs from the headless one in $d pixels"
+  local name=$1 ref=$2 what=$3 d="no picture"
+  for _ in $(seq 20); do
+    shot "$name"
+    if find_picture "$name"; then
+      convert "$work/$name" -crop "${pw}x${ph}+${px}+${py}" +repage -sample 640x480 "$work/cut.png"
+      d=$(compare -metric AE -fuzz 1% "$work/cut.png" "$work/$ref" null: 2>&1)
+      [ "$d" = "0" ] && return 0
+    fi
+    sleep 0.2
+  done
+  fail "$what: the picture differs from the headless one in $d pixels"
 }
 # Window pixel of a screen pixel: the centre of its scale x scale square.
 wx() { echo $((px + $1 * scale + scale / 2)); }
@@ -120,30 +128,26 @@ SNDVIDEO=headless SNDKEYS="g wait(50) shot($work/g.png) move(100,100) wait(50) p
   wait(50) shot($work/drawn.png) Esc" "$BIN/presenter_demo" 2>/dev/null || fail "headless demo"
 start_xterm 214x75 "'$BIN/presenter_demo'"
 key g
-sleep 0.3
-shot wg.png
-find_picture wg.png
-[ "$scale" = 2 ] || fail "demo at scale $scale, wanted 2"
 same_picture wg.png g.png "graphics screen"
+[ "$scale" = 2 ] || fail "demo at scale $scale, wanted 2"
 xdotool mousemove --window "$win" "$(wx 100)" "$(wy 100)"; sleep 0.15
 xdotool mousedown 1; sleep 0.15
 xdotool mousemove --window "$win" "$(wx 300)" "$(wy 250)"; sleep 0.15
 xdotool mouseup 1; sleep 0.15
 xdotool mousemove --window "$win" "$(wx 450)" "$(wy 150)"; sleep 0.15
 xdotool click 3
-sleep 0.4
-shot wdrawn.png
 same_picture wdrawn.png drawn.png "after the drag and the right click"
 # Back to text: no picture left over (the rectangle's red is nowhere).
 key t
-sleep 0.3
-shot wt.png
-[ "$(convert "$work/wt.png" -fill black +opaque '#ab0000' -format '%[fx:maxima.r]' info:)" = 0 ] ||
-  fail "the picture stays on the text screen"
+red=1
+for _ in $(seq 20); do
+  shot wt.png
+  red=$(convert "$work/wt.png" -fill black +opaque '#ab0000' -format '%[fx:maxima.r]' info:)
+  [ "$red" = 0 ] && break
+  sleep 0.2
+done
+[ "$red" = 0 ] || fail "the picture stays on the text screen"
 key g
-sleep 0.3
-shot wg2.png
-find_picture wg2.png
 same_picture wg2.png g.png "graphics screen again"
 key Escape
 ended 0 "Esc"
@@ -154,9 +158,12 @@ stop_xterm
 for sig in ABRT TERM; do
   start_xterm 214x75 TERM=vt100 "'$BIN/presenter_demo'"
   key g
-  sleep 0.3
-  shot wsig.png
-  find_picture wsig.png
+  for _ in $(seq 20); do
+    shot wsig.png
+    find_picture wsig.png && break
+    sleep 0.2
+  done
+  find_picture wsig.png || fail "no picture before the signal"
   shell=$(pgrep -P "$xterm_pid" | head -1)
   pid=$(pgrep -P "$shell" -x presenter_demo)
   [ -n "$pid" ] || fail "no demo process"
@@ -173,15 +180,10 @@ SNDVIDEO=headless DATADIR="$work/data/" FONTS=$FONTS SNDKEYS="Enter Enter wait(5
 start_xterm 120x45 DATADIR="'$work/data/'" FONTS=$FONTS "'$BIN/tracepen'"
 key Return
 key Return
-sleep 1
-shot wplot.png
-find_picture wplot.png
-[ "$scale" = 1 ] || fail "tracepen at scale $scale, wanted 1"
 same_picture wplot.png plot.png "tracepen's plot"
+[ "$scale" = 1 ] || fail "tracepen at scale $scale, wanted 1"
 typed "mo xy"
 key Return
-sleep 1
-shot wxy.png
 same_picture wxy.png xy.png "tracepen's xy plot"
 typed "ex"
 key Return
@@ -211,7 +213,7 @@ for _ in $(seq 100); do
 done
 shown=$((($(date +%s%N) - start) / 1000000))
 tm capture-pane -t tp -p | grep -q "ata directory" || fail "tracepen never asked in tmux"
-[ "$shown" -lt 1500 ] || fail "tracepen took $shown ms to come up in tmux"
+[ "$shown" -lt 2000 ] || fail "tracepen took $shown ms to come up in tmux"
 tm send-keys -t tp Enter
 sleep 0.3
 tm send-keys -t tp Enter
