@@ -130,8 +130,10 @@ class TerminalPresenter final : public Presenter {
   int min_frame_ms() const { return graphics_shown_ ? kMinSixelFrameMs : kMinFrameMs; }
   void handle_key(int result, wint_t ch, std::vector<InputEvent>& out);
   void handle_mouse(std::vector<InputEvent>& out);
-  // Sixel terminals: what their SGR mouse reports say, after the ESC that starts one.
-  void read_sgr_mouse(std::vector<InputEvent>& out);
+  // What follows an ESC that ncurses did not take for a key: on sixel terminals a mouse
+  // report, or an answer to the start-up questions that came after their time-out (a slow
+  // link), which is dropped; anything else is the keys it is.
+  void read_escape(std::vector<InputEvent>& out);
   // A report of button code, position (from 1, pixels or cells) and press or release.
   void sgr_mouse(int code, int x, int y, bool release, bool pixels, std::vector<InputEvent>& out);
   void push_mouse(InputEvent e, std::vector<InputEvent>& out);
@@ -165,6 +167,7 @@ class TerminalPresenter final : public Presenter {
   // when it does not fit), and whether graphics are on the terminal now.
   bool sixel_ = false;
   bool pixel_mouse_ = false;
+  bool late_answers_ = false;  // the questions were asked but not all answered in time
   SixelGeometry geometry_;
   std::optional<SixelPlacement> placement_;
   SixelFrame sixel_frame_;
@@ -195,6 +198,7 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
   if (!sixel_off) answers = query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, typed);
   sixel_ = sixel_on || answers.sixel;
   pixel_mouse_ = answers.pixel_mouse;
+  late_answers_ = !sixel_off && !answers.answered;
   term_ = newterm(nullptr, stdout, stdin);
   if (!term_) {
     const char* t = std::getenv("TERM");
@@ -420,8 +424,8 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
     auto it = extended_keys_.find(static_cast<int>(ch));
     key = it != extended_keys_.end() ? std::optional(it->second)
                                      : curses_key_to_dos(static_cast<int>(ch));
-  } else if (ch == 0x1B && sixel_ && mouse_) {
-    read_sgr_mouse(out);
+  } else if (ch == 0x1B && ((sixel_ && mouse_) || late_answers_)) {
+    read_escape(out);
     return;
   } else {
     key = curses_char_to_dos(static_cast<char32_t>(ch));
@@ -434,16 +438,15 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
   out.push_back(e);
 }
 
-void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
-  // ESC [ < code ; x ; y M (press, motion) or m (release); also the older ESC [ M and three
-  // bytes of code + 32, column + 32 and row + 32, from terminals without SGR reports.
-  // Anything else is given back as the keys it is: Esc, then what followed.
+void TerminalPresenter::read_escape(std::vector<InputEvent>& out) {
+  // A control sequence: [, a marker, numbers and separators, intermediates, the final byte.
+  // Mouse reports: ESC [ < code ; x ; y M (press, motion) or m (release), and the older
+  // ESC [ M with three bytes of code + 32, column + 32 and row + 32.
   std::u32string seen;
   int values[3] = {0, 0, 0};
   int field = 0;
-  bool digits = false;
-  bool done = false, release = false, legacy = false;
-  wtimeout(stdscr, 20);  // the rest of a report is on its way already
+  bool digits = false, complete = false, legacy = false;
+  wtimeout(stdscr, 20);  // the rest of a sequence is on its way already
   for (;;) {
     wint_t ch = 0;
     const int result = wget_wch(stdscr, &ch);
@@ -456,31 +459,40 @@ void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
     if (legacy) {
       values[n - 3] = static_cast<int>(ch) - 32;
       if (n < 5) continue;
-      done = true;
+      complete = true;
       break;
     }
-    if ((n == 1 && ch == '[') || (n == 2 && ch == '<')) continue;
-    if (n == 2 && ch == 'M') {
+    if (n == 1) {
+      if (ch == '[') continue;
+      break;
+    }
+    if (n == 2 && ch == 'M' && sixel_ && mouse_) {
       legacy = true;
       continue;
     }
-    if (n >= 3 && ch >= '0' && ch <= '9' && values[field] < 100000) {
-      values[field] = values[field] * 10 + static_cast<int>(ch - '0');
+    if (n == 2 && (ch == '<' || ch == '?' || ch == '>' || ch == '=')) continue;
+    if (ch >= '0' && ch <= '9') {
+      if (field < 3 && values[field] < 100000) values[field] = values[field] * 10 + int(ch - '0');
       digits = true;
       continue;
     }
-    if (n >= 3 && ch == ';' && digits && field < 2) {
+    if (ch == ';') {
       ++field;
       digits = false;
       continue;
     }
-    if (n >= 3 && (ch == 'M' || ch == 'm') && digits && field == 2) {
-      done = true;
-      release = ch == 'm';
-    }
+    if (ch >= 0x20 && ch <= 0x2F) continue;  // intermediates
+    complete = ch >= 0x40 && ch <= 0x7E;
     break;
   }
-  if (done && legacy) {
+  const char32_t final = seen.empty() ? 0 : seen.back();
+  const bool sgr = complete && !legacy && seen.size() >= 2 && seen[1] == '<' &&
+                   (final == 'M' || final == 'm') && field == 2 && digits;
+  if (sgr && sixel_ && mouse_) {
+    sgr_mouse(values[0], values[1], values[2], final == 'm', pixel_mouse_, out);
+    return;
+  }
+  if (complete && legacy) {
     // Code 3 is a release of whichever buttons are down; positions are cells.
     const bool up = (values[0] & 3) == 3 && !(values[0] & 32);
     if (!up) {
@@ -491,9 +503,16 @@ void TerminalPresenter::read_sgr_mouse(std::vector<InputEvent>& out) {
     }
     return;
   }
-  if (done) {
-    sgr_mouse(values[0], values[1], values[2], release, pixel_mouse_, out);
-    return;
+  if (complete && late_answers_) {
+    std::string bytes = "\033";
+    for (char32_t c : seen) bytes += static_cast<char>(c < 0x80 ? c : 0);
+    TerminalAnswers late;
+    std::string other;
+    parse_terminal_answers(bytes, late, other);
+    if (other.empty()) {
+      if (late.answered) late_answers_ = false;  // the last of them
+      return;
+    }
   }
   auto key_of = [&](char32_t c) {
     if (auto key = curses_char_to_dos(c)) {
