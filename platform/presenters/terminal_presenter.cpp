@@ -2,11 +2,14 @@
 // mouse (xterm reports) and keeps the terminal modes; the picture itself is written as escape
 // sequences by TerminalFrame, so 24-bit colour works wherever the terminal has it. The screen
 // that ncurses keeps is never touched, so it never draws over the frames.
+// A terminal that shows sixel images (asked at start, or SNDSIXEL=1) also gets the graphics
+// mode, drawn by SixelFrame; its mouse reports (SGR, in pixels where it can) are read here.
 #include "terminal_presenter.h"
 
 #include <langinfo.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,7 +24,9 @@
 
 #include "keymap_terminal.h"
 #include "runtime.h"
+#include "sixel_frame.h"
 #include "terminal_frame.h"
+#include "terminal_query.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -34,6 +39,8 @@ namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 constexpr int kMinFrameMs = 10;
+constexpr int kMinSixelFrameMs = 33;  // sixel images are large: about 30 a second at most
+constexpr int kQueryTimeoutMs = 300;  // the longest a terminal that does not answer costs
 constexpr int kLeastTerminalRows = 25;
 
 // What a fatal signal needs to give the terminal back: written at start, only read by the
@@ -109,7 +116,7 @@ class TerminalPresenter final : public Presenter {
   bool open(const char* program, std::string& error);
 
   int largest_text_rows() const override { return start_rows_; }
-  bool shows_graphics() const override { return false; }
+  bool shows_graphics() const override;
   bool has_mouse() const override { return mouse_; }
   // A terminal cannot move its pointer: the mouse driver follows its motion instead.
   bool can_warp_pointer() const override { return false; }
@@ -121,8 +128,19 @@ class TerminalPresenter final : public Presenter {
 
  private:
   void draw(const Screen& s);
+  int min_frame_ms() const { return graphics_shown_ ? kMinSixelFrameMs : kMinFrameMs; }
   void handle_key(int result, wint_t ch, std::vector<InputEvent>& out);
   void handle_mouse(std::vector<InputEvent>& out);
+  // What follows an ESC that ncurses did not take for a key: on sixel terminals a mouse
+  // report, or an answer to the start-up questions that came after their time-out (a slow
+  // link), which is dropped; anything else is the keys it is.
+  void read_escape(std::vector<InputEvent>& out);
+  // A report of button code, position (from 1, pixels or cells) and press or release.
+  void sgr_mouse(int code, int x, int y, bool release, bool pixels, std::vector<InputEvent>& out);
+  void push_mouse(InputEvent e, std::vector<InputEvent>& out);
+  // Text cells and pixels of the terminal now (after a resize too), and where graphics go.
+  void measure_terminal(const TerminalAnswers* answers);
+  const char* mouse_modes() const;
   // After a stop and continue: the terminal shows nothing of ours, and mouse reports are in
   // ncurses' own mode again.
   void check_resumed();
@@ -144,6 +162,19 @@ class TerminalPresenter final : public Presenter {
   // Cell size of the shown screen, for mouse positions in display pixels.
   int cell_w_ = 8, cell_h_ = 16, disp_w_ = 640, disp_h_ = 400;
   int buttons_ = 0;
+  std::string program_;
+
+  // Sixel graphics: whether the terminal has them, its pixels, where the picture goes (none
+  // when it does not fit), and whether graphics are on the terminal now.
+  bool sixel_ = false;
+  bool pixel_mouse_ = false;
+  bool late_answers_ = false;  // the questions were asked but not all answered in time
+  SixelGeometry geometry_;
+  std::optional<SixelPlacement> placement_;
+  SixelFrame sixel_frame_;
+  bool graphics_shown_ = false;
+  // Why graphics were refused, told on standard error once the terminal is given back.
+  mutable std::string refusal_;
 };
 
 // A string capability of the terminal, empty when it has none.
@@ -157,7 +188,18 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
     error = "standard input and output are not a terminal";
     return false;
   }
+  program_ = program ? program : "";
   g_restore.have_termios = ::tcgetattr(STDIN_FILENO, &g_restore.saved) == 0;
+  // SNDSIXEL=0: never sixel, nothing asked; 1: sixel whatever the terminal says; else ask.
+  const char* sixel_env = std::getenv("SNDSIXEL");
+  const bool sixel_off = sixel_env && std::strcmp(sixel_env, "0") == 0;
+  const bool sixel_on = sixel_env && std::strcmp(sixel_env, "1") == 0;
+  TerminalAnswers answers;
+  std::string typed;  // keys typed while the answers were awaited
+  if (!sixel_off) answers = query_terminal(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, typed);
+  sixel_ = sixel_on || answers.sixel;
+  pixel_mouse_ = answers.pixel_mouse;
+  late_answers_ = !sixel_off && !answers.answered;
   term_ = newterm(nullptr, stdout, stdin);
   if (!term_) {
     const char* t = std::getenv("TERM");
@@ -204,10 +246,20 @@ bool TerminalPresenter::open(const char* program, std::string& error) {
     const int code = key_defined(seq);
     if (code > 0) extended_keys_[code] = k.key;
   }
+  if (sixel_) {
+    measure_terminal(&answers);
+    if (mouse_) {
+      // Reports are read here, not by ncurses, which knows neither pixels nor SGR releases.
+      mousemask(0, nullptr);
+      keyok(KEY_MOUSE, FALSE);
+    }
+  }
+  for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
   refresh();  // ncurses clears the screen once; from here on the frames are ours
-  if (mouse_) write_all("\033[?1002h");  // also report motion while a button is held
+  if (mouse_) write_all(mouse_modes());
 
   append_restore(terminal_reset_sequence());
+  if (sixel_) append_restore("\033[?1016l\033[H\033[2J");  // pictures off the screen
   if (!utf8_) append_restore(tigetstr("rmacs"));
   append_restore(tigetstr("rmkx"));
   append_restore(tigetstr("rmcup"));
@@ -232,11 +284,73 @@ void TerminalPresenter::shutdown() {
   ::sigaction(SIGCONT, &g_restore.previous_cont, nullptr);
   // Armed until the terminal is itself again: a second signal meanwhile restores it at once.
   write_all(terminal_reset_sequence());
+  if (sixel_) write_all("\033[?1016l");
+  if (graphics_shown_) write_all("\033[H\033[2J");
+  graphics_shown_ = false;
   endwin();
   g_restore.armed = 0;
   runtime::set_signal_restore(nullptr);
   delscreen(term_);
   term_ = nullptr;
+  if (!refusal_.empty()) std::fprintf(stderr, "%s: %s\n", program_.c_str(), refusal_.c_str());
+  refusal_.clear();
+}
+
+const char* TerminalPresenter::mouse_modes() const {
+  // Button tracking with motion while a button is held; on sixel terminals in SGR form, in
+  // pixels where the terminal can.
+  if (!sixel_) return "\033[?1002h";
+  return pixel_mouse_ ? "\033[?1002h\033[?1006h\033[?1016h" : "\033[?1002h\033[?1006h";
+}
+
+void TerminalPresenter::measure_terminal(const TerminalAnswers* answers) {
+  geometry_.cols = COLS;
+  geometry_.rows = LINES;
+  winsize ws{};
+  const bool have_ws =
+      ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
+  if (answers) {
+    // The cell size stays what the terminal told (its font); the text area follows resizes.
+    if (answers->cell_w > 0 && answers->cell_h > 0) {
+      geometry_.cell_w = answers->cell_w;
+      geometry_.cell_h = answers->cell_h;
+    } else if (answers->area_w > 0 && answers->area_h > 0 && COLS > 0 && LINES > 0) {
+      geometry_.cell_w = answers->area_w / COLS;
+      geometry_.cell_h = answers->area_h / LINES;
+    }
+    geometry_.max_w = answers->max_w;
+    geometry_.max_h = answers->max_h;
+  }
+  if ((geometry_.cell_w <= 0 || geometry_.cell_h <= 0) && have_ws && ws.ws_xpixel > 0 &&
+      ws.ws_ypixel > 0) {
+    geometry_.cell_w = ws.ws_xpixel / ws.ws_col;
+    geometry_.cell_h = ws.ws_ypixel / ws.ws_row;
+  }
+  // Told to use sixel without any pixel size: a common cell size.
+  if (geometry_.cell_w <= 0 || geometry_.cell_h <= 0) {
+    geometry_.cell_w = 8;
+    geometry_.cell_h = 16;
+  }
+  placement_ = place_sixel(geometry_);
+}
+
+bool TerminalPresenter::shows_graphics() const {
+  if (!sixel_) return false;
+  if (placement_) {
+    refusal_.clear();
+    return true;
+  }
+  // What it can show: its text area, or less where its images are limited.
+  int w = geometry_.cols * geometry_.cell_w, h = geometry_.rows * geometry_.cell_h;
+  if (geometry_.max_w > 0) w = std::min(w, geometry_.max_w);
+  if (geometry_.max_h > 0) h = std::min(h, geometry_.max_h);
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "the terminal shows %d x %d pixels, graphics need %d x %d with a row to spare: "
+                "make its window larger or its font smaller",
+                w, h, kGraphicsWidth, kGraphicsHeight);
+  refusal_ = buf;
+  return false;
 }
 
 uint32_t TerminalPresenter::now_ms() {
@@ -248,14 +362,14 @@ uint32_t TerminalPresenter::now_ms() {
 void TerminalPresenter::check_resumed() {
   if (!g_restore.resumed) return;
   g_restore.resumed = 0;
-  if (mouse_) write_all("\033[?1002h");
+  if (mouse_) write_all(mouse_modes());
   resized_ = true;
 }
 
 void TerminalPresenter::present(const Screen& s) {
   if (term_) check_resumed();
   if (!term_ || (s.generation == drawn_generation_ && !resized_)) return;
-  if (!resized_ && now_ms() - drawn_at_ < static_cast<uint32_t>(kMinFrameMs)) {
+  if (!resized_ && now_ms() - drawn_at_ < static_cast<uint32_t>(min_frame_ms())) {
     pending_ = true;
     return;
   }
@@ -263,14 +377,38 @@ void TerminalPresenter::present(const Screen& s) {
 }
 
 void TerminalPresenter::draw(const Screen& s) {
-  if (resized_) frame_.invalidate();
+  if (resized_) {
+    frame_.invalidate();
+    sixel_frame_.invalidate();
+    if (sixel_) {
+      const std::optional<SixelPlacement> before = placement_;
+      measure_terminal(nullptr);
+      if (!placement_) placement_ = before;  // too small now: the picture is cut, not lost
+    }
+  }
+  const bool was_resized = resized_;
   resized_ = false;
   pending_ = false;
   cell_w_ = std::max(1, s.cell_width);
   cell_h_ = std::max(1, s.cell_height);
   disp_w_ = s.display_width();
   disp_h_ = s.display_height();
-  write_all(frame_.update(s, LINES, COLS));
+  if (s.graphics && sixel_ && placement_) {
+    std::string out;
+    if (!graphics_shown_ || was_resized) {
+      out = "\033[0m\033[?25l\033[H\033[2J";  // no cursor, no text under the picture
+      sixel_frame_.invalidate();
+      graphics_shown_ = true;
+    }
+    out += sixel_frame_.update(s, *placement_);
+    write_all(out);
+  } else {
+    if (graphics_shown_) {
+      frame_.invalidate();  // the full text frame starts with clearing the screen
+      graphics_shown_ = false;
+    }
+    write_all(frame_.update(s, LINES, COLS));
+  }
   drawn_generation_ = s.generation;
   drawn_at_ = now_ms();
 }
@@ -290,6 +428,9 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
     auto it = extended_keys_.find(static_cast<int>(ch));
     key = it != extended_keys_.end() ? std::optional(it->second)
                                      : curses_key_to_dos(static_cast<int>(ch));
+  } else if (ch == 0x1B && ((sixel_ && mouse_) || late_answers_)) {
+    read_escape(out);
+    return;
   } else {
     key = curses_char_to_dos(static_cast<char32_t>(ch));
   }
@@ -299,6 +440,126 @@ void TerminalPresenter::handle_key(int result, wint_t ch, std::vector<InputEvent
   e.bytes[1] = key->bytes[1];
   e.length = key->length;
   out.push_back(e);
+}
+
+void TerminalPresenter::read_escape(std::vector<InputEvent>& out) {
+  // A control sequence: [, a marker, numbers and separators, intermediates, the final byte.
+  // Mouse reports: ESC [ < code ; x ; y M (press, motion) or m (release), and the older
+  // ESC [ M with three bytes of code + 32, column + 32 and row + 32.
+  std::u32string seen;
+  int values[3] = {0, 0, 0};
+  int field = 0;
+  bool digits = false, complete = false, legacy = false;
+  wtimeout(stdscr, 20);  // the rest of a sequence is on its way already
+  for (;;) {
+    wint_t ch = 0;
+    const int result = wget_wch(stdscr, &ch);
+    if (result != OK) {
+      if (result == KEY_CODE_YES) ungetch(static_cast<int>(ch));
+      break;
+    }
+    seen += static_cast<char32_t>(ch);
+    const size_t n = seen.size();
+    if (legacy) {
+      values[n - 3] = static_cast<int>(ch) - 32;
+      if (n < 5) continue;
+      complete = true;
+      break;
+    }
+    if (n == 1) {
+      if (ch == '[') continue;
+      break;
+    }
+    if (n == 2 && ch == 'M' && sixel_ && mouse_) {
+      legacy = true;
+      continue;
+    }
+    if (n == 2 && (ch == '<' || ch == '?' || ch == '>' || ch == '=')) continue;
+    if (ch >= '0' && ch <= '9') {
+      if (field < 3 && values[field] < 100000) values[field] = values[field] * 10 + int(ch - '0');
+      digits = true;
+      continue;
+    }
+    if (ch == ';') {
+      ++field;
+      digits = false;
+      continue;
+    }
+    if (ch >= 0x20 && ch <= 0x2F) continue;  // intermediates
+    complete = ch >= 0x40 && ch <= 0x7E;
+    break;
+  }
+  const char32_t final = seen.empty() ? 0 : seen.back();
+  const bool sgr = complete && !legacy && seen.size() >= 2 && seen[1] == '<' &&
+                   (final == 'M' || final == 'm') && field == 2 && digits;
+  if (sgr && sixel_ && mouse_) {
+    sgr_mouse(values[0], values[1], values[2], final == 'm', pixel_mouse_, out);
+    return;
+  }
+  if (complete && legacy) {
+    // Code 3 is a release of whichever buttons are down; positions are cells.
+    const bool up = (values[0] & 3) == 3 && !(values[0] & 32);
+    if (!up) {
+      sgr_mouse(values[0], values[1], values[2], false, false, out);
+    } else {
+      if (buttons_ & 1) sgr_mouse(0, values[1], values[2], true, false, out);
+      if (buttons_ & 2) sgr_mouse(2, values[1], values[2], true, false, out);
+    }
+    return;
+  }
+  if (complete && late_answers_) {
+    std::string bytes = "\033";
+    for (char32_t c : seen) bytes += static_cast<char>(c < 0x80 ? c : 0);
+    TerminalAnswers late;
+    std::string other;
+    parse_terminal_answers(bytes, late, other);
+    if (other.empty()) {
+      if (late.answered) late_answers_ = false;  // the last of them
+      return;
+    }
+  }
+  auto key_of = [&](char32_t c) {
+    if (auto key = curses_char_to_dos(c)) {
+      InputEvent e;
+      e.bytes[0] = key->bytes[0];
+      e.bytes[1] = key->bytes[1];
+      e.length = key->length;
+      out.push_back(e);
+    }
+  };
+  key_of(0x1B);
+  for (char32_t c : seen) key_of(c);
+}
+
+void TerminalPresenter::sgr_mouse(int code, int x, int y, bool release, bool pixels,
+                                  std::vector<InputEvent>& out) {
+  if (code & 64) return;  // wheel
+  const int button = code & 3;
+  const bool motion = (code & 32) != 0;
+  int b = buttons_;
+  if (!motion) {
+    const int bit = button == 0 ? 1 : button == 2 ? 2 : 0;
+    if (bit == 0) return;  // middle button
+    b = release ? b & ~bit : b | bit;
+  }
+  InputEvent e;
+  e.kind = b != buttons_ ? InputEvent::Kind::MouseButtons : InputEvent::Kind::MouseMove;
+  e.buttons = b;
+  buttons_ = b;
+  const ScreenPoint at = sgr_mouse_point(x, y, pixels, geometry_.cell_w, geometry_.cell_h,
+                                         graphics_shown_ && placement_ ? &*placement_ : nullptr,
+                                         cell_w_, cell_h_, disp_w_, disp_h_);
+  e.x = at.x;
+  e.y = at.y;
+  push_mouse(e, out);
+}
+
+void TerminalPresenter::push_mouse(InputEvent e, std::vector<InputEvent>& out) {
+  if (e.kind == InputEvent::Kind::MouseMove && !out.empty() &&
+      out.back().kind == InputEvent::Kind::MouseMove)
+    out.back() = e;
+  else
+    out.push_back(e);
 }
 
 void TerminalPresenter::handle_mouse(std::vector<InputEvent>& out) {
@@ -315,17 +576,17 @@ void TerminalPresenter::handle_mouse(std::vector<InputEvent>& out) {
   e.y = std::clamp(me.y * cell_h_, 0, std::max(0, disp_h_ - 1));
   e.buttons = b;
   buttons_ = b;
-  if (e.kind == InputEvent::Kind::MouseMove && !out.empty() &&
-      out.back().kind == InputEvent::Kind::MouseMove)
-    out.back() = e;
-  else
-    out.push_back(e);
+  push_mouse(e, out);
 }
 
 void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
                                     std::vector<InputEvent>& out) {
   if (!term_) return;
-  if (timeout_ms != 0 && (pending_ || resized_)) draw(screen());
+  // A frame held back by the frame limit is drawn when it is due, within the wait.
+  auto frame_due = [&] {
+    return resized_ || (pending_ && now_ms() - drawn_at_ >= static_cast<uint32_t>(min_frame_ms()));
+  };
+  if (timeout_ms != 0 && frame_due()) draw(screen());
   const uint32_t start = now_ms();
   const size_t before = out.size();
   for (;;) {
@@ -337,12 +598,25 @@ void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
       wait =
           elapsed >= static_cast<uint32_t>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(elapsed);
     }
+    if (pending_ && timeout_ms != 0 && wait != 0) {
+      const uint32_t since = now_ms() - drawn_at_;
+      const int until_due = since >= static_cast<uint32_t>(min_frame_ms())
+                                ? 0
+                                : min_frame_ms() - static_cast<int>(since);
+      wait = wait < 0 ? until_due : std::min(wait, until_due);
+    }
     wtimeout(stdscr, wait);
     wint_t ch = 0;
     const int result = wget_wch(stdscr, &ch);
     check_resumed();
     if (result == ERR) {
-      if (resized_) draw(screen());
+      if (timeout_ms != 0 && frame_due()) {
+        draw(screen());
+        // Only the frame was waited for: the wait goes on.
+        if (out.size() == before &&
+            (timeout_ms < 0 || now_ms() - start < static_cast<uint32_t>(timeout_ms)))
+          continue;
+      }
       break;
     }
     handle_key(result, ch, out);
