@@ -190,6 +190,26 @@ key Return
 ended 2 "ex"
 stop_xterm
 
+# novareel at 1x: the first sounding drawn as an ionogram, a click on the legend's Next File
+# button, the exit question.
+SNDVIDEO=headless DATADIR="$work/data/" FONTS=$FONTS UTILDIR="$BIN/" SNDKEYS="Enter Enter Down
+  wait(500) shot($work/iono.png) click(620,276) wait(500) shot($work/next.png) Esc y" \
+  "$BIN/novareel" >/dev/null 2>&1
+[ -f "$work/next.png" ] || fail "headless novareel"
+start_xterm 120x45 DATADIR="'$work/data/'" FONTS=$FONTS UTILDIR="'$BIN/'" "'$BIN/novareel'"
+key Return
+key Return
+key Down
+same_picture wiono.png iono.png "novareel's ionogram"
+[ "$scale" = 1 ] || fail "novareel at scale $scale, wanted 1"
+xdotool mousemove --window "$win" "$(wx 620)" "$(wy 276)"; sleep 0.15
+xdotool click 1
+same_picture wnext.png next.png "novareel after a legend click"
+key Escape
+typed "y"
+ended 2 "the exit question"
+stop_xterm
+
 # Too small for 640 x 480: the demo's graphics are refused and it says why at the end.
 start_xterm 100x40 "'$BIN/presenter_demo'"
 key g
