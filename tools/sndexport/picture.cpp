@@ -75,6 +75,7 @@ bool encode(std::FILE* f, const platform::Screen& s) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_buffer_size(png, 1 << 16);
   png_write_info(png, info);
   const bool complete = s.pixels.size() >= std::size_t(w) * h;
   for (int y = 0; y < h; ++y) {
