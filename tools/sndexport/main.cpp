@@ -194,8 +194,13 @@ void Exporter::start(std::size_t index) {
     ::close(fds[0]);
     // A worker finishes the sounding it has begun; the parent decides when to stop.
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_IGN);
+    // What a worker has to say goes through its report; the platform's own notes (such as the
+    // end of the empty input script after a fatal report) are not for the user.
     const int null_fd = ::open("/dev/null", O_WRONLY);
-    if (null_fd >= 0) ::dup2(null_fd, 1);
+    if (null_fd >= 0) {
+      ::dup2(null_fd, 1);
+      ::dup2(null_fd, 2);
+    }
     draw_and_exit(jobs_[index], pictures_of(jobs_[index]), fds[1]);
   }
   ::close(fds[1]);

@@ -170,6 +170,25 @@ TEST(Listing, NamesFilesPassedOverWithTheLoadersMessage) {
   EXPECT_NE(listed.out.find(dir + "missing.SND: Unable to open " + dir + "missing.SND"),
             std::string::npos)
       << listed.out;
+  // A sounding mode the displays do not know ends the drawing with the viewer's fatal report:
+  // the file is listed with it and the others are drawn.
+  const fs::path odd = scratch / "odd";
+  fs::create_directories(odd);
+  fs::copy_file(samples() / "95123001.SND", odd / "A.SND");
+  fs::copy_file(samples() / "95123001.SND", odd / "Z.SND");
+  {
+    std::fstream f(odd / "Z.SND", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2);  // the mode's first letter
+    f.put('Z');
+  }
+  const auto fatal = sndexport({"-o", (scratch / "z").string(), odd.string()});
+  EXPECT_EQ(fatal.status, 1);
+  EXPECT_NE(fatal.out.find("Z.SND: *** NOVAREEL ERROR *** code : 8 Unknown sounding mode : Z"),
+            std::string::npos)
+      << fatal.out;
+  EXPECT_EQ(fatal.err, "");
+  EXPECT_EQ(files_in(scratch / "z"), std::vector<std::string>{"A.SND.png"});
+
   const auto good = sndexport({"-o", (scratch / "g").string(), dir + "95123001.SND"});
   EXPECT_EQ(good.status, 0) << good.out;
   EXPECT_EQ(files_in(scratch / "g"), std::vector<std::string>{"95123001.SND.png"});
