@@ -19,6 +19,7 @@
 #include "draw.h"
 #include "loader.h"
 #include "picture.h"
+#include "platform/gfx.h"
 #include "soundings.h"
 
 extern char** environ;
@@ -215,6 +216,29 @@ void BM_DrawAndWriteTypical(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawAndWriteTypical)->Unit(benchmark::kMillisecond);
+
+// A worker's cost beyond the drawing: the fork, the copies of the framebuffer's pages, the end
+// of the process and the wait for it.
+void BM_ForkAndFrame(benchmark::State& state) {
+  if (!viewer_ready(state)) return;
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      gfx::clearscreen(gfx::kClearScreen);  // touches the framebuffer as a drawing does
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  getrusage(RUSAGE_CHILDREN, &after);
+  auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  const double child_us =
+      us(after.ru_utime) + us(after.ru_stime) - us(before.ru_utime) - us(before.ru_stime);
+  state.counters["child_cpu_us"] = child_us / double(state.iterations());
+}
+BENCHMARK(BM_ForkAndFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK(BM_WorkerMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -99,6 +99,8 @@ bool set_up_viewer(bool mouse, std::string& error) {
             failure->text;
     return false;
   }
+  // The frame as the viewer builds it before a file is drawn; every worker starts from it.
+  nr::redraw_frame();
   return true;
 }
 
@@ -124,7 +126,6 @@ void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
   cf.current_index = 1;
   cf.loaded_index = 0;
 
-  nr::redraw_frame();
   if (nr::open_sounding() == nullptr) {
     report(fd, 'P', last);
     reported = true;

@@ -5,8 +5,9 @@
 
 namespace sndexport {
 
-// The viewer's screen in this process (headless, with or without the mouse's legend column),
-// set up once before the workers are forked; false with error set when it cannot be.
+// The viewer's screen in this process (headless, with or without the mouse's legend column)
+// and its frame, set up once before the workers are forked; false with error set when it
+// cannot be.
 bool set_up_viewer(bool mouse, std::string& error);
 
 struct Job {
