@@ -140,13 +140,16 @@ void BM_ExportArchive(benchmark::State& state) {
   }
   state.counters["files_per_s"] =
       benchmark::Counter(double(state.iterations()) * kArchiveFiles, benchmark::Counter::kIsRate);
-  state.counters["ms_per_file"] =
-      benchmark::Counter(double(state.iterations()) * kArchiveFiles / 1000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// Workers 1, 2, 4, 6, 8, 12, 16... up to the cores, and the cores.
+void worker_counts(benchmark::internal::Benchmark* b) {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  for (int n : {1, 2, 4, 6, 8, 12, 16, 24, 32, 48, 64})
+    if (n < cores) b->Arg(n);
+  b->Arg(cores);
 }
 BENCHMARK(BM_ExportArchive)
-    ->RangeMultiplier(2)
-    ->Range(1, int(std::max(1u, std::thread::hardware_concurrency())))
+    ->Apply(worker_counts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
