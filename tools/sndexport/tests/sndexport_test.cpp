@@ -263,4 +263,31 @@ TEST(Watch, ExportsAFileCopiedInAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(read_file(out / "latest-map.png"), read_file(out / "95123001.SND-map.png"));
 }
 
+TEST(Interrupted, ExportLeavesOnlyWholePictures) {
+  ScratchDir scratch("sndexport_stop");
+  const fs::path in = scratch / "in", out = scratch / "out";
+  fs::create_directories(in);
+  for (int k = 0; k < 200; ++k)
+    fs::copy_file(samples() / "95123011.SND", in / ("S" + std::to_string(k) + ".SND"));
+  const std::string script =
+      "\"$0\" -j 1 --both -o \"$2\" \"$1\" & pid=$!\n"
+      "sleep 0.3\n"
+      "kill -TERM $pid\n"
+      "wait $pid\n"
+      "echo \"status $?\"\n";
+  RunOptions o;
+  o.set_env = {kFonts};
+  const auto r = run_program(
+      "/bin/sh", {"-c", script, testsupport::bin_path("sndexport"), in.string(), out.string()}, o);
+  // Stopped before the end: not every sounding was drawn.
+  EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("stopped by a signal"), std::string::npos) << r.out;
+  const auto names = files_in(out);
+  EXPECT_LT(names.size(), 400u);
+  for (const std::string& n : names) {
+    EXPECT_EQ(n.find(".sndexport-"), std::string::npos) << n;
+    EXPECT_EQ(read_png(out / n).width, 640) << n;
+  }
+}
+
 }  // namespace
