@@ -202,6 +202,21 @@ void BM_WritePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePicture)->Unit(benchmark::kMicrosecond);
 
+// The encoding alone, of the same screen.
+void BM_EncodePicture(benchmark::State& state) {
+  Archive& a = archive();
+  if (!viewer_ready(state)) return;
+  make_current(a.typical, "95123000.SND");
+  nr::draw_current();
+  std::vector<uint8_t> png;
+  for (auto _ : state) {
+    if (!sndexport::encode_screen(png)) state.SkipWithError("not encoded");
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_KB"] = double(png.size()) / 1024;
+}
+BENCHMARK(BM_EncodePicture)->Unit(benchmark::kMicrosecond);
+
 // What a worker does for one typical file, in this process without the fork: the frame, the
 // file opened afresh and drawn, the picture written.
 void BM_DrawAndWriteTypical(benchmark::State& state) {

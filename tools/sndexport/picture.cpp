@@ -1,15 +1,14 @@
 // Palette PNG of the screen model: 4 bits a pixel, no row filter and a fast zlib level, since the
-// pictures are 16-colour and written once per sounding.
+// pictures are 16-colour and written once per sounding; the file is assembled in memory and
+// written in one go.
 #include "picture.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <array>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,51 +47,73 @@ std::FILE* open_temporary(const std::string& final_path, std::string& name) {
   return f;
 }
 
-// libpng reports errors by longjmp; nothing with a destructor lives across it.
-bool encode(std::FILE* f, const platform::Screen& s) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data,
+               std::size_t size) {
+  put_u32(out, uint32_t(size));
+  const std::size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  put_u32(out, uint32_t(crc32(0, out.data() + type_at, uInt(size + 4))));
+}
+
+// The screen as a PNG file's bytes: 4-bit palette pixels, filter "none" on every row, the rows
+// deflated in one call with run-length matching (the pictures are mostly runs of one colour).
+bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
   constexpr int w = platform::kGraphicsWidth, h = platform::kGraphicsHeight;
-  static thread_local std::array<png_byte, w / 2> row;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, w, h, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::array<png_color, 16> palette{};
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t rgb = platform::palette_rgb(s, i);
-    palette[std::size_t(i)] = {png_byte(rgb >> 16), png_byte(rgb >> 8), png_byte(rgb)};
-  }
-  png_set_PLTE(png, info, palette.data(), 16);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
-  png_set_compression_buffer_size(png, 1 << 16);
-  png_write_info(png, info);
+  constexpr std::size_t stride = 1 + w / 2;
+  static thread_local std::vector<uint8_t> raw(stride * h), packed;
   const bool complete = s.pixels.size() >= std::size_t(w) * h;
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; x += 2) {
-      const std::size_t at = std::size_t(y) * w + std::size_t(x);
-      const uint8_t a = complete ? s.pixels[at] & 15 : 0;
-      const uint8_t b = complete ? s.pixels[at + 1] & 15 : 0;
-      row[std::size_t(x / 2)] = png_byte((a << 4) | b);
-    }
-    png_write_row(png, row.data());
+    uint8_t* row = raw.data() + std::size_t(y) * stride;
+    row[0] = 0;
+    const uint8_t* px = complete ? s.pixels.data() + std::size_t(y) * w : nullptr;
+    for (int x = 0; x < w / 2; ++x)
+      row[1 + x] = px ? uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15)) : 0;
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+  packed.resize(deflateBound(&z, uLong(raw.size())));
+  z.next_in = raw.data();
+  z.avail_in = uInt(raw.size());
+  z.next_out = packed.data();
+  z.avail_out = uInt(packed.size());
+  const int rc = deflate(&z, Z_FINISH);
+  const std::size_t packed_size = packed.size() - z.avail_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return false;
+
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png.assign(std::begin(kSignature), std::end(kSignature));
+  std::vector<uint8_t> header;
+  put_u32(header, w);
+  put_u32(header, h);
+  header.insert(header.end(),
+                {4, 3, 0, 0, 0});  // 4 bits, palette, deflate, no filter, no interlace
+  put_chunk(png, "IHDR", header.data(), header.size());
+  std::array<uint8_t, 48> palette{};
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = platform::palette_rgb(s, i);
+    palette[std::size_t(3 * i)] = uint8_t(rgb >> 16);
+    palette[std::size_t(3 * i + 1)] = uint8_t(rgb >> 8);
+    palette[std::size_t(3 * i + 2)] = uint8_t(rgb);
+  }
+  put_chunk(png, "PLTE", palette.data(), palette.size());
+  put_chunk(png, "IDAT", packed.data(), packed_size);
+  put_chunk(png, "IEND", nullptr, 0);
   return true;
 }
 
 }  // namespace
+
+bool encode_screen(std::vector<uint8_t>& png) {
+  return encode(platform::screen(), png);
+}
 
 bool write_picture(const std::string& path, std::string& error) {
   std::string temporary;
@@ -102,13 +123,23 @@ bool write_picture(const std::string& path, std::string& error) {
         std::string("cannot create a picture in ") + folder_of(path) + ": " + std::strerror(errno);
     return false;
   }
-  const bool encoded = encode(f, platform::screen());
+  static thread_local std::vector<uint8_t> png;
+  const bool encoded = encode(platform::screen(), png);
+  errno = 0;
+  const bool written = encoded && std::fwrite(png.data(), 1, png.size(), f) == png.size();
   const int saved = errno;
   const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  const int flush_error = errno;
   const bool closed = std::fclose(f) == 0;
-  if (!encoded || !flushed || !closed) {
+  if (!written || !flushed || !closed) {
     ::unlink(temporary.c_str());
-    error = "cannot write " + path + ": " + std::strerror(encoded ? errno : saved);
+    if (!encoded)
+      error = "cannot encode the picture " + path;
+    else
+      error = "cannot write " + path + ": " +
+              std::strerror(saved != 0         ? saved
+                            : flush_error != 0 ? flush_error
+                                               : errno);
     return false;
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {

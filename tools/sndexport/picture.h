@@ -2,9 +2,14 @@
 // and then renamed, so that a picture is either whole or not there at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sndexport {
+
+// The screen of this process as a PNG file's bytes; false when it cannot be encoded.
+bool encode_screen(std::vector<uint8_t>& png);
 
 // Writes the screen of this process to path; false with error set when it cannot.
 bool write_picture(const std::string& path, std::string& error);
