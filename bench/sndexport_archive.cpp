@@ -141,6 +141,18 @@ void BM_ExportArchive(benchmark::State& state) {
   state.counters["files_per_s"] =
       benchmark::Counter(double(state.iterations()) * kArchiveFiles, benchmark::Counter::kIsRate);
 }
+// The start-up alone (fonts, screen, frame), on an empty folder: a part of every run above.
+void BM_StartUp(benchmark::State& state) {
+  Archive& a = archive();
+  const fs::path empty = a.root / "empty";
+  fs::create_directories(empty);
+  for (auto _ : state) {
+    if (run_sndexport({"-j", "1", "-o", a.out.string(), empty.string()}) != 0)
+      state.SkipWithError("sndexport failed");
+  }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Workers 1, 2, 4, 6, 8, 12, 16... up to the cores, and the cores.
 void worker_counts(benchmark::internal::Benchmark* b) {
   const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
