@@ -34,26 +34,20 @@ RunOptions headless(bool mouse) {
   return o;
 }
 
-bool samples_written = false;
-
-// The sample soundings, written once for all tests.
+// The sample soundings, written once for the test program and removed at its end.
 const fs::path& samples() {
-  static const fs::path dir = [] {
-    samples_written = true;
-    fs::path d = fs::temp_directory_path() / ("sndexport_samples_" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    const auto r = run_program(testsupport::bin_path("sndsynth"), {d.string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return d;
-  }();
-  return dir;
+  struct Samples {
+    fs::path dir = fs::temp_directory_path() / ("sndexport_samples_" + std::to_string(::getpid()));
+    Samples() {
+      fs::remove_all(dir);
+      const auto r = run_program(testsupport::bin_path("sndsynth"), {dir.string()});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    ~Samples() { fs::remove_all(dir); }
+  };
+  static const Samples s;
+  return s.dir;
 }
-
-struct Cleanup {
-  ~Cleanup() {
-    if (samples_written) fs::remove_all(samples());
-  }
-} cleanup;
 
 testsupport::RunResult sndexport(const std::vector<std::string>& args, RunOptions o = {}) {
   o.set_env.push_back(kFonts);
