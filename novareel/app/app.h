@@ -1,37 +1,24 @@
 // The handlers of novareel's event loop and the state they share: start-up, the loop itself,
-// the key reader and dispatch, the function-key legend, the directory prompt and file list, the
-// skip-list editor, the help viewer, the zoom and movie mode.
+// the key reader and dispatch, the directory prompt and file list, the skip-list editor, the
+// help viewer, the zoom and movie mode.
 #pragma once
 
 #include <cstdint>
 
+#include "display.h"   // the screen, frame, legend and drawing
 #include "sounding.h"  // the displays' headers use its records
 #include "viewer.h"
 
 namespace nr {
 
-// The one display state of the run.
-DisplayState& display_state();
-
 // Start-up and the loop (main.cpp, events.cpp).
 int16_t run_events(int16_t first);
 int16_t confirm_exit();
-void redraw_frame();
-// Draws the current file in the current display mode; returns the drawing's result.
-int16_t draw_current();
 int16_t movie();
 
-// Keys and the legend (keys.cpp, legend.cpp).
+// Keys (keys.cpp).
 int16_t get_key(uint16_t& key);
 int16_t dispatch_key(DisplayState& state, uint16_t key);
-void draw_legend();
-void next_legend_page();
-// A mouse change turned into an input code: EV_GET_KEY without the left button, Enter outside
-// the legend or between its buttons, else the button's code.
-uint16_t legend_hit();
-// The legend's pixel rectangle from window 3's record (redraw_frame).
-void set_legend_geometry();
-int16_t legend_page();
 
 // Data directory, file list and skip list (file_list.cpp, skip_editor.cpp).
 int16_t choose_directory();

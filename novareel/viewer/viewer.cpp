@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "input.h"
 #include "platform/dos.h"
@@ -15,6 +16,7 @@ namespace nr {
 namespace {
 ScreenInfo the_screen;
 CurrentFile the_file;
+std::function<void(const char*, int16_t)> the_observer;
 }  // namespace
 
 ScreenInfo& screen_info() {
@@ -29,7 +31,12 @@ TextRect main_window_rect() {
   return {w.top, w.left, w.bottom, w.right};
 }
 
+void set_message_observer(std::function<void(const char* text, int16_t colour)> observer) {
+  the_observer = std::move(observer);
+}
+
 void show_message(const char* text, int16_t colour) {
+  if (the_observer) the_observer(text, colour);
   const int16_t previous = snd::wcurrent();
   snd::wselect(kMessageWindow);
   snd::wclear(kMessageWindow);

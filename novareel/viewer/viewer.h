@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ TextRect main_window_rect();
 
 // One message in the message window; colour < 0 keeps the text colour. " " clears it.
 void show_message(const char* text, int16_t colour);
+// Called with every message shown, for a program that also reports them elsewhere; an empty
+// function stops it.
+void set_message_observer(std::function<void(const char* text, int16_t colour)> observer);
 // "\nPress any Key....." in colour 12, waits for a key (an extended key is read whole).
 void wait_any_key();
 // The viewer's fatal report in the main window; restores the text mode and ends with status 0.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "platform/gfx.h"
+#include "display.h"
 #include "input.h"
+#include "platform/gfx.h"
 
 namespace nr {
 

@@ -1,0 +1,277 @@
+// sndexport over an archive of typical soundings (400 pulse sets of 60 echoes each): files per
+// second with 1, 2, 4... workers up to the machine's cores, and the largest worker's memory for
+// a typical sounding and for one of 50 MB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display.h"
+#include "draw.h"
+#include "loader.h"
+#include "picture.h"
+#include "platform/gfx.h"
+#include "soundings.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kArchiveFiles = 48;
+
+// A linear sweep of `sets` pulse sets of 60 echoes, four pulses of two receivers each.
+std::vector<uint8_t> typical_sounding(int sets, uint32_t seed) {
+  sndsynth::Sounding s;
+  snd::Sct& sct = s.sct;
+  sct.length = 666;
+  sct.mode = "I";
+  sct.site_code = "GE";
+  sct.description = "Typical ionogram";
+  for (int k = 0; k < 2; ++k) {
+    sct.scenarios[k].start_addr = 0x100;
+    sct.scenarios[k].end_addr = 0x200;
+    sct.scenarios[k].n_adcs = 4;
+    sct.scenarios[k].cram_clock = 20000;
+  }
+  sct.pulses_per_set = 4;
+  sct.start_freq = 1000000;
+  sct.finish_freq = 16000000;
+  sct.min_range = 0;
+  sct.max_range = 1000;
+  const uint16_t w = snd::words_per_echo(sct);
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int16_t>(seed >> 16);
+  };
+  for (int i = 0; i < sets; ++i) {
+    snd::PulseSetRecord r;
+    r.pct.base_freq = 10000 + (i % 400) * 375;
+    r.pct.tik = 4 + 4 * i;
+    r.pct.mean_noise = 20;
+    for (int e = 0; e < 60; ++e) {
+      r.words.push_back(static_cast<int16_t>(600 + 90 * e + (next() & 63)));
+      for (int j = 1; j < w; ++j) r.words.push_back(next());
+    }
+    s.sets.push_back(std::move(r));
+  }
+  snd::finalize(s);
+  return snd::to_bytes(s);
+}
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+struct Archive {
+  fs::path root = fs::temp_directory_path() / ("sndexport_bench_" + std::to_string(::getpid()));
+  fs::path typical = root / "typical", large = root / "large", out = root / "out";
+
+  // Written by a child process, so that this one stays small: a spawned child's peak memory
+  // counts what it started with.
+  Archive() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      write_all();
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  void write_all() const {
+    fs::create_directories(typical);
+    fs::create_directories(large);
+    for (int k = 0; k < kArchiveFiles; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%08d.SND", 95123000 + k);
+      write_file(typical / name, typical_sounding(400, 1000u + uint32_t(k)));
+    }
+    // About 50 MB: the same sweep repeated, 60 echoes in every pulse set.
+    write_file(large / "LARGE.SND", typical_sounding(24000, 7));
+  }
+  ~Archive() { fs::remove_all(root); }
+};
+
+Archive& archive() {
+  static Archive a;
+  return a;
+}
+
+// Runs sndexport to the end; its exit status. max_rss_kb: the largest resident set of it and
+// its workers.
+int run_sndexport(const std::vector<std::string>& args, long* max_rss_kb = nullptr) {
+  std::vector<std::string> all = {SND_BIN_DIR "/sndexport"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (max_rss_kb != nullptr) *max_rss_kb = usage.ru_maxrss;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_ExportArchive(benchmark::State& state) {
+  Archive& a = archive();
+  const std::string workers = std::to_string(state.range(0));
+  for (auto _ : state) {
+    if (run_sndexport({"-j", workers, "-o", a.out.string(), a.typical.string()}) != 0)
+      state.SkipWithError("sndexport failed");
+  }
+  state.counters["files_per_s"] =
+      benchmark::Counter(double(state.iterations()) * kArchiveFiles, benchmark::Counter::kIsRate);
+}
+// The start-up alone (fonts, screen, frame), on an empty folder: a part of every run above.
+void BM_StartUp(benchmark::State& state) {
+  Archive& a = archive();
+  const fs::path empty = a.root / "empty";
+  fs::create_directories(empty);
+  for (auto _ : state) {
+    if (run_sndexport({"-j", "1", "-o", a.out.string(), empty.string()}) != 0)
+      state.SkipWithError("sndexport failed");
+  }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Workers 1, 2, 4, 6, 8, 12, 16... up to the cores, and the cores.
+void worker_counts(benchmark::internal::Benchmark* b) {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  for (int n : {1, 2, 4, 6, 8, 12, 16, 24, 32, 48, 64})
+    if (n < cores) b->Arg(n);
+  b->Arg(cores);
+}
+BENCHMARK(BM_ExportArchive)
+    ->Apply(worker_counts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The largest resident set of the exporter and its worker for one file.
+void BM_WorkerMemory(benchmark::State& state) {
+  Archive& a = archive();
+  const fs::path dir = state.range(0) == 0 ? a.typical : a.large;
+  const std::string file =
+      (state.range(0) == 0 ? dir / "95123000.SND" : dir / "LARGE.SND").string();
+  long max_rss_kb = 0;
+  for (auto _ : state) {
+    if (run_sndexport({"-j", "1", "-o", a.out.string(), file}, &max_rss_kb) != 0)
+      state.SkipWithError("sndexport failed");
+  }
+  state.counters["max_rss_MB"] = double(max_rss_kb) / 1024.0;
+  state.counters["file_MB"] = double(fs::file_size(file)) / 1e6;
+}
+bool viewer_ready(benchmark::State& state) {
+  std::string error;
+  static const bool ready = sndexport::set_up_viewer(false, error);
+  if (!ready) state.SkipWithError(error.c_str());
+  return ready;
+}
+
+// Makes a sounding of the archive the current file, to be opened afresh.
+void make_current(const fs::path& dir, const char* name) {
+  nr::close_sounding();
+  nr::CurrentFile& cf = nr::current_file();
+  cf.data_dir = dir.string() + "/";
+  cf.current_name = name;
+  cf.current_index = 1;
+  cf.loaded_index = 0;
+}
+
+// The screen of a drawn typical sounding written as a picture (encoding, writing, renaming).
+void BM_WritePicture(benchmark::State& state) {
+  Archive& a = archive();
+  if (!viewer_ready(state)) return;
+  make_current(a.typical, "95123000.SND");
+  nr::redraw_frame();
+  nr::draw_current();
+  fs::create_directories(a.out);
+  const std::string path = (a.out / "picture.png").string();
+  std::string error;
+  for (auto _ : state) {
+    if (!sndexport::write_picture(path, error)) state.SkipWithError(error.c_str());
+  }
+  state.counters["png_KB"] = double(fs::file_size(path)) / 1024;
+}
+BENCHMARK(BM_WritePicture)->Unit(benchmark::kMicrosecond);
+
+// The encoding alone, of the same screen.
+void BM_EncodePicture(benchmark::State& state) {
+  Archive& a = archive();
+  if (!viewer_ready(state)) return;
+  make_current(a.typical, "95123000.SND");
+  nr::draw_current();
+  std::vector<uint8_t> png;
+  for (auto _ : state) {
+    if (!sndexport::encode_screen(png)) state.SkipWithError("not encoded");
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_KB"] = double(png.size()) / 1024;
+}
+BENCHMARK(BM_EncodePicture)->Unit(benchmark::kMicrosecond);
+
+// What a worker does for one typical file, in this process without the fork: the frame, the
+// file opened afresh and drawn, the picture written.
+void BM_DrawAndWriteTypical(benchmark::State& state) {
+  Archive& a = archive();
+  if (!viewer_ready(state)) return;
+  fs::create_directories(a.out);
+  const std::string path = (a.out / "typical.png").string();
+  std::string error;
+  for (auto _ : state) {
+    make_current(a.typical, "95123001.SND");
+    nr::redraw_frame();
+    nr::open_sounding();
+    nr::draw_current();
+    if (!sndexport::write_picture(path, error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_DrawAndWriteTypical)->Unit(benchmark::kMillisecond);
+
+// A worker's cost beyond the drawing: the fork, the copies of the framebuffer's pages, the end
+// of the process and the wait for it.
+void BM_ForkAndFrame(benchmark::State& state) {
+  if (!viewer_ready(state)) return;
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      gfx::clearscreen(gfx::kClearScreen);  // touches the framebuffer as a drawing does
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+  getrusage(RUSAGE_CHILDREN, &after);
+  auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  const double child_us =
+      us(after.ru_utime) + us(after.ru_stime) - us(before.ru_utime) - us(before.ru_stime);
+  state.counters["child_cpu_us"] = child_us / double(state.iterations());
+}
+BENCHMARK(BM_ForkAndFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+BENCHMARK(BM_WorkerMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+// Palette PNG of the screen model: 4 bits a pixel, no row filter and a fast zlib level, since the
+// pictures are 16-colour and written once per sounding; the file is assembled in memory and
+// written in one go.
+#include "picture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace sndexport {
+
+const char* const kTemporaryPrefix = ".sndexport-";
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A temporary file beside final_path, open for writing; its name in name.
+std::FILE* open_temporary(const std::string& final_path, std::string& name) {
+  std::string folder = folder_of(final_path);
+  if (folder.back() != '/') folder += '/';
+  std::string pattern = folder + kTemporaryPrefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd < 0) return nullptr;
+  ::fchmod(fd, 0644);
+  name = buffer.data();
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    ::close(fd);
+    ::unlink(name.c_str());
+  }
+  return f;
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+// One chunk: length, type, data and the CRC of type and data.
+void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data,
+               std::size_t size) {
+  put_u32(out, uint32_t(size));
+  const std::size_t type_at = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size > 0) out.insert(out.end(), data, data + size);
+  put_u32(out, uint32_t(crc32(0, out.data() + type_at, uInt(size + 4))));
+}
+
+// The screen as a PNG file's bytes: 4-bit palette pixels, filter "none" on every row, the rows
+// deflated in one call with run-length matching (the pictures are mostly runs of one colour).
+bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
+  constexpr int w = platform::kGraphicsWidth, h = platform::kGraphicsHeight;
+  constexpr std::size_t stride = 1 + w / 2;
+  static thread_local std::vector<uint8_t> raw(stride * h), packed;
+  const bool complete = s.pixels.size() >= std::size_t(w) * h;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = raw.data() + std::size_t(y) * stride;
+    row[0] = 0;
+    const uint8_t* px = complete ? s.pixels.data() + std::size_t(y) * w : nullptr;
+    for (int x = 0; x < w / 2; ++x)
+      row[1 + x] = px ? uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15)) : 0;
+  }
+
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+  packed.resize(deflateBound(&z, uLong(raw.size())));
+  z.next_in = raw.data();
+  z.avail_in = uInt(raw.size());
+  z.next_out = packed.data();
+  z.avail_out = uInt(packed.size());
+  const int rc = deflate(&z, Z_FINISH);
+  const std::size_t packed_size = packed.size() - z.avail_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) return false;
+
+  static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  png.assign(std::begin(kSignature), std::end(kSignature));
+  std::vector<uint8_t> header;
+  put_u32(header, w);
+  put_u32(header, h);
+  header.insert(header.end(),
+                {4, 3, 0, 0, 0});  // 4 bits, palette, deflate, no filter, no interlace
+  put_chunk(png, "IHDR", header.data(), header.size());
+  std::array<uint8_t, 48> palette{};
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = platform::palette_rgb(s, i);
+    palette[std::size_t(3 * i)] = uint8_t(rgb >> 16);
+    palette[std::size_t(3 * i + 1)] = uint8_t(rgb >> 8);
+    palette[std::size_t(3 * i + 2)] = uint8_t(rgb);
+  }
+  put_chunk(png, "PLTE", palette.data(), palette.size());
+  put_chunk(png, "IDAT", packed.data(), packed_size);
+  put_chunk(png, "IEND", nullptr, 0);
+  return true;
+}
+
+}  // namespace
+
+bool encode_screen(std::vector<uint8_t>& png) {
+  return encode(platform::screen(), png);
+}
+
+bool write_picture(const std::string& path, std::string& error) {
+  std::string temporary;
+  std::FILE* f = open_temporary(path, temporary);
+  if (f == nullptr) {
+    error =
+        std::string("cannot create a picture in ") + folder_of(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  static thread_local std::vector<uint8_t> png;
+  const bool encoded = encode(platform::screen(), png);
+  errno = 0;
+  const bool written = encoded && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  const int saved = errno;
+  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
+  const int flush_error = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !flushed || !closed) {
+    ::unlink(temporary.c_str());
+    if (!encoded)
+      error = "cannot encode the picture " + path;
+    else
+      error = "cannot write " + path + ": " +
+              std::strerror(saved != 0         ? saved
+                            : flush_error != 0 ? flush_error
+                                               : errno);
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot rename the picture to " + path + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool replace_link(const std::string& path, const std::string& link_path, std::string& error) {
+  namespace fs = std::filesystem;
+  std::string temporary;
+  std::FILE* f = open_temporary(link_path, temporary);
+  if (f == nullptr) {
+    error = "cannot create " + link_path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  std::error_code ec;
+  // A hard link where the file system has them, else a copy.
+  ::unlink(temporary.c_str());
+  if (::link(path.c_str(), temporary.c_str()) != 0) {
+    fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      ::unlink(temporary.c_str());
+      error = "cannot copy " + path + " to " + link_path + ": " + ec.message();
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), link_path.c_str()) != 0) {
+    error = "cannot rename to " + link_path + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sndexport
