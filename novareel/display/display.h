@@ -23,6 +23,10 @@ struct SetupFailure {
 // window ends at column 74 and the legend takes columns 75 to 80).
 void build_window_records(ScreenInfo& s);
 
+// Sets the 640 x 480 16-colour mode with the most text rows and fills the screen record's sizes,
+// cell and window records; false when no such mode can be set.
+bool enter_graphics_screen(ScreenInfo& s);
+
 // Sets the 640 x 480 16-colour mode with the most text rows, fills the screen record and the
 // window records, registers the fonts of font_directory() (a directory; a separator and "*.FON"
 // are appended), selects the viewer's font, changes the palette and lays out the map.

@@ -34,10 +34,8 @@ void build_window_records(ScreenInfo& s) {
   s.windows[kDirWindow] = {6, 2, 11, list_right, 9, 7, 0, "Select Directory"};
 }
 
-std::optional<SetupFailure> set_up_screen(const std::function<std::string()>& font_directory) {
-  ScreenInfo& s = screen_info();
-  if (gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows) == 0)
-    return SetupFailure{4, "", __LINE__};
+bool enter_graphics_screen(ScreenInfo& s) {
+  if (gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows) == 0) return false;
   const gfx::VideoConfig vc = gfx::getvideoconfig();
   s.pixels_x = vc.numxpixels;
   s.pixels_y = vc.numypixels;
@@ -46,6 +44,12 @@ std::optional<SetupFailure> set_up_screen(const std::function<std::string()>& fo
   if (s.text_cols > 0) s.cell_width = int16_t(s.pixels_x / s.text_cols);
   if (s.text_rows > 0) s.cell_height = int16_t(s.pixels_y / s.text_rows);
   build_window_records(s);
+  return true;
+}
+
+std::optional<SetupFailure> set_up_screen(const std::function<std::string()>& font_directory) {
+  ScreenInfo& s = screen_info();
+  if (!enter_graphics_screen(s)) return SetupFailure{4, "", __LINE__};
 
   std::string fonts = font_directory();
   if (fonts.empty() || fonts.back() != '/') fonts += '/';

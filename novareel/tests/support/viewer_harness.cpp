@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "display.h"
 #include "input.h"
 #include "platform/font_paths.h"
 #include "platform/gfx.h"
@@ -14,26 +15,6 @@
 
 namespace nr::testing {
 
-namespace {
-
-// The window records of start-up: every window on the full-screen template, then the message
-// window, the main window (narrowed for the legend when a mouse is present), the legend, the
-// file list and the directory picker.
-void build_window_records(ScreenInfo& s) {
-  const int16_t rows = s.text_rows;
-  const snd::winspec base{1, 1, rows, 80, 3, 7, 0, ""};
-  for (snd::winspec& w : s.windows) w = base;
-  s.windows[kMessageWindow] = {1, 1, 4, 80, 3, 7, 0, "NOVAREEL 3.01 "};
-  const int16_t main_right = s.mouse_present ? 74 : 80;
-  s.windows[kMainWindow] = {5, 1, rows, main_right, 0, 7, 0, ""};
-  if (s.mouse_present) s.windows[kLegendWindow] = {5, 75, rows, 80, 0, 7, 0, ""};
-  const int16_t list_right = s.mouse_present ? 73 : 79;
-  s.windows[kFileWindow] = {6, 2, int16_t(rows - 1), list_right, 9, 7, 0, "File Selection"};
-  s.windows[kDirWindow] = {6, 2, 11, list_right, 9, 7, 0, "Select Directory"};
-}
-
-}  // namespace
-
 bool start_viewer_screen(std::string& error, const std::string& script, bool mouse) {
   if (!platform::install_headless(script.c_str(), mouse, error)) return false;
   snd::mouse = {};
@@ -43,18 +24,10 @@ bool start_viewer_screen(std::string& error, const std::string& script, bool mou
   const gfx::VideoConfig text = gfx::getvideoconfig();
   s.text_mode = text.mode;
   s.text_mode_rows = text.numtextrows;
-  if (gfx::setvideomoderows(gfx::kVRes16Color, gfx::kMaxTextRows) == 0) {
+  if (!enter_graphics_screen(s)) {
     error = "no 640 x 480 16-colour mode";
     return false;
   }
-  const gfx::VideoConfig vc = gfx::getvideoconfig();
-  s.pixels_x = vc.numxpixels;
-  s.pixels_y = vc.numypixels;
-  s.text_cols = vc.numtextcols;
-  s.text_rows = vc.numtextrows;
-  if (s.text_cols > 0) s.cell_width = int16_t(s.pixels_x / s.text_cols);
-  if (s.text_rows > 0) s.cell_height = int16_t(s.pixels_y / s.text_rows);
-  build_window_records(s);
   return true;
 }
 
