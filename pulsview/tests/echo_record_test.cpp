@@ -57,25 +57,30 @@ TEST(EchoRecord, SamplesBeyondTheRecordReadAsZero) {
   EXPECT_EQ(rec.y(1, 3), 0);
 }
 
-#ifndef PV_ASAN
-// Builds a record under a 1 GB address-space limit and ends the process: 0 when the far sample
-// reads as 0.
+// Builds a record and ends the process: 0 when the far sample reads as 0. The record must not
+// need a buffer reaching the far sample: the process may use at most 1 GB (an address-space limit,
+// or under the address sanitizer its largest allocation, see __asan_default_options below).
 [[noreturn]] void build_under_limit(const snd::Sct& s) {
+#ifndef PV_ASAN
   const rlimit lim{1u << 30, 1u << 30};
   setrlimit(RLIMIT_AS, &lim);
+#endif
   pv::EchoRecord rec(s, snd::words_per_echo(s));
   std::exit(rec.x(s.pulses_per_set - 1, 3) == 0 ? 0 : 1);
 }
-#endif
 
 TEST(EchoRecord, FarSamplePositionsNeedNoLargeBuffer) {
-#ifdef PV_ASAN
-  GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
-#else
   // 65535 ADCs and 65535 pulses put the last sample shown some 8 GB past the record start.
   EXPECT_EXIT(build_under_limit(header(65535, 4, 65535)), testing::ExitedWithCode(0), "");
-#endif
 }
 
 }  // namespace
 }  // namespace pvtest
+
+#ifdef PV_ASAN
+// Address-space limits do not apply under the address sanitizer: a larger allocation than 1 GB
+// ends the process instead.
+extern "C" const char* __asan_default_options() {
+  return "max_allocation_size_mb=1024";
+}
+#endif
