@@ -43,8 +43,9 @@ std::string actions(unsigned choice, unsigned pset) {
     case kHeaderPages:
       return "x x x x x x";
     case kEchoPages:
-      // Pulse sets 0 and n with a page turn each, then n again in the other display mode.
-      return "F1 Enter Space Space Esc " + n + " Space Esc p Enter Space Esc " + n + " Space";
+      // Pulse set 0 with a page turn, n, then n again in the other display mode ("p" shows the last
+      // set again); a page of echoes is the dearest screen, so few are shown.
+      return "F1 Enter Space Esc " + n + " Esc p Enter Esc";
     case 2:
       return std::string("F2 \"/dev/null\" Enter") + kReportRuns;
     default:
