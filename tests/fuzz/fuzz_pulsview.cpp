@@ -43,9 +43,11 @@ std::string actions(unsigned choice, unsigned pset) {
     case kHeaderPages:
       return "x x x x x x";
     case kEchoPages:
-      // Pulse set 0 with a page turn, n, then n again in the other display mode ("p" shows the last
-      // set again); a page of echoes is the dearest screen, so few are shown.
-      return "F1 Enter Space Esc " + n + " Esc p Enter Esc";
+      // Enter turns an echo page and in the chooser takes the next pulse set, so the keys stay
+      // with the echoes however many pages a set has: set 0 and the next ones, set n, then "p"
+      // shows it again in the other display mode. A page of echoes is the dearest screen, so few
+      // are shown.
+      return "F1 Enter Enter Enter " + n + " Enter p Enter Enter";
     case 2:
       return std::string("F2 \"/dev/null\" Enter") + kReportRuns;
     default:
