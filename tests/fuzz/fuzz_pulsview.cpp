@@ -22,7 +22,8 @@ constexpr const char* kLeave = " Esc Esc Esc Esc Esc Esc";
 // While a report runs the next key waits (the report looks for Esc at every echo).
 constexpr const char* kReportRuns = " wait(2000000000) x";
 
-constexpr unsigned kHeaderPages = 0, kEchoPages = 1;
+// What a run does after opening the file, chosen by the input's last byte.
+constexpr unsigned kHeaderPages = 0, kEchoPages = 1, kFullReport = 2, kChoices = 4;
 
 // An echo page shows at least one echo whole, and a record of thousands of pulses (a damaged
 // header) scrolls a megabyte of text through the window for each key, which would take most of
@@ -48,9 +49,9 @@ std::string actions(unsigned choice, unsigned pset) {
       // shows it again in the other display mode. A page of echoes is the dearest screen, so few
       // are shown.
       return "F1 Enter Enter Enter " + n + " Enter p Enter Enter";
-    case 2:
+    case kFullReport:
       return std::string("F2 \"/dev/null\" Enter") + kReportRuns;
-    default:
+    default:  // the FTR report
       return std::string("F3 \"/dev/null\" Enter") + kReportRuns;
   }
 }
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input().write(data, size);
   pv::pass.polar = true;
-  unsigned choice = fuzzing::steer(data, size, 0, 4);
+  unsigned choice = fuzzing::steer(data, size, 0, kChoices);
   if (choice == kEchoPages && shown_pulses(data, size) > kPagedPulses) choice = kHeaderPages;
   const unsigned pset = fuzzing::steer(data, size, 1, 256);
   fuzzing::run_script(kOpen + actions(choice, pset) + kLeave);
