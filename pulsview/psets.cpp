@@ -28,13 +28,26 @@ uint16_t answer_value(const char* text) {
   return static_cast<uint16_t>(static_cast<unsigned long>(v));
 }
 
+// Pulses shown of each record: all that the header describes, and past those of the tables
+// (snd::kMaxPulses) only the ones whose samples start inside the record. Beyond the record they
+// read as 0, and a damaged pulse count (up to 65535) would make every record of a few bytes
+// megabytes of zeros on the echo pages and in the full report.
+int shown_pulses(const snd::Sct& sct, uint16_t echowords) {
+  const int described = sct.pulses_per_set;
+  if (described <= snd::kMaxPulses) return described;
+  // The samples of pulse p start at word 1 + stride * p.
+  const int stride = std::max(2 * (sct.scenarios[0].n_adcs / 2), 1);
+  const int held = echowords > 1 ? (echowords - 2) / stride + 1 : 0;
+  return std::clamp(held, snd::kMaxPulses, described);
+}
+
 }  // namespace
 
 EchoRecord::EchoRecord(const snd::Sct& sct, uint16_t echowords)
     : bytes_(2u * echowords, 0),
       record_bytes_(2u * echowords),
       stride_(2u * (sct.scenarios[0].n_adcs / 2)),
-      pulses_(sct.pulses_per_set),
+      pulses_(shown_pulses(sct, echowords)),
       receivers_(receivers_on_show(sct)) {
   // Only the record itself is held: the sample positions shown can lie far beyond it when the
   // two ADC counts disagree (up to gigabytes for a damaged header), and word() reads those as 0.
@@ -157,8 +170,9 @@ void showpset(const snd::Pct& pct, FILE* f) {
   const int32_t start = findpct(f, pct.index) + kPctSize;
   std::fseek(f, start, SEEK_SET);
 
+  EchoRecord rec(pass.sct, pass.echowords);
   snd::wprintf("\n\n%18s", "");
-  for (int p = 0; p < pass.sct.pulses_per_set; ++p) {
+  for (int p = 0; p < rec.pulses(); ++p) {
     colour(kWhite);
     snd::wprintf("%11s", snd::lcommas(snd::pulse_freq_hz(pass.sct, pct, p)));
     colour(kGreen);
@@ -169,7 +183,6 @@ void showpset(const snd::Pct& pct, FILE* f) {
   snd::wselect(kWinEcho);
   gfx::settextposition(1, 1);
   int m = pct.n_echoes;
-  EchoRecord rec(pass.sct, pass.echowords);
   // A page holds the echoes whose rows (polar rows included) all fit the window, so none scrolls
   // away unseen; it shows at least one, so the pages always move on.
   const int per_screen =

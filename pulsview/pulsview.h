@@ -112,7 +112,7 @@ class EchoRecord {
   uint16_t range_bin() const { return static_cast<uint16_t>(word(0)); }
   int16_t x(int pulse, int rx) const { return word(1 + stride_ * pulse + 2 * rx); }
   int16_t y(int pulse, int rx) const { return word(2 + stride_ * pulse + 2 * rx); }
-  int pulses() const { return pulses_; }
+  int pulses() const { return pulses_; }  // pulses shown of each record
   int receivers() const { return receivers_; }
 
  private:

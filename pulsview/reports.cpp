@@ -327,7 +327,7 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
                pct.rf_atten, pct.if_atten);
     out.printf(" Mean noise level : %u   Echoes :%u", pct.mean_noise, pct.n_echoes);
     out.printf("\n\n%18s", "");
-    for (int p = 0; p < s.pulses_per_set; ++p) {
+    for (int p = 0; p < rec.pulses(); ++p) {
       out.printf("%10s", snd::lcommas(snd::pulse_freq_hz(s, pct, p)));
       out.put(" Hz");
     }
