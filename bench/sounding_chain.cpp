@@ -1,5 +1,5 @@
 // Benchmarks of the sounding library: the chain count of a 50 MB file, SCT decoding, pulse-set
-// decoding and the echo physics per echo.
+// decoding and the echo physics per echo, by the single functions and in one pass.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -114,14 +114,20 @@ void BM_DecodeEchoes50MB(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeEchoes50MB)->Unit(benchmark::kMillisecond);
 
-// Everything the displays and snddump derive from one echo.
+// 1024 echo records of random words for the bench SCT.
+std::vector<int16_t> random_echoes(uint16_t w) {
+  std::vector<int16_t> words(std::size_t{w} * 1024);
+  uint32_t x = 99;
+  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  return words;
+}
+
+// Everything the displays and snddump derive from one echo, by the seven single functions.
 void BM_PhysicsPerEcho(benchmark::State& state) {
   const snd::Sct sct = bench_sct();
   nr::phase_setup(sct);
   const uint16_t w = snd::words_per_echo(sct);
-  std::vector<int16_t> words(std::size_t{w} * 1024);
-  uint32_t x = 99;
-  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  const auto words = random_echoes(w);
   std::size_t e = 0;
   for (auto _ : state) {
     std::span<const int16_t> echo(words.data() + (e++ % 1024) * w, w);
@@ -137,6 +143,22 @@ void BM_PhysicsPerEcho(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PhysicsPerEcho);
+
+// The same quantities from one pass over the echo (what a snddump CSV row needs).
+void BM_PhysicsPerEchoOnePass(benchmark::State& state) {
+  const snd::Sct sct = bench_sct();
+  nr::phase_setup(sct);
+  const uint16_t w = snd::words_per_echo(sct);
+  const auto words = random_echoes(w);
+  std::size_t e = 0;
+  for (auto _ : state) {
+    std::span<const int16_t> echo(words.data() + (e++ % 1024) * w, w);
+    benchmark::DoNotOptimize(
+        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsPerEchoOnePass);
 
 }  // namespace
 
