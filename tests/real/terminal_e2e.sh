@@ -6,20 +6,18 @@
 # with its size, the size needed and status 1.
 # Usage: terminal_e2e.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
+. "$(dirname "$0")/../support/terminal_session.sh"
 BIN=$1
 command -v tmux >/dev/null || { echo "skip: tmux missing"; exit 77; }
 
 work=$(mktemp -d)
 sock="presenter-e2e-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A session of its own keeps the server up while the demo's sessions come and go (a server
-# whose last session ends exits, racing the next new-session).
-tm new-session -d -s keep "sleep 3600" || { echo "FAIL: tmux"; exit 1; }
+start_tmux_server
 fail() {
   echo "FAIL: $*"
   tm capture-pane -t demo -p 2>/dev/null
@@ -51,8 +49,7 @@ ended() {
   for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
   [ -f "$work/rc" ] || fail "the demo did not end"
   [ "$(cat "$work/rc")" = "$1" ] || fail "exit status $(cat "$work/rc"), wanted $1"
-  grep -qE '(^| )icanon( |$)' "$work/stty" && grep -qE '(^| )echo( |$)' "$work/stty" ||
-    fail "terminal modes not restored: $(cat "$work/stty")"
+  terminal_restored "$work/stty" || fail "terminal modes not restored: $(cat "$work/stty")"
   # Back on the normal screen: none of the demo's frame is left.
   screen | grep -qF "Presenter demo" && fail "the demo's screen was left behind"
   return 0
