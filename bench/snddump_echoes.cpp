@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench_sct.h"
 #include "dump.h"
 #include "sounding.h"
 #include "sounding_file.h"
 
 namespace {
 
-constexpr uint16_t kPulses = 4, kAdcs = 4;  // W = 17
 constexpr uint16_t kEchoesPerSet = 60;
 constexpr int kSets = 12000;
 
@@ -25,17 +25,7 @@ struct Sounding {
   std::unique_ptr<std::FILE, Closer> f{std::tmpfile()};
   long bytes = 0;
   Sounding() {
-    snd::Sct s;
-    s.length = snd::kSctSize;
-    s.mode = "I";
-    s.site_code = "GE";
-    s.pulses_per_set = kPulses;
-    for (int k = 0; k < 2; ++k) {
-      s.scenarios[k].start_addr = 0x100;
-      s.scenarios[k].end_addr = 0x200;
-      s.scenarios[k].n_adcs = kAdcs;
-      s.scenarios[k].tx_rate = 50;
-    }
+    const snd::Sct s = bench::four_pulse_sct();
     const uint16_t w = snd::words_per_echo(s);
     snd::SoundingWriter out(f.get());
     out.sct(s);
