@@ -50,9 +50,8 @@ start_xterm() {
   shift
   rm -f "$work/rc" "$work/stty" "$work/err" "$work/out"
   xterm -ti vt340 -bg "$BG" -fg '#c0c0c0' -cr '#c0c0c0' -xrm 'XTerm*maxGraphicSize: 2000x2000' \
-    -geometry "$geometry" -e sh -c "cd '$work'; env -u DISPLAY -u SNDVIDEO $* \
-      2>'$work/err'; echo \$? >'$work/rc.tmp'; stty -a >'$work/stty';
-      mv '$work/rc.tmp' '$work/rc'; sleep 60" 2>/dev/null &
+    -geometry "$geometry" -e sh -c "cd '$work'; $(recorded env -u DISPLAY -u SNDVIDEO "$*")" \
+    2>/dev/null &
   xterm_pid=$!
   find_window $xterm_pid || fail "no xterm window"
   xdotool windowfocus --sync "$win" 2>/dev/null
@@ -214,9 +213,8 @@ stop_xterm
 start_tmux_server
 rm -f "$work/rc"
 start=$(date +%s%N)
-tm new-session -d -s tp -x 100 -y 30 "env -u DISPLAY DATADIR='$work/data/' FONTS=$FONTS \
-  '$BIN/tracepen' 2>'$work/err'; echo \$? >'$work/rc.tmp'; mv '$work/rc.tmp' '$work/rc';
-  sleep 60" || fail "tmux"
+tm new-session -d -s tp -x 100 -y 30 \
+  "$(recorded env -u DISPLAY "DATADIR='$work/data/'" FONTS=$FONTS "'$BIN/tracepen'")" || fail "tmux"
 for _ in $(seq 100); do
   tm capture-pane -t tp -p | grep -q "ata directory" && break
   sleep 0.02
@@ -243,8 +241,8 @@ wait_for() {
   fail "never showed: $1 in $(pane)"
 }
 rm -f "$work/rc"
-tm new-session -d -s demo -x 100 -y 30 "env -u DISPLAY SNDSIXEL=1 '$BIN/presenter_demo' \
-  2>'$work/err'; echo \$? >'$work/rc.tmp'; mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+tm new-session -d -s demo -x 100 -y 30 \
+  "$(recorded env -u DISPLAY SNDSIXEL=1 "'$BIN/presenter_demo'")" || fail "tmux"
 wait_for "Presenter demo"
 tm send-keys -t demo -l $'\033[<0;11;6M'
 wait_for "Mouse   80   40 buttons 1"

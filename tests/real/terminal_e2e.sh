@@ -32,8 +32,7 @@ start() {
   tm kill-session -t demo 2>/dev/null
   rm -f "$work/rc" "$work/stty"
   tm new-session -d -s demo -x "$cols" -y "$rows" \
-    "env SNDVIDEO=terminal $* '$BIN/presenter_demo' 2>'$work/err'; echo \$? >'$work/rc.tmp';
-     stty -a >'$work/stty'; mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+    "$(recorded env SNDVIDEO=terminal "$*" "'$BIN/presenter_demo'")" || fail "tmux"
 }
 screen() { tm capture-pane -t demo -p; }
 # Waits until the pane shows the text.
@@ -162,8 +161,7 @@ grep -qF "the terminal has 70 x 20; presenter_demo needs at least 80 x 25: make 
 tm kill-session -t demo 2>/dev/null
 rm -f "$work/rc"
 tm new-session -d -s demo -x 80 -y 24 \
-  "env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO '$BIN/pulsview' 2>'$work/err'; echo \$? >'$work/rc.tmp';
-   mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+  "$(recorded env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO "'$BIN/pulsview'")" || fail "tmux"
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "an 80 x 24 terminal was not refused"
 [ "$(cat "$work/err")" = "pulsview: the terminal has 80 x 24; pulsview needs at least 80 x 25: make it one row taller" ] ||

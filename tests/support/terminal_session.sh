@@ -15,3 +15,12 @@ start_tmux_server() {
 terminal_restored() {
   grep -qE '(^| )icanon( |$)' "$1" && grep -qE '(^| )echo( |$)' "$1"
 }
+
+# recorded COMMAND...: the command line for a terminal that runs COMMAND (its words joined, as
+# quoted by the caller for that shell) with its errors in $work/err, then writes the terminal
+# modes to $work/stty and the exit status to $work/rc (last, whole), and keeps the terminal
+# open a minute for the test to read it.
+recorded() {
+  echo "$* 2>'$work/err'; echo \$? >'$work/rc.tmp'; stty -a >'$work/stty';" \
+    "mv '$work/rc.tmp' '$work/rc'; sleep 60"
+}

@@ -48,3 +48,13 @@ wait_for_window() {
   fi
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 }
+
+# expect_end PID NAME STATUS [SECONDS]: the program ends within SECONDS (10 unless given) with
+# exit status STATUS; otherwise the test fails with its output.
+expect_end() {
+  local pid=$1 name=$2 status=$3 rc
+  for _ in $(seq $((${4:-10} * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "$name did not end"; exit 1; fi
+  wait "$pid"; rc=$?
+  [ $rc -eq "$status" ] || { echo "exit status $rc"; cat "$work/out" "$work/err"; exit 1; }
+}

@@ -11,10 +11,8 @@ work=$(mktemp -d)
 sock="novareel-term-$$"
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 start_tmux_server
-tm new-session -d -s nr -x 80 -y 25 \
-  "env SNDVIDEO=terminal FONTS=/usr/share/wine/fonts/ DATADIR='$work/' '$BIN/novareel' \
-     2>'$work/err'; echo \$? >'$work/rc.tmp'; stty -a >'$work/stty'; mv '$work/rc.tmp' '$work/rc';
-     sleep 60" || { echo "FAIL: tmux"; exit 1; }
+tm new-session -d -s nr -x 80 -y 25 "$(recorded env SNDVIDEO=terminal \
+  FONTS=/usr/share/wine/fonts/ "DATADIR='$work/'" "'$BIN/novareel'")" || { echo "FAIL: tmux"; exit 1; }
 screen() { tm capture-pane -t nr -p; }
 fail() { echo "FAIL: $*"; screen; cat "$work/err"; exit 1; }
 
