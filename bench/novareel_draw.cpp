@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ struct Screen {
 
   Screen() {
     std::string error;
-    nr::testing::start_viewer_screen(error);
-    nr::testing::register_viewer_fonts(error);
-    nr::testing::open_viewer_windows();
+    if (!nr::testing::start_viewer_displays(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
     fs::create_directories(dir);
     nr::map_layout(nr::main_window_rect());
   }
