@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/gfx.h"
 #include "sndgio.h"
 #include "soundings.h"
+#include "test_soundings.h"
 #include "viewer_harness.h"
 
 namespace {
@@ -26,9 +28,10 @@ struct Screen {
 
   Screen() {
     std::string error;
-    nr::testing::start_viewer_screen(error);
-    nr::testing::register_viewer_fonts(error);
-    nr::testing::open_viewer_windows();
+    if (!nr::testing::start_viewer_displays(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
     fs::create_directories(dir);
     nr::map_layout(nr::main_window_rect());
   }
@@ -45,45 +48,9 @@ Screen& screen() {
   return s;
 }
 
-// 400 pulse sets of 60 echoes, four pulses of two receivers each (34-byte records): about
-// 825 KB, a linear sweep from 1 to 16 MHz with echoes spread over the range.
+// The typical sounding of 400 pulse sets, or of `sets`.
 std::vector<uint8_t> typical_ionogram(int sets = 400) {
-  sndsynth::Sounding s;
-  snd::Sct& sct = s.sct;
-  sct.length = 666;
-  sct.mode = "I";
-  sct.site_code = "GE";
-  sct.description = "Typical ionogram";
-  for (int k = 0; k < 2; ++k) {
-    sct.scenarios[k].start_addr = 0x100;
-    sct.scenarios[k].end_addr = 0x200;
-    sct.scenarios[k].n_adcs = 4;
-    sct.scenarios[k].cram_clock = 20000;
-  }
-  sct.pulses_per_set = 4;
-  sct.start_freq = 1000000;
-  sct.finish_freq = 16000000;
-  sct.min_range = 0;
-  sct.max_range = 1000;
-  const uint16_t w = snd::words_per_echo(sct);
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int16_t>(seed >> 16);
-  };
-  for (int i = 0; i < sets; ++i) {
-    snd::PulseSetRecord r;
-    r.pct.base_freq = 10000 + i * 375;
-    r.pct.tik = 4 + 4 * i;
-    r.pct.mean_noise = 20;
-    for (int e = 0; e < 60; ++e) {
-      r.words.push_back(static_cast<int16_t>(600 + 90 * e + (next() & 63)));
-      for (int j = 1; j < w; ++j) r.words.push_back(next());
-    }
-    s.sets.push_back(std::move(r));
-  }
-  snd::finalize(s);
-  return snd::to_bytes(s);
+  return sndsynth::typical_ionogram(sets, 12345);
 }
 
 void draw_current() {

@@ -1,21 +1,19 @@
-// Benchmarks of snddump --echoes: the CSV of a 24 MB sounding (pulse sets of 60 echoes of four
-// pulses and two receivers, random samples) written to /dev/null, bytes being bytes of input;
-// and the physics of one echo.
+// Benchmark of snddump --echoes: the CSV of a 24 MB sounding (pulse sets of 60 echoes of four
+// pulses and two receivers, random samples) written to /dev/null, bytes being bytes of input.
+// The physics of one echo is measured in sounding_chain.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "bench_sct.h"
 #include "dump.h"
-#include "echo_physics.h"
-#include "phase.h"
 #include "sounding.h"
 #include "sounding_file.h"
 
 namespace {
 
-constexpr uint16_t kPulses = 4, kAdcs = 4;  // W = 17
 constexpr uint16_t kEchoesPerSet = 60;
 constexpr int kSets = 12000;
 
@@ -27,17 +25,7 @@ struct Sounding {
   std::unique_ptr<std::FILE, Closer> f{std::tmpfile()};
   long bytes = 0;
   Sounding() {
-    snd::Sct s;
-    s.length = snd::kSctSize;
-    s.mode = "I";
-    s.site_code = "GE";
-    s.pulses_per_set = kPulses;
-    for (int k = 0; k < 2; ++k) {
-      s.scenarios[k].start_addr = 0x100;
-      s.scenarios[k].end_addr = 0x200;
-      s.scenarios[k].n_adcs = kAdcs;
-      s.scenarios[k].tx_rate = 50;
-    }
+    const snd::Sct s = bench::four_pulse_sct();
     const uint16_t w = snd::words_per_echo(s);
     snd::SoundingWriter out(f.get());
     out.sct(s);
@@ -82,48 +70,6 @@ void BM_EchoCsv(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t{kSets} * kEchoesPerSet);
 }
 BENCHMARK(BM_EchoCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The physics of one echo: every quantity from one pass (what a CSV row needs), and the same
-// from the seven single functions.
-std::vector<int16_t> random_echoes() {
-  std::vector<int16_t> words(std::size_t{17} * 1024);
-  uint32_t x = 99;
-  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
-  for (std::size_t e = 0; e < 1024; ++e) words[e * 17] = static_cast<int16_t>(600 + e * 4);
-  return words;
-}
-
-void BM_EchoPhysicsOnePass(benchmark::State& state) {
-  const auto words = random_echoes();
-  nr::set_phase_codes(0x4745, 0);
-  std::size_t e = 0;
-  for (auto _ : state) {
-    const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
-    benchmark::DoNotOptimize(
-        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_EchoPhysicsOnePass);
-
-void BM_EchoPhysicsSevenCalls(benchmark::State& state) {
-  const auto words = random_echoes();
-  nr::set_phase_codes(0x4745, 0);
-  std::size_t e = 0;
-  for (auto _ : state) {
-    const std::span<const int16_t> echo(words.data() + (e++ % 1024) * 17, 17);
-    benchmark::DoNotOptimize(nr::colour_phase(echo));
-    benchmark::DoNotOptimize(nr::echo_colour(echo));
-    benchmark::DoNotOptimize(nr::east_phase(echo));
-    benchmark::DoNotOptimize(nr::north_phase(echo));
-    benchmark::DoNotOptimize(nr::k_phase(echo));
-    benchmark::DoNotOptimize(
-        nr::echo_position(static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
-    benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_EchoPhysicsSevenCalls);
 
 }  // namespace
 

@@ -20,7 +20,7 @@
 #include "loader.h"
 #include "picture.h"
 #include "platform/gfx.h"
-#include "soundings.h"
+#include "test_soundings.h"
 
 extern char** environ;
 
@@ -29,45 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kArchiveFiles = 48;
-
-// A linear sweep of `sets` pulse sets of 60 echoes, four pulses of two receivers each.
-std::vector<uint8_t> typical_sounding(int sets, uint32_t seed) {
-  sndsynth::Sounding s;
-  snd::Sct& sct = s.sct;
-  sct.length = 666;
-  sct.mode = "I";
-  sct.site_code = "GE";
-  sct.description = "Typical ionogram";
-  for (int k = 0; k < 2; ++k) {
-    sct.scenarios[k].start_addr = 0x100;
-    sct.scenarios[k].end_addr = 0x200;
-    sct.scenarios[k].n_adcs = 4;
-    sct.scenarios[k].cram_clock = 20000;
-  }
-  sct.pulses_per_set = 4;
-  sct.start_freq = 1000000;
-  sct.finish_freq = 16000000;
-  sct.min_range = 0;
-  sct.max_range = 1000;
-  const uint16_t w = snd::words_per_echo(sct);
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int16_t>(seed >> 16);
-  };
-  for (int i = 0; i < sets; ++i) {
-    snd::PulseSetRecord r;
-    r.pct.base_freq = 10000 + (i % 400) * 375;
-    r.pct.tik = 4 + 4 * i;
-    r.pct.mean_noise = 20;
-    for (int e = 0; e < 60; ++e) {
-      r.words.push_back(static_cast<int16_t>(600 + 90 * e + (next() & 63)));
-      for (int j = 1; j < w; ++j) r.words.push_back(next());
-    }
-    s.sets.push_back(std::move(r));
-  }
-  snd::finalize(s);
-  return snd::to_bytes(s);
-}
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -96,10 +57,10 @@ struct Archive {
     for (int k = 0; k < kArchiveFiles; ++k) {
       char name[32];
       std::snprintf(name, sizeof name, "%08d.SND", 95123000 + k);
-      write_file(typical / name, typical_sounding(400, 1000u + uint32_t(k)));
+      write_file(typical / name, sndsynth::typical_ionogram(400, 1000u + uint32_t(k)));
     }
     // About 50 MB: the same sweep repeated, 60 echoes in every pulse set.
-    write_file(large / "LARGE.SND", typical_sounding(24000, 7));
+    write_file(large / "LARGE.SND", sndsynth::typical_ionogram(24000, 7));
   }
   ~Archive() { fs::remove_all(root); }
 };

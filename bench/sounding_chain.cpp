@@ -1,11 +1,12 @@
 // Benchmarks of the sounding library: the chain count of a 50 MB file, SCT decoding, pulse-set
-// decoding and the echo physics per echo.
+// decoding and the echo physics per echo, by the single functions and in one pass.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "bench_sct.h"
 #include "echo_physics.h"
 #include "phase.h"
 #include "sounding.h"
@@ -13,28 +14,14 @@
 
 namespace {
 
-constexpr uint16_t kPulses = 4, kAdcs = 4;  // W = 17
-constexpr uint16_t kEchoesPerSet = 25;      // records of 22 + 25 x 34 = 872 bytes
+constexpr uint16_t kEchoesPerSet = 25;  // records of 22 + 25 x 34 = 872 bytes
 constexpr std::size_t kFileBytes = 50u << 20;
 
 struct Closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-snd::Sct bench_sct() {
-  snd::Sct s;
-  s.length = snd::kSctSize;
-  s.mode = "I";
-  s.site_code = "GE";
-  s.pulses_per_set = kPulses;
-  for (int k = 0; k < 2; ++k) {
-    s.scenarios[k].start_addr = 0x100;
-    s.scenarios[k].end_addr = 0x200;
-    s.scenarios[k].n_adcs = kAdcs;
-    s.scenarios[k].tx_rate = 50;
-  }
-  return s;
-}
+using bench::four_pulse_sct;
 
 // A well-formed sounding of about 50 MB in an anonymous temporary file, made once.
 struct BigFile {
@@ -42,7 +29,7 @@ struct BigFile {
   int32_t sets = 0;
   long echoes = 0;
   BigFile() {
-    const snd::Sct sct = bench_sct();
+    const snd::Sct sct = four_pulse_sct();
     const uint16_t w = snd::words_per_echo(sct);
     snd::SoundingWriter out(f.get());
     out.sct(sct);
@@ -93,7 +80,7 @@ void BM_CheckedCount50MB(benchmark::State& state) {
 BENCHMARK(BM_CheckedCount50MB)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeSct(benchmark::State& state) {
-  const auto bytes = snd::encode_sct(bench_sct());
+  const auto bytes = snd::encode_sct(four_pulse_sct());
   for (auto _ : state) benchmark::DoNotOptimize(snd::decode_sct(bytes));
   state.SetItemsProcessed(state.iterations());
 }
@@ -102,7 +89,7 @@ BENCHMARK(BM_DecodeSct);
 // Reading every pulse set of the 50 MB file: PCT decoding and echo words; items are echoes.
 void BM_DecodeEchoes50MB(benchmark::State& state) {
   BigFile& b = big();
-  const uint16_t w = snd::words_per_echo(bench_sct());
+  const uint16_t w = snd::words_per_echo(four_pulse_sct());
   snd::PulseSet ps;
   for (auto _ : state) {
     std::fseek(b.f.get(), snd::kSctSize, SEEK_SET);
@@ -114,17 +101,27 @@ void BM_DecodeEchoes50MB(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeEchoes50MB)->Unit(benchmark::kMillisecond);
 
-// Everything the displays and snddump derive from one echo.
+// 1024 echo records of random words, with the phase codes of their sounding set up.
+struct RandomEchoes {
+  uint16_t w;
+  std::vector<int16_t> words;
+  RandomEchoes() {
+    const snd::Sct sct = four_pulse_sct();
+    nr::phase_setup(sct);
+    w = snd::words_per_echo(sct);
+    words.resize(std::size_t{w} * 1024);
+    uint32_t x = 99;
+    for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  }
+  std::span<const int16_t> echo(std::size_t e) const { return {words.data() + (e % 1024) * w, w}; }
+};
+
+// Everything the displays and snddump derive from one echo, by the seven single functions.
 void BM_PhysicsPerEcho(benchmark::State& state) {
-  const snd::Sct sct = bench_sct();
-  nr::phase_setup(sct);
-  const uint16_t w = snd::words_per_echo(sct);
-  std::vector<int16_t> words(std::size_t{w} * 1024);
-  uint32_t x = 99;
-  for (auto& v : words) v = static_cast<int16_t>((x = x * 1103515245u + 12345u) >> 16);
+  const RandomEchoes echoes;
   std::size_t e = 0;
   for (auto _ : state) {
-    std::span<const int16_t> echo(words.data() + (e++ % 1024) * w, w);
+    const std::span<const int16_t> echo = echoes.echo(e++);
     benchmark::DoNotOptimize(nr::colour_phase(echo));
     benchmark::DoNotOptimize(nr::echo_colour(echo));
     benchmark::DoNotOptimize(nr::east_phase(echo));
@@ -137,6 +134,19 @@ void BM_PhysicsPerEcho(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PhysicsPerEcho);
+
+// The same quantities from one pass over the echo (what a snddump CSV row needs).
+void BM_PhysicsPerEchoOnePass(benchmark::State& state) {
+  const RandomEchoes echoes;
+  std::size_t e = 0;
+  for (auto _ : state) {
+    const std::span<const int16_t> echo = echoes.echo(e++);
+    benchmark::DoNotOptimize(
+        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsPerEchoOnePass);
 
 }  // namespace
 

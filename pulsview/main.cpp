@@ -1,7 +1,7 @@
 // pulsview: the text-mode browser of one sounding file's header pages, pulse sets and echoes.
 #include <cstdio>
-#include <string_view>
 
+#include "info_options.h"
 #include "platform/platform.h"
 #include "pulsview.h"
 
@@ -35,17 +35,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   // --help and --version answer without starting the screen; other arguments are ignored.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::puts("pulsview " SND_SUITE_VERSION);
-      return 0;
-    }
-  }
+  if (snd::answer_info_option(argc, argv, kUsage, "pulsview " SND_SUITE_VERSION)) return 0;
   platform::init("pulsview", platform::Preference::TerminalFirst);
   for (;;) pv::browse();
 }

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "commands.h"
 #include "datafile.h"
 #include "fatal.h"
 #include "geometry.h"
+#include "info_options.h"
 #include "platform/gfx.h"
 #include "platform/platform.h"
 #include "plot.h"
@@ -83,17 +83,9 @@ LoopEnd command_loop(const DataFile& file, Settings& settings, const Areas& area
 
 int main(int argc, char** argv) {
   // --help and --version answer without starting the screen; other arguments are ignored.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::puts("tracepen " SND_SUITE_VERSION " (TRACEPEN V2.02)");
-      return 0;
-    }
-  }
+  if (snd::answer_info_option(argc, argv, kUsage,
+                              "tracepen " SND_SUITE_VERSION " (TRACEPEN V2.02)"))
+    return 0;
   platform::init("tracepen", platform::Preference::WindowFirst);
   const gfx::VideoConfig start_config = gfx::getvideoconfig();
   const StartState start{start_config.mode, start_config.numtextrows, gfx::gettextcursor()};

@@ -4,6 +4,7 @@
 # at its directory question, and the idle probe. Prints the figures; run by hand, not a test.
 # Usage: idle_window.sh BIN_DIR [SECONDS]
 set -u
+. "$(dirname "$0")/../support/window_session.sh"
 BIN=$1
 SECS=${2:-10}
 for tool in Xvfb xdotool; do
@@ -17,10 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display")
+start_display 1280x1024x24
 export SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SNDVIDEO=window
 "$BIN/sndsynth" "$work/data" >/dev/null
 

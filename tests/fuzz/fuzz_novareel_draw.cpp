@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,9 +30,10 @@ struct Viewer {
 
   Viewer() {
     std::string error;
-    nr::testing::start_viewer_screen(error);
-    nr::testing::register_viewer_fonts(error);
-    nr::testing::open_viewer_windows();
+    if (!nr::testing::start_viewer_displays(error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
     fs::create_directories(dir);
     nr::testing::choose_current_file(dir, "FUZZ.SND");
     nr::map_layout(nr::main_window_rect());

@@ -8,6 +8,8 @@
 # report, promptly; and with SNDSIXEL=1 mouse reports in cells and Esc.
 # Usage: sixel_e2e.sh BIN_DIR. Exit 77 (skip) when a tool is missing.
 set -u
+. "$(dirname "$0")/../support/window_session.sh"
+. "$(dirname "$0")/../support/terminal_session.sh"
 BIN=$(cd "$1" && pwd)
 for tool in Xvfb xterm xdotool import convert compare tmux; do
   command -v $tool >/dev/null || { echo "skip: $tool missing"; exit 77; }
@@ -19,7 +21,7 @@ sock="sixel-e2e-$$"
 cleanup() {
   [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  tmux -L "$sock" kill-server 2>/dev/null
+  tm kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,11 +32,7 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
+start_display 1600x1200x24
 
 mkdir -p "$work/samples" "$work/data"
 "$BIN/sndsynth" "$work/samples" >/dev/null || fail "sndsynth"
@@ -52,17 +50,10 @@ start_xterm() {
   shift
   rm -f "$work/rc" "$work/stty" "$work/err" "$work/out"
   xterm -ti vt340 -bg "$BG" -fg '#c0c0c0' -cr '#c0c0c0' -xrm 'XTerm*maxGraphicSize: 2000x2000' \
-    -geometry "$geometry" -e sh -c "cd '$work'; env -u DISPLAY -u SNDVIDEO $* \
-      2>'$work/err'; echo \$? >'$work/rc.tmp'; stty -a >'$work/stty';
-      mv '$work/rc.tmp' '$work/rc'; sleep 60" 2>/dev/null &
+    -geometry "$geometry" -e sh -c "cd '$work'; $(recorded env -u DISPLAY -u SNDVIDEO "$*")" \
+    2>/dev/null &
   xterm_pid=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --pid $xterm_pid 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no xterm window"
+  find_window $xterm_pid || fail "no xterm window"
   xdotool windowfocus --sync "$win" 2>/dev/null
   sleep 0.5
 }
@@ -108,8 +99,7 @@ ended() {
   for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.1; done
   [ -f "$work/rc" ] || fail "$2 did not end the program"
   [ "$(cat "$work/rc")" = "$1" ] || fail "exit status $(cat "$work/rc") after $2, wanted $1"
-  grep -qE '(^| )icanon( |$)' "$work/stty" && grep -qE '(^| )echo( |$)' "$work/stty" ||
-    fail "terminal modes not restored after $2"
+  terminal_restored "$work/stty" || fail "terminal modes not restored after $2"
   sleep 0.3
   shot after.png
   # Only the cursor (a blinking one, shown or not), one cell at most, differs from the
@@ -220,13 +210,11 @@ grep -qF "presenter_demo: the terminal shows 600 x 520 pixels, graphics need 640
 stop_xterm
 
 # tmux has no sixel: tracepen comes up in text mode at once and ends with its old report.
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-tm new-session -d -s keep "sleep 3600" || fail "tmux"
+start_tmux_server
 rm -f "$work/rc"
 start=$(date +%s%N)
-tm new-session -d -s tp -x 100 -y 30 "env -u DISPLAY DATADIR='$work/data/' FONTS=$FONTS \
-  '$BIN/tracepen' 2>'$work/err'; echo \$? >'$work/rc.tmp'; mv '$work/rc.tmp' '$work/rc';
-  sleep 60" || fail "tmux"
+tm new-session -d -s tp -x 100 -y 30 \
+  "$(recorded env -u DISPLAY "DATADIR='$work/data/'" FONTS=$FONTS "'$BIN/tracepen'")" || fail "tmux"
 for _ in $(seq 100); do
   tm capture-pane -t tp -p | grep -q "ata directory" && break
   sleep 0.02
@@ -253,8 +241,8 @@ wait_for() {
   fail "never showed: $1 in $(pane)"
 }
 rm -f "$work/rc"
-tm new-session -d -s demo -x 100 -y 30 "env -u DISPLAY SNDSIXEL=1 '$BIN/presenter_demo' \
-  2>'$work/err'; echo \$? >'$work/rc.tmp'; mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+tm new-session -d -s demo -x 100 -y 30 \
+  "$(recorded env -u DISPLAY SNDSIXEL=1 "'$BIN/presenter_demo'")" || fail "tmux"
 wait_for "Presenter demo"
 tm send-keys -t demo -l $'\033[<0;11;6M'
 wait_for "Mouse   80   40 buttons 1"

@@ -6,20 +6,18 @@
 # with its size, the size needed and status 1.
 # Usage: terminal_e2e.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
+. "$(dirname "$0")/../support/terminal_session.sh"
 BIN=$1
 command -v tmux >/dev/null || { echo "skip: tmux missing"; exit 77; }
 
 work=$(mktemp -d)
 sock="presenter-e2e-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A session of its own keeps the server up while the demo's sessions come and go (a server
-# whose last session ends exits, racing the next new-session).
-tm new-session -d -s keep "sleep 3600" || { echo "FAIL: tmux"; exit 1; }
+start_tmux_server
 fail() {
   echo "FAIL: $*"
   tm capture-pane -t demo -p 2>/dev/null
@@ -34,8 +32,7 @@ start() {
   tm kill-session -t demo 2>/dev/null
   rm -f "$work/rc" "$work/stty"
   tm new-session -d -s demo -x "$cols" -y "$rows" \
-    "env SNDVIDEO=terminal $* '$BIN/presenter_demo' 2>'$work/err'; echo \$? >'$work/rc.tmp';
-     stty -a >'$work/stty'; mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+    "$(recorded env SNDVIDEO=terminal "$*" "'$BIN/presenter_demo'")" || fail "tmux"
 }
 screen() { tm capture-pane -t demo -p; }
 # Waits until the pane shows the text.
@@ -51,8 +48,7 @@ ended() {
   for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
   [ -f "$work/rc" ] || fail "the demo did not end"
   [ "$(cat "$work/rc")" = "$1" ] || fail "exit status $(cat "$work/rc"), wanted $1"
-  grep -qE '(^| )icanon( |$)' "$work/stty" && grep -qE '(^| )echo( |$)' "$work/stty" ||
-    fail "terminal modes not restored: $(cat "$work/stty")"
+  terminal_restored "$work/stty" || fail "terminal modes not restored: $(cat "$work/stty")"
   # Back on the normal screen: none of the demo's frame is left.
   screen | grep -qF "Presenter demo" && fail "the demo's screen was left behind"
   return 0
@@ -165,8 +161,7 @@ grep -qF "the terminal has 70 x 20; presenter_demo needs at least 80 x 25: make 
 tm kill-session -t demo 2>/dev/null
 rm -f "$work/rc"
 tm new-session -d -s demo -x 80 -y 24 \
-  "env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO '$BIN/pulsview' 2>'$work/err'; echo \$? >'$work/rc.tmp';
-   mv '$work/rc.tmp' '$work/rc'; sleep 60" || fail "tmux"
+  "$(recorded env -u DISPLAY -u WAYLAND_DISPLAY -u SNDVIDEO "'$BIN/pulsview'")" || fail "tmux"
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc" 2>/dev/null)" = "1" ] || fail "an 80 x 24 terminal was not refused"
 [ "$(cat "$work/err")" = "pulsview: the terminal has 80 x 24; pulsview needs at least 80 x 25: make it one row taller" ] ||

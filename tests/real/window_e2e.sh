@@ -4,6 +4,7 @@
 # presenter's screenshots of the same input. Also runs the window presenter's own tests there.
 # Usage: window_e2e.sh BIN_DIR. Exit 77 (skip) when Xvfb, xdotool or ImageMagick is missing.
 set -u
+. "$(dirname "$0")/../support/window_session.sh"
 BIN=$1
 for tool in Xvfb xdotool import convert compare identify; do
   command -v $tool >/dev/null || { echo "skip: $tool missing"; exit 77; }
@@ -19,12 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/err" ] && cat "$work/err"; exit 1; }
 
-# Xvfb picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
+start_display 1280x1024x24
 export SDL_AUDIODRIVER=dummy
 # Xvfb has no GPU: the software renderer, which also keeps the GL drivers (and their leaks
 # under the sanitizers) out of the test.
@@ -53,14 +49,10 @@ expect_end() {
 
 SNDVIDEO=window "$BIN/presenter_demo" >"$work/out" 2>"$work/err" &
 demo_pid=$!
-win=""
-for _ in $(seq 100); do
-  kill -0 $demo_pid 2>/dev/null || fail "the demo ended early"
-  win=$(xdotool search --pid $demo_pid 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window"
+if ! find_window $demo_pid; then
+  kill -0 $demo_pid 2>/dev/null && fail "no window"
+  fail "the demo ended early"
+fi
 [ "$(xdotool getwindowname "$win")" = "presenter_demo" ] || fail "window title"
 # 2x the 640 x 480 picture on a desktop of 1280 x 1024.
 xdotool getwindowgeometry "$win" | grep -q "Geometry: 1280x960" || fail "window size"
@@ -95,13 +87,7 @@ expect_end 0 "Esc"
 if [ -x "$BIN/window_close_request" ]; then
   SNDVIDEO=window "$BIN/presenter_demo" >"$work/out" 2>"$work/err" &
   demo_pid=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --pid $demo_pid 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window for the close test"
+  find_window $demo_pid || fail "no window for the close test"
   sleep 0.3
   "$BIN/window_close_request" "$win" || fail "cannot ask the window to close"
   expect_end 3 "closing the window"

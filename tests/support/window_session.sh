@@ -1,16 +1,37 @@
 # Shell helpers of the tests that run a program in a real window on a private Xvfb display.
 # Sourced; the caller has made "$work" and set a trap that kills $xvfb_pid and its program.
 
-# Starts Xvfb on a display it picks itself (so parallel tests never share one) and exports
-# DISPLAY. In sanitizer builds the X and GL libraries the window loads (and unloads again)
-# leave leaks that cannot be attributed; leak checking stays on for the headless runs.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# start_display [SCREEN]: starts Xvfb with a screen of SCREEN (WxHxDEPTH, 1024x768x24 unless
+# given) on a display it picks itself (so parallel tests never share one) and exports DISPLAY.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=:$(head -1 "$work/display")
+}
+
+# start_xvfb [SCREEN]: start_display for programs that open a window themselves. In sanitizer
+# builds the X and GL libraries the window loads (and unloads again) leave leaks that cannot be
+# attributed; leak checking stays on for the headless runs.
+start_xvfb() {
+  start_display "$@"
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+}
+
+# find_window PID: sets win to the process's first window, waiting up to 10 s; false when none
+# came or the process ended first.
+find_window() {
+  local pid=$1
+  win=""
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    win=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$win" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # wait_for_window PID NAME ERROR_TAG: sets win to the program's window and gives it the focus.
@@ -18,18 +39,22 @@ start_xvfb() {
 # report, ERROR_TAG on its output) is a skip (77), anything else a failure.
 wait_for_window() {
   local pid=$1 name=$2 tag=$3 rc
-  win=""
-  for _ in $(seq 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"; rc=$?
-      echo "$name ended early with status $rc:"; cat "$work/err"
-      [ $rc -eq 1 ] && ! grep -q "$tag" "$work/out" && exit 77
-      exit 1
-    fi
-    win=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "no window"; exit 1; }
+  if ! find_window "$pid"; then
+    kill -0 "$pid" 2>/dev/null && { echo "no window"; exit 1; }
+    wait "$pid"; rc=$?
+    echo "$name ended early with status $rc:"; cat "$work/err"
+    [ $rc -eq 1 ] && ! grep -q "$tag" "$work/out" && exit 77
+    exit 1
+  fi
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+}
+
+# expect_end PID NAME STATUS [SECONDS]: the program ends within SECONDS (10 unless given) with
+# exit status STATUS; otherwise the test fails with its output.
+expect_end() {
+  local pid=$1 name=$2 status=$3 rc
+  for _ in $(seq $((${4:-10} * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "$name did not end"; exit 1; fi
+  wait "$pid"; rc=$?
+  [ $rc -eq "$status" ] || { echo "exit status $rc"; cat "$work/out" "$work/err"; exit 1; }
 }

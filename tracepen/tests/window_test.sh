@@ -35,11 +35,8 @@ import -window root "$work/screen.png" 2>/dev/null
 keys type --window "$win" "ex"
 keys key --window "$win" Return
 
-for _ in $(seq 100); do kill -0 $tp_pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $tp_pid 2>/dev/null; then echo "tracepen did not end"; exit 1; fi
-wait $tp_pid; rc=$?
+expect_end $tp_pid tracepen 2
 tp_pid=""
-[ $rc -eq 2 ] || { echo "exit status $rc"; cat "$work/out" "$work/err"; exit 1; }
 # The polar plot's green traces were on the screen.
 if [ -f "$work/screen.png" ]; then
   green=$(convert "$work/screen.png" -fill black +opaque "rgb(0,170,0)" -fill white \

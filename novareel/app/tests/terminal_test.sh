@@ -3,18 +3,16 @@
 # set: the fatal report for code 4 in text mode, a key, status 0 and the terminal as it was.
 # Usage: terminal_test.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
+. "$(dirname "$0")/../../../tests/support/terminal_session.sh"
 BIN=$1
 command -v tmux >/dev/null || { echo "skip: tmux missing"; exit 77; }
 
 work=$(mktemp -d)
 sock="novareel-term-$$"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-tm new-session -d -s keep "sleep 3600" || { echo "FAIL: tmux"; exit 1; }
-tm new-session -d -s nr -x 80 -y 25 \
-  "env SNDVIDEO=terminal FONTS=/usr/share/wine/fonts/ DATADIR='$work/' '$BIN/novareel' \
-     2>'$work/err'; echo \$? >'$work/rc.tmp'; stty -a >'$work/stty'; mv '$work/rc.tmp' '$work/rc';
-     sleep 60" || { echo "FAIL: tmux"; exit 1; }
+start_tmux_server
+tm new-session -d -s nr -x 80 -y 25 "$(recorded env SNDVIDEO=terminal \
+  FONTS=/usr/share/wine/fonts/ "DATADIR='$work/'" "'$BIN/novareel'")" || { echo "FAIL: tmux"; exit 1; }
 screen() { tm capture-pane -t nr -p; }
 fail() { echo "FAIL: $*"; screen; cat "$work/err"; exit 1; }
 
@@ -26,7 +24,6 @@ tm send-keys -t nr a
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ -f "$work/rc" ] || fail "novareel did not end"
 [ "$(cat "$work/rc")" = 0 ] || fail "exit status $(cat "$work/rc")"
-grep -qE '(^| )icanon( |$)' "$work/stty" && grep -qE '(^| )echo( |$)' "$work/stty" ||
-  fail "terminal modes not restored"
+terminal_restored "$work/stty" || fail "terminal modes not restored"
 screen | grep -qF "NOVAREEL ERROR" && fail "the report was left on the screen"
 exit 0

@@ -67,11 +67,8 @@ pause 0.5
 keys key --window "$win" Escape
 keys key --window "$win" y
 
-for _ in $(seq 100); do kill -0 $nr_pid 2>/dev/null || break; pause 0.1; done
-if kill -0 $nr_pid 2>/dev/null; then echo "novareel did not end"; exit 1; fi
-wait $nr_pid; rc=$?
+expect_end $nr_pid novareel 2 $((10 * slow))
 nr_pid=""
-[ $rc -eq 2 ] || { echo "exit status $rc"; cat "$work/out" "$work/err"; exit 1; }
 # The legend click replaced the green setting message by the grey "Reading" of the next file,
 # and the zoom's prompt was shown in green while the dotted yellow band waited.
 [ "$(count before 'rgb(0,170,0)')" -gt 30 ] || { echo "no setting message"; exit 1; }

@@ -99,6 +99,15 @@ graphdesc linear(double xmin, double xmax, double ymin, double ymax) {
   return g;
 }
 
+// The same with a logarithmic x axis, its minor lines and labels of size index 1.
+graphdesc log_x(double xmin, double xmax, double ymin, double ymax) {
+  graphdesc g = linear(xmin, xmax, ymin, ymax);
+  g.xlog = 1;
+  g.xminor = 1;
+  g.lblsize = 1;
+  return g;
+}
+
 TEST(GraphScale, TruncatesWithoutClipping) {
   graphdesc g = linear(0, 586, 0, 411);
   graph_scales(g);
@@ -195,10 +204,7 @@ std::pair<int, int> centred(const char* text, int size, int x) {
 }
 
 TEST_F(GraphDraw, LogAxisDecadesLabelsAndEndLabels) {
-  graphdesc g = linear(2, 2000, 0, 10);
-  g.xlog = 1;
-  g.xminor = 1;
-  g.lblsize = 1;
+  graphdesc g = log_x(2, 2000, 0, 10);
   graph_scales(g);
   graph_frame(g);
   graph_grid(g);
@@ -227,10 +233,7 @@ TEST_F(GraphDraw, LogAxisDecadesLabelsAndEndLabels) {
 }
 
 TEST_F(GraphDraw, LogAxisEndLabelLeftOutWhenItWouldCollide) {
-  graphdesc g = linear(9.5, 2000, 0, 10);
-  g.xlog = 1;
-  g.xminor = 1;
-  g.lblsize = 1;
+  graphdesc g = log_x(9.5, 2000, 0, 10);
   graph_scales(g);
   graph_grid(g);
   gfx::setvieworg(49, 445);

@@ -13,6 +13,7 @@
 #include "phase.h"
 #include "screen_test.h"
 #include "sounding_file.h"
+#include "test_soundings.h"
 #include "viewer_harness.h"
 
 namespace nr::testing {
@@ -20,20 +21,16 @@ namespace nr::testing {
 // A sounding of one pulse per set and four receivers (echo records of 9 words).
 inline snd::SoundingFile small_sounding(const char* mode) {
   snd::SoundingFile s;
-  snd::Sct& sct = s.sct;
-  sct.length = 666;
-  sct.mode = mode;
-  sct.site_code = "GE";
-  sct.description = "Test sounding";
-  sct.scenarios[0].start_addr = 1;
-  sct.scenarios[0].n_adcs = 8;
-  sct.scenarios[1] = sct.scenarios[0];
-  sct.scenarios[1].cram_clock = 20000;
-  sct.pulses_per_set = 1;
-  sct.start_freq = 1000000;
-  sct.finish_freq = 11000000;
-  sct.min_range = 0;
-  sct.max_range = 600;
+  s.sct = sndsynth::shaped_sct({.mode = mode,
+                                .site_code = "GE",
+                                .description = "Test sounding",
+                                .pulses_per_set = 1,
+                                .n_adcs = 8,
+                                .start_freq = 1000000,
+                                .finish_freq = 11000000,
+                                .max_range = 600});
+  for (int k = 0; k < 2; ++k) s.sct.scenarios[k].start_addr = 1;
+  s.sct.scenarios[1].cram_clock = 20000;
   return s;
 }
 

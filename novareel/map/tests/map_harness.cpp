@@ -13,27 +13,25 @@
 #include "platform/testing.h"
 #include "sndgio.h"
 #include "sounding_file.h"
+#include "test_soundings.h"
 #include "viewer_harness.h"
 
 namespace map_test {
 
 snd::Sct make_sct(const char* mode) {
-  snd::Sct s;
-  s.length = snd::kSctSize;
-  s.mode = mode;
-  s.site_code = "XX";
-  s.description = "map test";
-  s.pulses_per_set = 2;
+  snd::Sct s = sndsynth::shaped_sct({.mode = mode,
+                                     .site_code = "XX",
+                                     .description = "map test",
+                                     .pulses_per_set = 2,
+                                     .n_adcs = 8,
+                                     .start_freq = 2000000,
+                                     .finish_freq = 20000000,
+                                     .max_range = 1500});
   for (int k = 0; k < 2; ++k) {
     s.scenarios[k].start_addr = static_cast<uint16_t>(0x100 + 0x400 * k);
     s.scenarios[k].end_addr = static_cast<uint16_t>(0x400 + 0x400 * k);
-    s.scenarios[k].n_adcs = 8;
     s.scenarios[k].tx_rate = 50;
   }
-  s.start_freq = 2000000;
-  s.finish_freq = 20000000;
-  s.min_range = 0;
-  s.max_range = 1500;
   s.first_pulse = 1700000000;
   return s;
 }

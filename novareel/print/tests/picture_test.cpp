@@ -41,6 +41,16 @@ int screen_colour(int x, int y) {
 
 using Picture = testsupport::Image;
 
+// Compares every dot of a page with want(x, y), white where no picture lies; the first few
+// that differ are reported.
+template <class Want>
+void expect_page(const Picture& page, Want want) {
+  int wrong = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.at(x, y) != want(x, y) && ++wrong < 5) ADD_FAILURE() << "page " << x << "," << y;
+}
+
 class Pictures : public PrintFixture {
  protected:
   // An ionogram's look: frame, dotted grid, labels, echo traces in the phase colours, and the
@@ -110,29 +120,21 @@ TEST_F(Pictures, IonogramPrintsMatchTheScreen) {
     const Picture page = print_and_convert(nr::key::kF6, "full");
     ASSERT_EQ(page.width, 1488);
     ASSERT_EQ(page.height, 2104);
-    int wrong = 0;
-    for (int y = 0; y < page.height; ++y)
-      for (int x = 0; x < page.width; ++x) {
-        uint32_t want = 0xFFFFFF;
-        if (x < 1440 && y < 1920) {
-          const int sx = y / 3, j = y % 3, sy = 479 - x / 3, k = x % 3;
-          want = rgb(kEightColour, kDither[screen_colour(sx, sy)][j][k]);
-        }
-        if (page.at(x, y) != want && ++wrong < 5) ADD_FAILURE() << "page " << x << "," << y;
-      }
+    expect_page(page, [](int x, int y) -> uint32_t {
+      if (x >= 1440 || y >= 1920) return 0xFFFFFF;
+      const int sx = y / 3, j = y % 3, sy = 479 - x / 3, k = x % 3;
+      return rgb(kEightColour, kDither[screen_colour(sx, sy)][j][k]);
+    });
   }
   {
     SCOPED_TRACE("F5 half size: 90 dpi at 320 decipoints");
     const Picture page = print_and_convert(nr::key::kF5, "half");
     ASSERT_EQ(page.width, 744);
     ASSERT_EQ(page.height, 1052);
-    int wrong = 0;
-    for (int y = 0; y < page.height; ++y)
-      for (int x = 0; x < page.width; ++x) {
-        uint32_t want = 0xFFFFFF;
-        if (x >= 40 && x < 680 && y < 480) want = rgb(kHalfSize, screen_colour(x - 40, y));
-        if (page.at(x, y) != want && ++wrong < 5) ADD_FAILURE() << "page " << x << "," << y;
-      }
+    expect_page(page, [](int x, int y) -> uint32_t {
+      if (x < 40 || x >= 680 || y >= 480) return 0xFFFFFF;
+      return rgb(kHalfSize, screen_colour(x - 40, y));
+    });
   }
   {
     SCOPED_TRACE(
@@ -142,14 +144,10 @@ TEST_F(Pictures, IonogramPrintsMatchTheScreen) {
     const int x0 = left ? 40 : 760, y0 = left ? 8 : 0;
     const Picture page = print_and_convert(nr::key::kF7, "small");
     ASSERT_EQ(page.width, 1488);
-    int wrong = 0;
-    for (int y = 0; y < page.height; ++y)
-      for (int x = 0; x < page.width; ++x) {
-        uint32_t want = 0xFFFFFF;
-        if (x >= x0 && x < x0 + 640 && y >= y0 && y < y0 + 480)
-          want = rgb(kEightColour, kSmallMap[size_t(screen_colour(x - x0, y - y0))]);
-        if (page.at(x, y) != want && ++wrong < 5) ADD_FAILURE() << "page " << x << "," << y;
-      }
+    expect_page(page, [x0, y0](int x, int y) -> uint32_t {
+      if (x < x0 || x >= x0 + 640 || y < y0 || y >= y0 + 480) return 0xFFFFFF;
+      return rgb(kEightColour, kSmallMap[size_t(screen_colour(x - x0, y - y0))]);
+    });
   }
 }
 

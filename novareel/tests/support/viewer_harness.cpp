@@ -46,6 +46,12 @@ void open_viewer_windows() {
   if (s.mouse_present) snd::wopen(kLegendWindow, &s.windows[kLegendWindow]);
 }
 
+bool start_viewer_displays(std::string& error) {
+  if (!start_viewer_screen(error) || !register_viewer_fonts(error)) return false;
+  open_viewer_windows();
+  return true;
+}
+
 void stop_viewer_screen() {
   snd::wcloseall();
   gfx::unregisterfonts();

@@ -20,6 +20,9 @@ bool register_viewer_fonts(std::string& error);
 // Opens the message and main windows, and the legend window when a mouse is present, from
 // their records in screen_info().
 void open_viewer_windows();
+// The three above in turn, without a script or mouse: the screen the displays draw on; false,
+// with the reason in error, when the screen or the fonts cannot start.
+bool start_viewer_displays(std::string& error);
 // Undoes the above: windows closed, fonts unregistered, the default mode, no presenter.
 void stop_viewer_screen();
 
