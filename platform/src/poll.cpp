@@ -38,6 +38,7 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 
 struct Runtime {
   std::unique_ptr<Presenter> presenter;
+  bool virtual_clock = false;  // the presenter's, taken at install
   std::deque<uint8_t> keys;
   std::vector<InputEvent> events;
   // Idle detection.
@@ -59,7 +60,7 @@ struct Runtime {
   Clock::time_point start = Clock::now();
 };
 
-Runtime& rt() {
+[[gnu::always_inline]] inline Runtime& rt() {
   static Runtime r;
   return r;
 }
@@ -113,6 +114,7 @@ Presenter* presenter() {
 
 void install(std::unique_ptr<Presenter> p) {
   rt().presenter = std::move(p);
+  rt().virtual_clock = rt().presenter && rt().presenter->virtual_clock();
   reset_input();
 }
 
@@ -126,8 +128,12 @@ void poll(bool for_input) {
   check_signals();
   Runtime& r = rt();
   if (!r.presenter) return;
-  if (r.presenter->virtual_clock()) {
-    pump(0, false, for_input);
+  if (r.virtual_clock) {
+    // Most polls of a program at work fall inside a script wait: only the clock moves.
+    if (r.presenter->quiet_poll())
+      r.polled_since_mouse = true;
+    else
+      pump(0, false, for_input);
     return;
   }
   const auto t0 = Clock::now();
@@ -230,6 +236,23 @@ uint32_t now_ms() {
 
 bool asking_for_input() {
   return rt().asking;
+}
+
+bool key_check() {
+  Runtime& r = rt();
+  if (!r.keys.empty()) {
+    check_signals();
+    r.polled_since_mouse = true;
+    return true;
+  }
+  // The usual case of a program at work under a script wait, in one call.
+  check_signals();
+  if (r.virtual_clock && r.presenter->quiet_poll()) {
+    r.polled_since_mouse = true;
+    return false;
+  }
+  poll(true);
+  return !r.keys.empty();
 }
 
 bool key_waiting() {
