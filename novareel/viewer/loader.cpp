@@ -28,13 +28,13 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Reads of the open file through one large buffer: a typical sounding comes in with a single
-// read, and the header check, the chain walk and the pulse sets are served from memory instead of
-// a seek and a read per record. Short reads at the end of the file come out as they would from
-// the file itself.
+// Reads of the open file through one buffer of 64 KB (small enough to stay in the cache): the
+// header check, the chain walk and the pulse sets are served from it instead of a seek and a
+// read per record, and a larger read goes straight to its destination. Short reads at the end
+// of the file come out as they would from the file itself.
 class FileWindow {
  public:
-  static constexpr std::size_t kSize = std::size_t{1} << 20;
+  static constexpr std::size_t kSize = std::size_t{1} << 16;
 
   // Forgets what was read, so the next read sees the file as it is now.
   void reset() { length_ = 0; }
