@@ -2,13 +2,16 @@
 // two receivers): bytes of report written per second (goal: 250 MB/s or more on one core).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "pulsview.h"
 #include "sounding_file.h"
 
@@ -106,9 +109,38 @@ void BM_KeyCheck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(dos::kbhit());
 }
 
+// The same key check in a window or a terminal, on a real clock: a presenter that only keeps
+// time, between pieces of work of about an echo's text (arg: 1 with the key check, 0 without).
+class RealClock : public platform::Presenter {
+ public:
+  void present(const platform::Screen&) override {}
+  void wait_events(int, bool, std::vector<platform::InputEvent>&) override {}
+  uint32_t now_ms() override {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start_)
+                        .count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+void BM_WorkAndKeyCheckOnARealClock(benchmark::State& state) {
+  platform::runtime::install(std::make_unique<RealClock>());
+  const bool check = state.range(0) != 0;
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 900; ++i) benchmark::DoNotOptimize(sum += uint64_t(i) * 2654435761u);
+    if (check) benchmark::DoNotOptimize(dos::kbhit());
+  }
+  std::string error;
+  platform::install_headless("wait(2000000000)", false, error);
+}
+
 BENCHMARK(BM_FullReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FtrReport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyCheck);
+BENCHMARK(BM_WorkAndKeyCheckOnARealClock)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -2,11 +2,13 @@
 // file, counts its pulse-set chain and reads the pulse sets one by one into a reused echo block.
 #include "loader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -26,9 +28,63 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Reads of the open file through one buffer of 64 KB (small enough to stay in the cache): the
+// header check, the chain walk and the pulse sets are served from it instead of a seek and a
+// read per record, and a larger read goes straight to its destination. Short reads at the end
+// of the file come out as they would from the file itself.
+class FileWindow {
+ public:
+  static constexpr std::size_t kSize = std::size_t{1} << 16;
+
+  // Forgets what was read, so the next read sees the file as it is now.
+  void reset() { length_ = 0; }
+
+  // Copies up to n bytes from position pos into out; returns how many the file had there.
+  std::size_t read(std::FILE* f, long pos, void* out, std::size_t n) {
+    if (pos < 0) return 0;
+    auto* dst = static_cast<uint8_t*>(out);
+    std::size_t done = 0;
+    while (done < n) {
+      const long at = pos + static_cast<long>(done);
+      if (!holds(at) && !fill(f, at, n - done, dst + done, done)) break;
+      if (!holds(at)) continue;  // filled straight into out
+      const std::size_t offset = static_cast<std::size_t>(at - base_);
+      const std::size_t take = std::min(n - done, length_ - offset);
+      std::memcpy(dst + done, buffer_.data() + offset, take);
+      done += take;
+    }
+    return done;
+  }
+
+ private:
+  bool holds(long at) const { return at >= base_ && at < base_ + static_cast<long>(length_); }
+
+  // Refills the buffer from at, or reads a request larger than the buffer straight into out
+  // (adding to done); false at the end of the file or when at cannot be reached.
+  bool fill(std::FILE* f, long at, std::size_t wanted, uint8_t* out, std::size_t& done) {
+    length_ = 0;
+    if (std::fseek(f, at, SEEK_SET) != 0) return false;
+    if (wanted >= kSize) {
+      const std::size_t got = std::fread(out, 1, wanted, f);
+      done += got;
+      return got == wanted;
+    }
+    if (buffer_.size() < kSize) buffer_.resize(kSize);
+    base_ = at;
+    length_ = std::fread(buffer_.data(), 1, kSize, f);
+    return length_ > 0;
+  }
+
+  std::vector<uint8_t> buffer_;
+  long base_ = 0;
+  std::size_t length_ = 0;
+};
+
 // Everything the loader keeps between requests; one for the run.
 struct LoaderState {
   std::unique_ptr<std::FILE, FileCloser> file;
+  FileWindow window;
+  long position = 0;  // where the next pulse set is read
   long file_size = 0;
   long after_sct = static_cast<long>(snd::kSctSize);
   snd::Sct sct;
@@ -94,10 +150,31 @@ std::string date_text(int32_t t) {
   return text;
 }
 
-// Walks the chain from start, showing "Reading <name>" and a dot per hundred pulse sets.
-int32_t count_pulse_sets(std::FILE* f, long start) {
+// Walks the chain from start, showing "Reading <name>" and a dot per hundred pulse sets: from
+// start, read a length word, advance by it (signed), count it when positive, stop after a word
+// of 0 or less; a word that cannot be read counts as -1.
+int32_t count_pulse_sets(LoaderState& s, long start) {
   show_message(format("Reading %s", current_file().current_name.c_str()).c_str(), 7);
-  return snd::count_chain(f, start, [](int) { snd::wwprint(kMessageWindow, "."); });
+  long pos = start;
+  int32_t count = 0;
+  int16_t w;
+  do {
+    uint8_t b[2];
+    w = s.window.read(s.file.get(), pos, b, 2) == 2 ? static_cast<int16_t>(b[0] | (b[1] << 8))
+                                                    : int16_t{-1};
+    pos += w;
+    if (w > 0) ++count;
+    if (count % 100 == 0) snd::wwprint(kMessageWindow, ".");
+  } while (w > 0);
+  return count;
+}
+
+// Reads n bytes at the pulse-set position into out and moves past what was read; false on a
+// short read.
+bool read_next(LoaderState& s, void* out, std::size_t n) {
+  const std::size_t got = s.window.read(s.file.get(), s.position, out, n);
+  s.position += static_cast<long>(got);
+  return got == n;
 }
 
 void drop_echo_block(LoaderState& s) {
@@ -124,14 +201,15 @@ const snd::Sct* open_sounding() {
   s.echoes_in_block = 0;
   s.sets_read = 0;
   if (s.file && cf.loaded_index == cf.current_index) {
-    std::rewind(s.file.get());
-    std::fseek(s.file.get(), s.after_sct, SEEK_SET);
+    s.window.reset();
+    s.position = s.after_sct;
     return &s.sct;
   }
 
   // A file that fails its checks is closed again: loaded_index still names the file checked
   // before, and must not find this one open under that index.
   s.file.reset(std::fopen(path.c_str(), "rb"));
+  s.window.reset();
   if (!s.file) {
     show_message(format("Unable to open %s\nSkipping File", path.c_str()).c_str(), 4);
     return nullptr;
@@ -140,10 +218,9 @@ const snd::Sct* open_sounding() {
   s.file_size = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) s.file_size = std::ftell(f);
   if (s.file_size < 0) s.file_size = 0;
-  std::rewind(f);
 
   std::array<uint8_t, snd::kSctSize> raw{};
-  if (std::fread(raw.data(), 1, raw.size(), f) != raw.size()) {
+  if (s.window.read(f, 0, raw.data(), raw.size()) != raw.size()) {
     s.file.reset();
     show_message(format("Unable to read SCT %s\nSkipping File", path.c_str()).c_str(), 4);
     return nullptr;
@@ -157,10 +234,10 @@ const snd::Sct* open_sounding() {
   s.sct = snd::decode_sct(raw);
 
   cf.loaded_index = cf.current_index;
-  s.after_sct = std::ftell(f);
-  const int32_t counted = count_pulse_sets(f, s.after_sct);
+  s.after_sct = static_cast<long>(snd::kSctSize);
+  const int32_t counted = count_pulse_sets(s, s.after_sct);
   s.set_count = static_cast<uint16_t>(counted);
-  std::fseek(f, s.after_sct, SEEK_SET);
+  s.position = s.after_sct;
 
   if (s.sct.pct_count != 0 && s.sct.pct_count != s.set_count)
     show_message("WARNING: Possible file corruption - Incorrect number of PCTs", 12);
@@ -176,10 +253,9 @@ const snd::Pct* read_pulse_set() {
   s.echoes_read = false;
   s.echoes_in_block = 0;
   if (!s.file || s.sets_read >= s.set_count) return nullptr;
-  std::FILE* f = s.file.get();
 
   std::array<uint8_t, snd::kPctSize> raw{};
-  if (std::fread(raw.data(), 1, raw.size(), f) != raw.size()) {
+  if (!read_next(s, raw.data(), raw.size())) {
     show_message(
         "File Read Error (PCT). Probable file corruption. \nTerminating input for current file.",
         4);
@@ -190,8 +266,7 @@ const snd::Pct* read_pulse_set() {
 
   const uint16_t n = s.pct.n_echoes;
   const std::size_t words = std::size_t{n} * s.words_per_echo;
-  const long position = std::ftell(f);
-  const long left = position < 0 ? 0 : s.file_size - position;
+  const long left = s.file_size - s.position;
   // Echo data the file cannot hold is damage, not a reason to allocate.
   if (words * 2 > static_cast<std::size_t>(left < 0 ? 0 : left)) {
     drop_echo_block(s);
@@ -210,7 +285,7 @@ const snd::Pct* read_pulse_set() {
       return &s.pct;
     }
   }
-  if (words > 0 && std::fread(s.block.data(), 2, words, f) != words) {
+  if (words > 0 && !read_next(s, s.block.data(), words * 2)) {
     drop_echo_block(s);
     show_message(
         "File Read Error (Data). Probable file corruption. \nTerminating input for current file.",

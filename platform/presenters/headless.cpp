@@ -32,6 +32,16 @@ class Headless final : public Presenter {
   void present(const Screen& s) override { shown_ = &s; }
   uint32_t now_ms() override { return uint32_t(clock_); }
 
+  // What wait_events(0, false) does while a script wait holds, or after the script while the
+  // idle limit is still ahead: the clock moves one millisecond and nothing else happens.
+  bool quiet_poll() override {
+    const bool waiting = holding_ && clock_ < hold_until_;
+    const bool idle = next_ >= actions_.size() && clock_ - last_activity_ < kIdleLimitMs;
+    if (!waiting && !idle) return false;
+    ++clock_;
+    return true;
+  }
+
   void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) override {
     for (;;) {
       while (next_ < actions_.size()) {
@@ -43,8 +53,7 @@ class Headless final : public Presenter {
           }
           if (clock_ < hold_until_) break;
           holding_ = false;
-        } else if (a.kind == script::Action::Kind::Shot ||
-                   a.kind == script::Action::Kind::Text) {
+        } else if (a.kind == script::Action::Kind::Shot || a.kind == script::Action::Kind::Text) {
           if (!capture_due()) break;
           if (a.kind == script::Action::Kind::Shot)
             shot(a.path);

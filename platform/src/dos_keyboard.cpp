@@ -7,13 +7,7 @@
 namespace dos {
 
 bool kbhit() {
-  if (platform::runtime::key_waiting()) {
-    platform::runtime::check_signals();
-    platform::runtime::note_key_check();
-    return true;
-  }
-  platform::runtime::poll(true);
-  return platform::runtime::key_waiting();
+  return platform::runtime::key_check();
 }
 
 int getch() {

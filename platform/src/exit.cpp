@@ -30,8 +30,6 @@ ExitState& exit_state() {
   return s;
 }
 
-volatile std::sig_atomic_t pending_signal = 0;
-
 std::atomic<void (*)()> signal_restore{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "read in a signal handler");
 
@@ -51,7 +49,9 @@ extern "C" void on_process_exit() {
 
 }  // namespace
 
-void check_signals() {
+volatile std::sig_atomic_t pending_signal = 0;
+
+void act_on_signal() {
   const int sig = pending_signal;
   if (sig != 0) platform::exit(128 + sig);
 }

@@ -12,8 +12,10 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "font_files.h"
 #include "platform/font_paths.h"
@@ -130,7 +132,17 @@ struct FontRegistry::Impl {
   int current = -1;
   int scalable_height = 0;  // height the selected scalable face was set to
   int ascent = 0;           // of the selected font
-  std::array<std::optional<Glyph>, 256> glyphs;
+  // Rendered glyphs of every font and size selected so far, so that switching between the
+  // fonts of one drawing renders nothing again; glyphs points at the selected font's set.
+  using GlyphSet = std::array<std::optional<Glyph>, 256>;
+  std::map<std::pair<int, int>, GlyphSet> glyph_sets;
+  GlyphSet* glyphs = nullptr;
+  static constexpr size_t kMaxGlyphSets = 64;  // a bound for programs trying many sizes
+
+  void forget_glyphs() {
+    glyph_sets.clear();
+    glyphs = current >= 0 ? &glyph_sets[{current, scalable_height}] : nullptr;
+  }
 
   explicit Impl(char32_t (*map)(uint8_t)) : to_unicode(map) {
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -250,7 +262,9 @@ struct FontRegistry::Impl {
     ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
     FT_WinFNT_HeaderRec fnt{};
     if (FT_Get_WinFNT_Header(face, &fnt) == 0) ascent = fnt.ascent;
-    for (auto& g : glyphs) g.reset();
+    const std::pair<int, int> key{i, scalable_height};
+    if (glyph_sets.size() >= kMaxGlyphSets && !glyph_sets.count(key)) glyph_sets.clear();
+    glyphs = &glyph_sets[key];
     return true;
   }
 
@@ -278,7 +292,7 @@ struct FontRegistry::Impl {
   }
 
   const Glyph& glyph(uint8_t byte) {
-    std::optional<Glyph>& slot = glyphs[byte];
+    std::optional<Glyph>& slot = (*glyphs)[byte];
     if (slot) return *slot;
     slot.emplace();
     Glyph& g = *slot;
@@ -425,7 +439,7 @@ int FontRegistry::register_pattern(const std::string& pattern) {
 
 void FontRegistry::clear() {
   impl_->current = -1;
-  for (auto& g : impl_->glyphs) g.reset();
+  impl_->forget_glyphs();
   impl_->entries.clear();
   impl_->files.clear();
 }
@@ -448,7 +462,7 @@ const FaceInfo& FontRegistry::info(size_t index) const {
 
 void FontRegistry::set_stand_in_directories(std::vector<std::string> dirs) {
   if (impl_->current >= kStandInBase) impl_->current = -1;
-  for (auto& g : impl_->glyphs) g.reset();
+  impl_->forget_glyphs();
   impl_->x11_faces.clear();
   impl_->x11_loaded = false;
   impl_->x11_dirs = std::move(dirs);

@@ -4,16 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gfx.h"
 #include "model.h"
+#include "platform/gfx.h"
 
 namespace gfx {
 
+using platform::Screen;
 using platform::model::GfxState;
 using platform::model::Rect;
 using platform::model::screen;
 using platform::model::state;
 using platform::model::touch;
+using platform::model::touch_pixels;
 
 namespace {
 
@@ -31,15 +33,16 @@ Rect screen_rect(int x1, int y1, int x2, int y2) {
           std::clamp(y2, 0, platform::kGraphicsHeight - 1)};
 }
 
-bool inside_clip(int x, int y) {
-  const Rect& c = state().clip;
-  return screen().graphics && x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+bool in_rect(const Rect& c, int x, int y) {
+  return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
 }
 
-// Writes one pixel (physical coordinates) in the write mode; false when clipped.
-bool plot(int x, int y, int colour, int mode) {
-  if (!inside_clip(x, y)) return false;
-  uint8_t& p = screen().pixels[size_t(y) * platform::kGraphicsWidth + x];
+bool inside_clip(int x, int y) {
+  return screen().graphics && in_rect(state().clip, x, y);
+}
+
+// Writes pixel p in the write mode.
+void write_pixel(uint8_t& p, int colour, int mode) {
   const uint8_t c = uint8_t(colour & 15);
   switch (mode) {
     case kGOr:
@@ -58,23 +61,34 @@ bool plot(int x, int y, int colour, int mode) {
       p = c;
       break;
   }
+}
+
+// Writes one pixel (physical coordinates) in the write mode; false when clipped.
+bool plot(int x, int y, int colour, int mode) {
+  if (!inside_clip(x, y)) return false;
+  write_pixel(screen().pixels[size_t(y) * platform::kGraphicsWidth + x], colour, mode);
   return true;
 }
 
 // Draws from (x0, y0) to (x1, y1), physical, both ends included, the style mask running from
-// its top bit with one bit per pixel (clipped pixels use their bit too).
+// its top bit with one bit per pixel (clipped pixels use their bit too). Graphics mode only.
 bool draw_line(int x0, int y0, int x1, int y1) {
   const GfxState& g = state();
+  uint8_t* const pixels = screen().pixels.data();
+  const Rect clip = g.clip;
+  const int colour = g.colour, mode = g.write_mode;
+  const uint32_t style = g.line_style;
   const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
   int bit = 15;
   bool drawn = false;
   for (;;) {
-    if (g.line_style & (1u << bit))
-      drawn |= plot(x0, y0, g.colour, g.write_mode);
-    else
-      drawn |= inside_clip(x0, y0);
+    if (in_rect(clip, x0, y0)) {
+      drawn = true;
+      if (style & (1u << bit))
+        write_pixel(pixels[size_t(y0) * platform::kGraphicsWidth + x0], colour, mode);
+    }
     bit = (bit + 15) & 15;
     if (x0 == x1 && y0 == y1) break;
     const int e2 = 2 * err;
@@ -173,9 +187,9 @@ WXY moveto_w(double wx, double wy) {
 int16_t lineto(int16_t x, int16_t y) {
   GfxState& g = state();
   bool drawn = false;
-  if (screen().graphics) {
+  if (Screen& s = screen(); s.graphics) {
     drawn = draw_line(g.pos_x + g.org_x, g.pos_y + g.org_y, x + g.org_x, y + g.org_y);
-    touch();
+    touch_pixels(s);
   }
   g.pos_x = x;
   g.pos_y = y;
@@ -194,11 +208,14 @@ WXY getcurrentposition_w() {
 }
 
 int16_t setpixel(int16_t x, int16_t y) {
-  const int px = x + state().org_x, py = y + state().org_y;
-  if (!inside_clip(px, py)) return -1;
-  const int16_t old = screen().pixels[size_t(py) * platform::kGraphicsWidth + px];
-  plot(px, py, state().colour, kGPset);
-  touch();
+  const GfxState& g = state();
+  Screen& s = screen();
+  const int px = x + g.org_x, py = y + g.org_y;
+  if (!s.graphics || !in_rect(g.clip, px, py)) return -1;
+  uint8_t& p = s.pixels[size_t(py) * platform::kGraphicsWidth + px];
+  const int16_t old = p;
+  p = uint8_t(g.colour & 15);
+  touch_pixels(s);
   return old;
 }
 int16_t setpixel_w(double wx, double wy) {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "consolefont.h"
-#include "platform/gfx.h"
 #include "model.h"
 #include "mousedrv.h"
+#include "platform/gfx.h"
 #include "runtime.h"
 
 namespace platform::model {
@@ -29,11 +29,6 @@ Screen& screen() {
     return n;
   }();
   return s;
-}
-
-GfxState& state() {
-  static GfxState g;
-  return g;
 }
 
 void touch() {

@@ -37,9 +37,17 @@ struct GfxState {
 };
 
 Screen& screen();
-GfxState& state();
+// The library's settings; constant-initialised, so reading them costs no guard.
+inline GfxState& state() {
+  static GfxState g;
+  return g;
+}
 // Marks the screen changed for the presenters and refreshes the cursor fields.
 void touch();
+// Marks the pixels changed: drawing leaves the text cursor where the last text call put it.
+inline void touch_pixels(Screen& s) {
+  ++s.generation;
+}
 // Puts the model in a mode: text (rows 25/43/50 or the presenter's) or graphics (30/60 rows).
 void set_mode(bool graphics, int rows);
 // The standard VGA palette.

@@ -1,5 +1,6 @@
 // The poll engine of the run time: the running presenter, the poll points with idle detection,
 // the key queue, the clock and waits.
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -35,9 +36,17 @@ constexpr int64_t kWorkMeanGapNs = 20'000;
 constexpr int kWorkPolls = 8;
 constexpr int kIdleWaitMs = 25;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
+// A program at work that polls often (kbhit after every echo of a report) would spend most of
+// a poll's cost on the two clock reads. When a measured poll finds the program's time between
+// polls well above the poll's own (so it cannot be idle), the next polls up to kQuickPolls,
+// within the same tick of the coarse clock, only read that clock: input is still taken within
+// a tick, and the next measured poll counts the quick ones with it.
+constexpr int kQuickPolls = 32;
+constexpr int64_t kQuickMinGapNs = 200;
 
 struct Runtime {
   std::unique_ptr<Presenter> presenter;
+  bool virtual_clock = false;  // the presenter's, taken at install
   std::deque<uint8_t> keys;
   std::vector<InputEvent> events;
   // Idle detection.
@@ -56,10 +65,21 @@ struct Runtime {
   bool polled_since_mouse = false;
   // Whether the presenter is waited on for input (see asking_for_input).
   bool asking = false;
+  // Quick polls (see kQuickPolls): how many may follow, in which coarse tick, how many did.
+  int quick_left = 0;
+  timespec quick_tick{};
+  int quick_done = 0;
+  bool last_was_quick = false;
   Clock::time_point start = Clock::now();
 };
 
-Runtime& rt() {
+timespec coarse_now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return t;
+}
+
+[[gnu::always_inline]] inline Runtime& rt() {
   static Runtime r;
   return r;
 }
@@ -89,6 +109,8 @@ void forget_idle() {
   r.have_last = false;
   r.idle_gaps.fill(0);
   r.idle_gap_sum = 0;
+  r.quick_left = 0;
+  r.quick_done = 0;
 }
 
 // Shows the screen and takes input, waiting timeout_ms at most. asking: the program asks for
@@ -113,6 +135,7 @@ Presenter* presenter() {
 
 void install(std::unique_ptr<Presenter> p) {
   rt().presenter = std::move(p);
+  rt().virtual_clock = rt().presenter && rt().presenter->virtual_clock();
   reset_input();
 }
 
@@ -126,15 +149,35 @@ void poll(bool for_input) {
   check_signals();
   Runtime& r = rt();
   if (!r.presenter) return;
-  if (r.presenter->virtual_clock()) {
-    pump(0, false, for_input);
+  if (r.virtual_clock) {
+    // Most polls of a program at work fall inside a script wait: only the clock moves.
+    if (r.presenter->quiet_poll())
+      r.polled_since_mouse = true;
+    else
+      pump(0, false, for_input);
     return;
   }
+  if (r.quick_left > 0) {
+    const timespec tick = coarse_now();
+    if (tick.tv_sec == r.quick_tick.tv_sec && tick.tv_nsec == r.quick_tick.tv_nsec) {
+      --r.quick_left;
+      ++r.quick_done;
+      r.polled_since_mouse = true;
+      r.last_was_quick = true;
+      return;
+    }
+    r.quick_left = 0;
+  }
+  r.last_was_quick = false;
   const auto t0 = Clock::now();
   const uint64_t gen = model::screen().generation;
+  const int polls_since_last = 1 + r.quick_done;
+  r.quick_done = 0;
+  int64_t mean_gap = 0;
   if (r.have_last) {
     const int64_t gap =
         std::chrono::duration_cast<std::chrono::nanoseconds>(t0 - r.last_exit).count();
+    mean_gap = gap / polls_since_last;
     bool working = gap > kWindowNs;
     if (r.idle) {
       int64_t& slot = r.idle_gaps[size_t(r.idle_gap_next)];
@@ -147,7 +190,7 @@ void poll(bool for_input) {
       forget_idle();
     } else {
       r.outside_ns += gap;
-      ++r.polls;
+      r.polls += polls_since_last;
     }
   }
   r.generation = gen;
@@ -166,7 +209,12 @@ void poll(bool for_input) {
   if (input) {
     forget_idle();
   } else if (timeout == 0) {
-    r.inside_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    const int64_t inside = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    r.inside_ns += inside;
+    if (!r.idle && mean_gap >= kQuickMinGapNs && mean_gap > 2 * inside) {
+      r.quick_left = kQuickPolls;
+      r.quick_tick = coarse_now();
+    }
     if (r.polls >= kWindowPolls && r.inside_ns + r.outside_ns >= kWindowNs) {
       r.idle = r.outside_ns < r.inside_ns && r.outside_ns < kIdleMeanGapNs * r.polls;
       r.inside_ns = r.outside_ns = 0;
@@ -232,6 +280,23 @@ bool asking_for_input() {
   return rt().asking;
 }
 
+bool key_check() {
+  Runtime& r = rt();
+  if (!r.keys.empty()) {
+    check_signals();
+    r.polled_since_mouse = true;
+    return true;
+  }
+  // The usual case of a program at work under a script wait, in one call.
+  check_signals();
+  if (r.virtual_clock && r.presenter->quiet_poll()) {
+    r.polled_since_mouse = true;
+    return false;
+  }
+  poll(true);
+  return !r.keys.empty();
+}
+
 bool key_waiting() {
   return !rt().keys.empty();
 }
@@ -242,7 +307,7 @@ void note_key_check() {
 
 void end_poll_point() {
   Runtime& r = rt();
-  if (r.have_last) r.last_exit = Clock::now();
+  if (r.have_last && !r.last_was_quick) r.last_exit = Clock::now();
 }
 
 int pop_key() {

@@ -3,6 +3,7 @@
 // The test hooks (install, now_ms, reset_input) are in platform/testing.h.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -34,14 +35,24 @@ void wait_ms(uint32_t ms);
 // captures only then, with the key queue empty.
 bool asking_for_input();
 
+// The key check of kbhit: true when the key queue has a byte, after a poll point when it was
+// empty.
+bool key_check();
+
 // The DOS key queue: bytes as getch delivers them.
 bool key_waiting();
 // A key check that found the queue filled: the mouse read that follows takes no new input.
 void note_key_check();
 int pop_key();
 
-// Acts on a pending SIGINT/SIGTERM/SIGHUP: ends the program through its exit routines.
-void check_signals();
+// The SIGINT/SIGTERM/SIGHUP that arrived and is not yet acted on (0: none); set by the handler.
+extern volatile std::sig_atomic_t pending_signal;
+// Ends the program through its exit routines for the pending signal.
+void act_on_signal();
+// Acts on a pending signal; inline, as every poll point and stop check asks.
+inline void check_signals() {
+  if (pending_signal != 0) act_on_signal();
+}
 // Sets the routine that gives the host back when a second signal ends the process before the
 // first was acted on (nullptr: none). It runs in a signal handler, so it may use only
 // async-signal-safe calls (write, tcsetattr).

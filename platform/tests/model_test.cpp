@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gfx.h"
 #include "platform/screen.h"
 
@@ -115,6 +117,36 @@ TEST_F(Graphics, WorldWindowGrowsUpwardAndOrdersCorners) {
   EXPECT_DOUBLE_EQ(cur.wy, 0);
   // Values far outside the 16-bit range clip instead of wrapping around.
   EXPECT_EQ(gfx::getviewcoord_w(1e12, 0).xcoord, 32767);
+}
+
+TEST_F(Graphics, WorldCoordinatesRoundHalfAwayFromZeroAndClipToSixteenBits) {
+  // One world unit a pixel from 0: the view x is the world x rounded.
+  gfx::setviewport(0, 0, 100, 100);
+  ASSERT_EQ(gfx::setwindow(false, 0, 0, 100, 100), 1);
+  const double nan = std::nan("");
+  const struct {
+    double wx;
+    int x;
+  } cases[] = {{0.49999999999999994, 0},
+               {0.5, 1},
+               {1.5, 2},
+               {2.5, 3},
+               {-0.5, -1},
+               {-0.49999999999999994, 0},
+               {-2.5, -3},
+               {-0.0, 0},
+               {7.0, 7},
+               {32766.5, 32767},
+               {32767.49, 32767},
+               {32767.5, 32767},
+               {-32767.5, -32768},
+               {-32768.5, -32768},
+               {-1e300, -32768},
+               {1e300, 32767},
+               {nan, 0},
+               {HUGE_VAL, 32767},
+               {-HUGE_VAL, -32768}};
+  for (const auto& c : cases) EXPECT_EQ(gfx::getviewcoord_w(c.wx, 0).xcoord, c.x) << c.wx;
 }
 
 TEST_F(Graphics, TextIsDrawnAsGlyphsOverBackgroundAndRecordedInCells) {

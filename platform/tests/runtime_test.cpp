@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "headless.h"
 #include "mousedrv.h"
@@ -174,6 +177,67 @@ TEST_F(Runtime, IdlePollingEndsAfterTenVirtualMinutes) {
         for (;;) dos::kbhit();
       },
       ::testing::ExitedWithCode(3), "input script ended");
+}
+
+// A presenter on the real clock that offers one key from a given time on and notes the longest
+// wait it was asked for.
+class KeyLater : public platform::Presenter {
+ public:
+  explicit KeyLater(uint32_t at_ms) : at_ms_(at_ms) {}
+  void present(const platform::Screen&) override {}
+  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>& out) override {
+    longest_wait = std::max(longest_wait, timeout_ms);
+    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    if (!sent_ && now_ms() >= at_ms_) {
+      platform::InputEvent key;
+      key.bytes[0] = 'k';
+      key.length = 1;
+      out.push_back(key);
+      sent_ = true;
+    }
+  }
+  uint32_t now_ms() override {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start_)
+                        .count());
+  }
+  static inline int longest_wait = 0;
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  uint32_t at_ms_;
+  bool sent_ = false;
+};
+
+TEST_F(Runtime, OnARealClockKeysArriveSoonWhetherTheProgramWorksOrWaits) {
+  struct Case {
+    const char* what;
+    int work_ns;  // between key checks
+    bool waits;   // the idle rule lets the poll wait on the presenter
+  } cases[] = {
+      {"idle loop", 0, true}, {"work of 1 us", 1000, false}, {"work of 50 us", 50000, false}};
+  for (const Case& c : cases) {
+    KeyLater::longest_wait = 0;
+    platform::runtime::install(std::make_unique<KeyLater>(100));
+    int polls = 0;
+    uint32_t seen = 0;
+    for (;;) {
+      if (c.work_ns > 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(c.work_ns);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      }
+      ++polls;
+      if (dos::kbhit()) {
+        seen = platform::runtime::now_ms();
+        break;
+      }
+    }
+    EXPECT_EQ(dos::getch(), 'k') << c.what;
+    EXPECT_GE(seen, 100u) << c.what;
+    EXPECT_LT(seen, 300u) << c.what << " after " << polls << " polls";
+    EXPECT_EQ(KeyLater::longest_wait > 0, c.waits) << c.what;
+  }
 }
 
 TEST_F(Runtime, MouseDriverInTextModeUsesEightVirtualPixelsPerCell) {

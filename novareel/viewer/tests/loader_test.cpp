@@ -255,6 +255,51 @@ TEST_F(Loader, DamagedPulseSetsStopTheDrawing) {
   }
 }
 
+TEST_F(Loader, FilesLargerThanTheReadBufferComeInWhole) {
+  // Pulse sets of every size lying across the edges of the loader's read buffer (64 KB), and
+  // last a damaged one whose echoes reach far past its chain length and past the buffer: the
+  // chain ends on its first echo word, a zero.
+  const snd::Sct sct = make_sct(2, 4);  // 9 words an echo
+  std::vector<int> echoes = {100, 1, 1800, 0, 1800, 7};
+  Image image(sct);
+  for (int n : echoes) image.pulse_set(uint16_t(n));
+  for (int i = 0; i < 1300; ++i) {
+    image.pulse_set(100);
+    echoes.push_back(100);
+  }
+  snd::Pct damaged;
+  damaged.length = 22;
+  damaged.n_echoes = 20000;
+  image.pct(damaged, 0);
+  for (int i = 0; i < 20000 * 9; ++i) image.word(i == 0 ? 0 : uint16_t(i * 7 + 1));
+  echoes.push_back(20000);
+  const std::vector<uint8_t> bytes = image.bytes();
+  ASSERT_GT(bytes.size(), std::size_t{2} << 20);
+  add("BIG.DAT", bytes);
+  for (int pass = 0; pass < 2; ++pass) {  // opened, then drawn again
+    ASSERT_NE(open(1), nullptr);
+    ASSERT_EQ(nr::pulse_set_count(), echoes.size());
+    std::size_t at = snd::kSctSize;
+    for (std::size_t k = 0; k < nr::pulse_set_count(); ++k) {
+      const snd::Pct* p = nr::read_pulse_set();
+      ASSERT_NE(p, nullptr) << k;
+      ASSERT_TRUE(nr::has_echo_block()) << k;
+      ASSERT_EQ(p->n_echoes, echoes[k]) << k;
+      at += snd::kPctSize;
+      for (uint16_t e = 0; e < p->n_echoes; ++e) {
+        const auto record = nr::echo_record(e);
+        ASSERT_EQ(record.size(), 9u);
+        for (std::size_t i = 0; i < 9; ++i) {
+          const std::size_t b = at + (std::size_t{e} * 9 + i) * 2;
+          ASSERT_EQ(record[i], int16_t(bytes[b] | bytes[b + 1] << 8)) << k << " " << e;
+        }
+      }
+      at += std::size_t{p->n_echoes} * 9 * 2;
+    }
+    EXPECT_EQ(nr::read_pulse_set(), nullptr);
+  }
+}
+
 TEST_F(Loader, PulseSetCountIsSixteenBits) {
   Image image(make_sct());
   for (int i = 0; i < 65537; ++i) image.pulse_set(0);

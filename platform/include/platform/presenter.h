@@ -46,6 +46,10 @@ class Presenter {
   // True when now_ms() is a virtual clock that only wait_events() moves on (headless): the
   // platform then never sleeps and passes every wait to wait_events().
   virtual bool virtual_clock() const { return false; }
+  // With a virtual clock: when a poll that only looks can bring nothing (no input, capture or
+  // other step of the presenter is due at this time), moves the clock on as that poll would and
+  // returns true, so the platform skips present() and wait_events(). False: poll as usual.
+  virtual bool quiet_poll() { return false; }
   // Shows the screen as it is now. Called before every wait and at every poll; a presenter
   // may skip the work when s.generation has not changed.
   virtual void present(const Screen& s) = 0;
