@@ -5,7 +5,7 @@
 # Usage: idle_window.sh BIN_DIR [SECONDS]
 set -u
 . "$(dirname "$0")/../support/window_session.sh"
-BIN=$1
+BIN=$(cd "$1" && pwd)  # the programs start in the data directory
 SECS=${2:-10}
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "$tool missing"; exit 1; }
