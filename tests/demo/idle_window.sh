@@ -1,7 +1,8 @@
 #!/bin/bash
 # Processor time of the programs waiting at their prompts in a window, on a private Xvfb display
 # with the software renderer: pulsview at its directory question and its file picker, tracepen
-# at its directory question, and the idle probe. Prints the figures; run by hand, not a test.
+# at its directory question, novareel waiting for a key after a drawing, and the idle probe.
+# Prints the figures; run by hand, not a test.
 # Usage: idle_window.sh BIN_DIR [SECONDS]
 set -u
 . "$(dirname "$0")/../support/window_session.sh"
@@ -49,4 +50,6 @@ at_prompt() {
 at_prompt "pulsview, directory question" "" "$BIN/pulsview"
 at_prompt "pulsview, file picker" "Return" "$BIN/pulsview"
 at_prompt "tracepen, directory question" "" env FONTS="$work" "$BIN/tracepen"
+at_prompt "novareel, waiting for a key" "Return Return Down" \
+  env FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" "$BIN/novareel"
 "$BIN/idle_probe" | head -4
