@@ -79,7 +79,7 @@ find_picture() {
 # part may be off by one step of 255/100.
 same_picture() {
   local name=$1 ref=$2 what=$3 d="no picture"
-  for _ in $(seq 20); do
+  for _ in $(seq 75); do  # up to 15 s: a sanitizer build under load draws slowly
     shot "$name"
     if find_picture "$name"; then
       convert "$work/$name" -crop "${pw}x${ph}+${px}+${py}" +repage -sample 640x480 "$work/cut.png"
