@@ -1,0 +1,40 @@
+// A deflate (zlib) stream of picture rows: each byte is a literal, a run of the byte before it,
+// or a copy of the bytes above it in the previous row, and the whole is one block with Huffman
+// codes made for it. The 16-colour pictures are mostly runs and repeated rows, so these two
+// kinds of match find nearly all zlib would, at a fraction of its cost.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sndexport {
+
+class RowDeflater {
+ public:
+  // Rows of row_size bytes (at most 32768), appended to out as one zlib stream.
+  RowDeflater(std::vector<uint8_t>& out, std::size_t row_size);
+
+  // Codes the next row. Copies reach back into the row before, so that one must stay in place
+  // until this call returns.
+  void add_row(const uint8_t* row);
+  // Writes the stream: the block of every row added and their checksum.
+  void finish();
+
+ private:
+  void put_bits(uint32_t bits, int count);
+  void flush_bits();
+
+  std::vector<uint8_t>& out_;
+  std::size_t row_size_;
+  const uint8_t* previous_ = nullptr;  // the row before, for copies from above
+  uint8_t last_byte_ = 0;              // the stream's last byte, for a run across rows
+  uint64_t bit_buffer_ = 0;
+  int bit_count_ = 0;
+  uint32_t adler_ = 1;
+  // Literals (0-255) and matches (256 + 2 * (length - 3) + 1 for a copy from above).
+  std::vector<uint16_t> tokens_;
+  std::vector<uint32_t> literal_counts_, distance_counts_;
+};
+
+}  // namespace sndexport
