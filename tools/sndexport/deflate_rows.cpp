@@ -159,10 +159,13 @@ int distance_symbol(std::size_t distance) {
 
 }  // namespace
 
-RowDeflater::RowDeflater(std::vector<uint8_t>& out, std::size_t row_size)
-    : out_(out), row_size_(row_size), literal_counts_(286, 0), distance_counts_(30, 0) {
-  tokens_.reserve(row_size * 64);
-}
+RowDeflater::RowDeflater(std::vector<uint8_t>& out, std::size_t row_size, std::size_t rows)
+    : out_(out),
+      row_size_(row_size),
+      tokens_(new uint16_t[std::max<std::size_t>(rows, 1) * row_size]),
+      token_capacity_(std::max<std::size_t>(rows, 1) * row_size),
+      literal_counts_(286, 0),
+      distance_counts_(30, 0) {}
 
 inline void RowDeflater::put_bits(uint32_t bits, int count) {
   bit_buffer_ |= uint64_t(bits) << bit_count_;
@@ -191,9 +194,14 @@ void RowDeflater::add_row(const uint8_t* row) {
   const bool first_row = previous_ == nullptr;
   const std::size_t row_symbol = std::size_t(distance_symbol(row_size_));
   // Room for a token a byte, so that the loop below writes without checks.
-  const std::size_t at = tokens_.size();
-  tokens_.resize(at + row_size_);
-  uint16_t* token = tokens_.data() + at;
+  if (token_count_ + row_size_ > token_capacity_) {
+    const std::size_t capacity = 2 * token_capacity_ + row_size_;
+    std::unique_ptr<uint16_t[]> more(new uint16_t[capacity]);
+    std::copy(tokens_.get(), tokens_.get() + token_count_, more.get());
+    tokens_ = std::move(more);
+    token_capacity_ = capacity;
+  }
+  uint16_t* token = tokens_.get() + token_count_;
   std::size_t i = 0;
   while (i < row_size_) {
     const std::size_t limit = std::min<std::size_t>(row_size_ - i, kMaxMatch);
@@ -213,7 +221,7 @@ void RowDeflater::add_row(const uint8_t* row) {
     ++distance_counts_[from_above ? row_symbol : 0];
     i += best;
   }
-  tokens_.resize(std::size_t(token - tokens_.data()));
+  token_count_ = std::size_t(token - tokens_.get());
   adler_ = uint32_t(adler32(adler_, row, uInt(row_size_)));
   last_byte_ = row[row_size_ - 1];
   previous_ = row;
@@ -223,7 +231,7 @@ void RowDeflater::finish() {
   const LengthSymbols& t = length_symbols();
   out_.push_back(0x78);  // deflate, 32 KB window
   out_.push_back(0x01);  // fastest, no dictionary; (0x78 << 8 | 0x01) is a multiple of 31
-  out_.reserve(out_.size() + tokens_.size() * 6 + 1024);
+  out_.reserve(out_.size() + token_count_ * 6 + 1024);
   literal_counts_[256] = 1;  // the block's end
   const std::vector<uint8_t> literal_lengths = code_lengths(literal_counts_, 15);
   const std::vector<uint8_t> distance_lengths = code_lengths(distance_counts_, 15);
@@ -265,7 +273,8 @@ void RowDeflater::finish() {
           (uint32_t(row_size_ - std::size_t(kDistanceBase[std::size_t(row_symbol)]))
            << distance[std::size_t(row_symbol)].count),
       distance[std::size_t(row_symbol)].count + kDistanceExtra[std::size_t(row_symbol)]};
-  for (const uint16_t token : tokens_) {
+  for (std::size_t k = 0; k < token_count_; ++k) {
+    const uint16_t token = tokens_[k];
     if (token < 256) {
       const Code& c = literal[token];
       put_bits(c.bits, c.count);
@@ -283,7 +292,7 @@ void RowDeflater::finish() {
   flush_bits();
   out_.insert(out_.end(), {uint8_t(adler_ >> 24), uint8_t(adler_ >> 16), uint8_t(adler_ >> 8),
                            uint8_t(adler_)});
-  tokens_.clear();
+  token_count_ = 0;
 }
 
 }  // namespace sndexport

@@ -6,14 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sndexport {
 
 class RowDeflater {
  public:
-  // Rows of row_size bytes (at most 32768), appended to out as one zlib stream.
-  RowDeflater(std::vector<uint8_t>& out, std::size_t row_size);
+  // Rows of row_size bytes (at most 32768), appended to out as one zlib stream; rows: how many
+  // are expected, to size the token buffer once.
+  RowDeflater(std::vector<uint8_t>& out, std::size_t row_size, std::size_t rows);
 
   // Codes the next row. Copies reach back into the row before, so that one must stay in place
   // until this call returns.
@@ -33,7 +35,9 @@ class RowDeflater {
   int bit_count_ = 0;
   uint32_t adler_ = 1;
   // Literals (0-255) and matches (256 + 2 * (length - 3) + 1 for a copy from above).
-  std::vector<uint16_t> tokens_;
+  // Left uninitialised, so that a fresh process touches only the pages the tokens fill.
+  std::unique_ptr<uint16_t[]> tokens_;
+  std::size_t token_count_ = 0, token_capacity_ = 0;
   std::vector<uint32_t> literal_counts_, distance_counts_;
 };
 

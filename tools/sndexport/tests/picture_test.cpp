@@ -110,7 +110,8 @@ TEST(RowDeflater, InflatesBackWhenTheCodesMustBeShortened) {
   constexpr std::size_t kRow = 1000;
   bytes.resize(bytes.size() / kRow * kRow);
   std::vector<uint8_t> stream;
-  sndexport::RowDeflater deflater(stream, kRow);
+  // Fewer rows expected than given: the token buffer grows.
+  sndexport::RowDeflater deflater(stream, kRow, 2);
   for (std::size_t at = 0; at < bytes.size(); at += kRow) deflater.add_row(bytes.data() + at);
   deflater.finish();
   std::vector<uint8_t> back(bytes.size() + 16);
