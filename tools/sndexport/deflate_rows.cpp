@@ -171,15 +171,24 @@ inline void RowDeflater::put_bits(uint32_t bits, int count) {
   bit_buffer_ |= uint64_t(bits) << bit_count_;
   bit_count_ += count;
   if (bit_count_ >= 32) {
-    const uint8_t bytes[4] = {uint8_t(bit_buffer_), uint8_t(bit_buffer_ >> 8),
-                              uint8_t(bit_buffer_ >> 16), uint8_t(bit_buffer_ >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    uint8_t* at = staged_.data() + staged_size_;
+    at[0] = uint8_t(bit_buffer_);
+    at[1] = uint8_t(bit_buffer_ >> 8);
+    at[2] = uint8_t(bit_buffer_ >> 16);
+    at[3] = uint8_t(bit_buffer_ >> 24);
+    staged_size_ += 4;
+    if (staged_size_ + 4 > staged_.size()) {
+      out_.insert(out_.end(), staged_.data(), staged_.data() + staged_size_);
+      staged_size_ = 0;
+    }
     bit_buffer_ >>= 32;
     bit_count_ -= 32;
   }
 }
 
 void RowDeflater::flush_bits() {
+  out_.insert(out_.end(), staged_.data(), staged_.data() + staged_size_);
+  staged_size_ = 0;
   while (bit_count_ > 0) {
     out_.push_back(uint8_t(bit_buffer_));
     bit_buffer_ >>= 8;
@@ -204,6 +213,21 @@ void RowDeflater::add_row(const uint8_t* row) {
   uint16_t* token = tokens_.get() + token_count_;
   std::size_t i = 0;
   while (i < row_size_) {
+    // Most bytes in the picture's busy parts start no match: three byte tests, without the
+    // loops below, tell them apart.
+    if (i > 0 && i + 3 <= row_size_) {
+      const uint8_t b = row[i - 1];
+      const bool may_run = (row[i] == b) & (row[i + 1] == b) & (row[i + 2] == b);
+      const bool may_copy =
+          !first_row && ((row[i] == previous_[i]) & (row[i + 1] == previous_[i + 1]) &
+                         (row[i + 2] == previous_[i + 2]));
+      if (!(may_run | may_copy)) {
+        *token++ = row[i];
+        ++literal_counts_[row[i]];
+        ++i;
+        continue;
+      }
+    }
     const std::size_t limit = std::min<std::size_t>(row_size_ - i, kMaxMatch);
     std::size_t run = 0, above = 0;
     if (i > 0 || !first_row) run = run_length(row + i, i > 0 ? row[i - 1] : last_byte_, limit);
@@ -229,9 +253,8 @@ void RowDeflater::add_row(const uint8_t* row) {
 
 void RowDeflater::finish() {
   const LengthSymbols& t = length_symbols();
-  out_.push_back(0x78);  // deflate, 32 KB window
-  out_.push_back(0x01);  // fastest, no dictionary; (0x78 << 8 | 0x01) is a multiple of 31
-  out_.reserve(out_.size() + token_count_ * 6 + 1024);
+  out_.push_back(0x78);      // deflate, 32 KB window
+  out_.push_back(0x01);      // fastest, no dictionary; (0x78 << 8 | 0x01) is a multiple of 31
   literal_counts_[256] = 1;  // the block's end
   const std::vector<uint8_t> literal_lengths = code_lengths(literal_counts_, 15);
   const std::vector<uint8_t> distance_lengths = code_lengths(distance_counts_, 15);

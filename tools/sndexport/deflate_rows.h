@@ -4,6 +4,7 @@
 // kinds of match find nearly all zlib would, at a fraction of its cost.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,9 @@ class RowDeflater {
   uint8_t last_byte_ = 0;              // the stream's last byte, for a run across rows
   uint64_t bit_buffer_ = 0;
   int bit_count_ = 0;
+  // Whole bytes of the stream gather here and go to out_ a few kilobytes at a time.
+  std::array<uint8_t, 4096> staged_;
+  std::size_t staged_size_ = 0;
   uint32_t adler_ = 1;
   // Literals (0-255) and matches (256 + 2 * (length - 3) + 1 for a copy from above).
   // Left uninitialised, so that a fresh process touches only the pages the tokens fill.

@@ -96,9 +96,11 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
     for (int y = 0; y < h; ++y) {
       uint8_t* row = rows[std::size_t(y & 1)].data();
       row[0] = 0;
-      const uint8_t* px = complete ? s.pixels.data() + std::size_t(y) * w : nullptr;
-      for (int x = 0; x < w / 2; ++x)
-        row[1 + x] = px ? uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15)) : 0;
+      if (complete) {
+        const uint8_t* px = s.pixels.data() + std::size_t(y) * w;
+        for (int x = 0; x < w / 2; ++x)
+          row[1 + x] = uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15));
+      }
       deflater.add_row(row);
     }
     deflater.finish();
