@@ -1,4 +1,4 @@
-// One dynamic-Huffman deflate block over the rows, matches chosen greedily: at each byte the
+// Dynamic-Huffman deflate blocks over the rows, matches chosen greedily: at each byte the
 // longer of the run of the byte before (distance 1) and the copy from the row above (distance one
 // row), kept inside the row so that only the previous row is needed.
 #include "deflate_rows.h"
@@ -159,13 +159,18 @@ int distance_symbol(std::size_t distance) {
 
 }  // namespace
 
-RowDeflater::RowDeflater(std::vector<uint8_t>& out, std::size_t row_size, std::size_t rows)
+constexpr std::size_t kBlockBytes = 16384;
+
+RowDeflater::RowDeflater(std::vector<uint8_t>& out, std::size_t row_size)
     : out_(out),
       row_size_(row_size),
-      tokens_(new uint16_t[std::max<std::size_t>(rows, 1) * row_size]),
-      token_capacity_(std::max<std::size_t>(rows, 1) * row_size),
+      rows_per_block_(std::max<std::size_t>(1, kBlockBytes / row_size)),
+      tokens_(new uint16_t[rows_per_block_ * row_size]),
       literal_counts_(286, 0),
-      distance_counts_(30, 0) {}
+      distance_counts_(30, 0) {
+  out_.push_back(0x78);  // deflate, 32 KB window
+  out_.push_back(0x01);  // fastest, no dictionary; (0x78 << 8 | 0x01) is a multiple of 31
+}
 
 inline void RowDeflater::put_bits(uint32_t bits, int count) {
   bit_buffer_ |= uint64_t(bits) << bit_count_;
@@ -202,14 +207,7 @@ void RowDeflater::add_row(const uint8_t* row) {
   const LengthSymbols& t = length_symbols();
   const bool first_row = previous_ == nullptr;
   const std::size_t row_symbol = std::size_t(distance_symbol(row_size_));
-  // Room for a token a byte, so that the loop below writes without checks.
-  if (token_count_ + row_size_ > token_capacity_) {
-    const std::size_t capacity = 2 * token_capacity_ + row_size_;
-    std::unique_ptr<uint16_t[]> more(new uint16_t[capacity]);
-    std::copy(tokens_.get(), tokens_.get() + token_count_, more.get());
-    tokens_ = std::move(more);
-    token_capacity_ = capacity;
-  }
+  // A block has room for a token a byte, so that the loop below writes without checks.
   uint16_t* token = tokens_.get() + token_count_;
   std::size_t i = 0;
   while (i < row_size_) {
@@ -249,12 +247,18 @@ void RowDeflater::add_row(const uint8_t* row) {
   adler_ = uint32_t(adler32(adler_, row, uInt(row_size_)));
   last_byte_ = row[row_size_ - 1];
   previous_ = row;
+  if (++rows_in_block_ == rows_per_block_) write_block(false);
 }
 
 void RowDeflater::finish() {
+  write_block(true);
+  flush_bits();
+  out_.insert(out_.end(), {uint8_t(adler_ >> 24), uint8_t(adler_ >> 16), uint8_t(adler_ >> 8),
+                           uint8_t(adler_)});
+}
+
+void RowDeflater::write_block(bool last) {
   const LengthSymbols& t = length_symbols();
-  out_.push_back(0x78);      // deflate, 32 KB window
-  out_.push_back(0x01);      // fastest, no dictionary; (0x78 << 8 | 0x01) is a multiple of 31
   literal_counts_[256] = 1;  // the block's end
   const std::vector<uint8_t> literal_lengths = code_lengths(literal_counts_, 15);
   const std::vector<uint8_t> distance_lengths = code_lengths(distance_counts_, 15);
@@ -275,7 +279,7 @@ void RowDeflater::finish() {
   std::size_t order_used = 19;
   while (order_used > 4 && length_lengths[kOrder[order_used - 1]] == 0) --order_used;
 
-  put_bits(1 | (2 << 1), 3);  // the last block, dynamic codes
+  put_bits((last ? 1 : 0) | (2 << 1), 3);  // dynamic codes
   put_bits(uint32_t(literal_used - 257), 5);
   put_bits(uint32_t(distance_used - 1), 5);
   put_bits(uint32_t(order_used - 4), 4);
@@ -312,10 +316,10 @@ void RowDeflater::finish() {
     put_bits(d.bits, d.count);
   }
   put_bits(literal[256].bits, literal[256].count);
-  flush_bits();
-  out_.insert(out_.end(), {uint8_t(adler_ >> 24), uint8_t(adler_ >> 16), uint8_t(adler_ >> 8),
-                           uint8_t(adler_)});
   token_count_ = 0;
+  rows_in_block_ = 0;
+  std::fill(literal_counts_.begin(), literal_counts_.end(), 0);
+  std::fill(distance_counts_.begin(), distance_counts_.end(), 0);
 }
 
 }  // namespace sndexport

@@ -1,7 +1,8 @@
 // A deflate (zlib) stream of picture rows: each byte is a literal, a run of the byte before it,
-// or a copy of the bytes above it in the previous row, and the whole is one block with Huffman
-// codes made for it. The 16-colour pictures are mostly runs and repeated rows, so these two
-// kinds of match find nearly all zlib would, at a fraction of its cost.
+// or a copy of the bytes above it in the previous row, in blocks of about 16 KB of rows, each
+// with Huffman codes made for it (a small token buffer, reused, that stays in the cache). The
+// 16-colour pictures are mostly runs and repeated rows, so these two kinds of match find nearly all
+// zlib would, at a fraction of its cost.
 #pragma once
 
 #include <array>
@@ -14,19 +15,19 @@ namespace sndexport {
 
 class RowDeflater {
  public:
-  // Rows of row_size bytes (at most 32768), appended to out as one zlib stream; rows: how many
-  // are expected, to size the token buffer once.
-  RowDeflater(std::vector<uint8_t>& out, std::size_t row_size, std::size_t rows);
+  // Rows of row_size bytes (1 to 32768), appended to out as one zlib stream.
+  RowDeflater(std::vector<uint8_t>& out, std::size_t row_size);
 
   // Codes the next row. Copies reach back into the row before, so that one must stay in place
   // until this call returns.
   void add_row(const uint8_t* row);
-  // Writes the stream: the block of every row added and their checksum.
+  // Ends the stream: the last block and the checksum of every row.
   void finish();
 
  private:
   void put_bits(uint32_t bits, int count);
   void flush_bits();
+  void write_block(bool last);
 
   std::vector<uint8_t>& out_;
   std::size_t row_size_;
@@ -39,9 +40,9 @@ class RowDeflater {
   std::size_t staged_size_ = 0;
   uint32_t adler_ = 1;
   // Literals (0-255) and matches (256 + 2 * (length - 3) + 1 for a copy from above).
-  // Left uninitialised, so that a fresh process touches only the pages the tokens fill.
-  std::unique_ptr<uint16_t[]> tokens_;
-  std::size_t token_count_ = 0, token_capacity_ = 0;
+  std::size_t rows_per_block_, rows_in_block_ = 0;
+  std::unique_ptr<uint16_t[]> tokens_;  // room for a token a byte of a block
+  std::size_t token_count_ = 0;
   std::vector<uint32_t> literal_counts_, distance_counts_;
 };
 

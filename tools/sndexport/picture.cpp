@@ -92,7 +92,7 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
   {
     // Two rows in turn: the deflater copies from the one before.
     std::array<std::array<uint8_t, stride>, 2> rows{};
-    RowDeflater deflater(png, stride, h);
+    RowDeflater deflater(png, stride);
     for (int y = 0; y < h; ++y) {
       uint8_t* row = rows[std::size_t(y & 1)].data();
       row[0] = 0;

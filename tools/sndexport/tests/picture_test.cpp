@@ -93,32 +93,63 @@ TEST(Picture, AScreenWithoutPixelsIsBlack) {
   EXPECT_EQ(image.count(platform::palette_rgb(s, 0), 0, 0, kW - 1, kH - 1), kW * kH);
 }
 
-// Byte k as often as the k-th Fibonacci number: an optimal code would be deeper than deflate's
-// 15 bits, so the encoder has to shorten it.
+// Byte k as often as the k-th Fibonacci number, in one row that is one block: an optimal code
+// would be deeper than deflate's 15 bits, so the encoder has to shorten it.
 TEST(RowDeflater, InflatesBackWhenTheCodesMustBeShortened) {
   std::vector<uint8_t> bytes;
   uint32_t a = 1, b = 1;
   std::mt19937 random(9);
-  for (int k = 0; k < 24; ++k) {
+  for (int k = 0; k < 21; ++k) {
     for (uint32_t n = 0; n < a; ++n) bytes.push_back(uint8_t(k * 7));
     const uint32_t next = a + b;
     a = b;
     b = next;
   }
-  // Spread out so that few bytes repeat the one before or above.
+  // Spread out so that few bytes repeat the one before.
   std::shuffle(bytes.begin(), bytes.end(), random);
-  constexpr std::size_t kRow = 1000;
-  bytes.resize(bytes.size() / kRow * kRow);
+  ASSERT_LE(bytes.size(), 32768u);
   std::vector<uint8_t> stream;
-  // Fewer rows expected than given: the token buffer grows.
-  sndexport::RowDeflater deflater(stream, kRow, 2);
-  for (std::size_t at = 0; at < bytes.size(); at += kRow) deflater.add_row(bytes.data() + at);
+  sndexport::RowDeflater deflater(stream, bytes.size());
+  deflater.add_row(bytes.data());
   deflater.finish();
   std::vector<uint8_t> back(bytes.size() + 16);
   uLongf size = uLongf(back.size());
   ASSERT_EQ(uncompress(back.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
   back.resize(size);
   EXPECT_TRUE(back == bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows from one byte up to the largest distance, some ending exactly on a block's end (so the
+// last block is empty), with runs, repeated rows and noise.
+TEST(RowDeflater, InflatesBackForEveryRowSize) {
+  const struct {
+    std::size_t row_size, rows;
+  } cases[] = {{1, 40000}, {7, 5000}, {321, 102}, {321, 480}, {16384, 3}, {32768, 2}};
+  std::mt19937 random(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row_size) + " x " + std::to_string(c.rows));
+    std::vector<uint8_t> bytes(c.row_size * c.rows);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      const uint32_t r = random() % 8;
+      bytes[k] = r < 3 && k > 0             ? bytes[k - 1]
+                 : r < 6 && k >= c.row_size ? bytes[k - c.row_size]
+                                            : uint8_t(random() % 6);
+    }
+    std::vector<uint8_t> stream;
+    sndexport::RowDeflater deflater(stream, c.row_size);
+    for (std::size_t at = 0; at < bytes.size(); at += c.row_size)
+      deflater.add_row(bytes.data() + at);
+    deflater.finish();
+    std::vector<uint8_t> back(bytes.size() + 16);
+    uLongf size = uLongf(back.size());
+    ASSERT_EQ(uncompress(back.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
+    back.resize(size);
+    EXPECT_TRUE(back == bytes);
+  }
 }
 
 }  // namespace
