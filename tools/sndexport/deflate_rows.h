@@ -1,8 +1,8 @@
 // A deflate (zlib) stream of picture rows: each byte is a literal, a run of the byte before it,
 // or a copy of the bytes above it in the previous row, in blocks of about 16 KB of rows, each
-// with Huffman codes made for it (a small token buffer, reused, that stays in the cache). The
-// 16-colour pictures are mostly runs and repeated rows, so these two kinds of match find nearly all
-// zlib would, at a fraction of its cost.
+// with Huffman codes made for it (a small token buffer, reused, that stays in the cache). In the
+// 16-colour pictures these two kinds of match find about what zlib's run-length encoder finds,
+// in less time.
 #pragma once
 
 #include <array>
