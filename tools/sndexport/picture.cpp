@@ -1,6 +1,6 @@
-// Palette PNG of the screen model: 4 bits a pixel, no row filter and a fast zlib level, since the
-// pictures are 16-colour and written once per sounding; the file is assembled in memory and
-// written in one go.
+// Palette PNG of the screen model: 4 bits a pixel, no row filter and a one-pass deflate of runs
+// and repeated rows, since the pictures are 16-colour and written once per sounding; the file is
+// assembled in memory and written in one go.
 #include "picture.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "deflate_rows.h"
 #include "platform/screen.h"
 
 namespace sndexport {
@@ -61,32 +62,12 @@ void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* 
   put_u32(out, uint32_t(crc32(0, out.data() + type_at, uInt(size + 4))));
 }
 
-// The screen as a PNG file's bytes: 4-bit palette pixels, filter "none" on every row, the rows
-// deflated in one call with run-length matching (the pictures are mostly runs of one colour).
+// The screen as a PNG file's bytes: 4-bit palette pixels, filter "none" on every row, each row
+// packed from the screen model and deflated straight into the IDAT chunk.
 bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
   constexpr int w = platform::kGraphicsWidth, h = platform::kGraphicsHeight;
   constexpr std::size_t stride = 1 + w / 2;
-  static thread_local std::vector<uint8_t> raw(stride * h), packed;
   const bool complete = s.pixels.size() >= std::size_t(w) * h;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = raw.data() + std::size_t(y) * stride;
-    row[0] = 0;
-    const uint8_t* px = complete ? s.pixels.data() + std::size_t(y) * w : nullptr;
-    for (int x = 0; x < w / 2; ++x)
-      row[1 + x] = px ? uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15)) : 0;
-  }
-
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
-  packed.resize(deflateBound(&z, uLong(raw.size())));
-  z.next_in = raw.data();
-  z.avail_in = uInt(raw.size());
-  z.next_out = packed.data();
-  z.avail_out = uInt(packed.size());
-  const int rc = deflate(&z, Z_FINISH);
-  const std::size_t packed_size = packed.size() - z.avail_out;
-  deflateEnd(&z);
-  if (rc != Z_STREAM_END) return false;
 
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   png.assign(std::begin(kSignature), std::end(kSignature));
@@ -104,12 +85,39 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
     palette[std::size_t(3 * i + 2)] = uint8_t(rgb);
   }
   put_chunk(png, "PLTE", palette.data(), palette.size());
-  put_chunk(png, "IDAT", packed.data(), packed_size);
+
+  const std::size_t idat_at = png.size();
+  put_u32(png, 0);  // the length, known at the end
+  png.insert(png.end(), {'I', 'D', 'A', 'T'});
+  {
+    // Two rows in turn: the deflater copies from the one before.
+    std::array<std::array<uint8_t, stride>, 2> rows{};
+    RowDeflater deflater(png, stride);
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = rows[std::size_t(y & 1)].data();
+      row[0] = 0;
+      if (complete) {
+        const uint8_t* px = s.pixels.data() + std::size_t(y) * w;
+        for (int x = 0; x < w / 2; ++x)
+          row[1 + x] = uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15));
+      }
+      deflater.add_row(row);
+    }
+    deflater.finish();
+  }
+  const std::size_t data_size = png.size() - idat_at - 8;
+  if (data_size > 0x7FFFFFFFu) return false;
+  for (int k = 0; k < 4; ++k) png[idat_at + std::size_t(k)] = uint8_t(data_size >> (24 - 8 * k));
+  put_u32(png, uint32_t(crc32(0, png.data() + idat_at + 4, uInt(data_size + 4))));
   put_chunk(png, "IEND", nullptr, 0);
   return true;
 }
 
 }  // namespace
+
+bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png) {
+  return encode(screen, png);
+}
 
 bool encode_screen(std::vector<uint8_t>& png) {
   return encode(platform::screen(), png);

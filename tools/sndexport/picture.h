@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct Screen;
+}
+
 namespace sndexport {
+
+// A screen as a PNG file's bytes; false when it cannot be encoded.
+bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png);
 
 // The screen of this process as a PNG file's bytes; false when it cannot be encoded.
 bool encode_screen(std::vector<uint8_t>& png);
