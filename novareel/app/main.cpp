@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "display.h"
+#include "info_options.h"
 #include "input.h"
 #include "loader.h"
 #include "platform/dos.h"
@@ -53,33 +54,39 @@ void start_up() {
   snd::show_pointer();
 }
 
-void usage(std::FILE* out) {
-  std::fprintf(out,
-               "Usage: novareel [--help | --version]\n"
-               "Graphics viewer for a directory of ionosonde sounding files.\n"
-               "Configured by the environment: DATADIR (data directory, default ./),\n"
-               "FONTS (folder of the .FON fonts), UTILDIR (folder of NOVAREEL.HLP, with its\n"
-               "trailing /), SNDVIDEO (window, terminal or headless), SNDMOUSE=0 (no mouse).\n"
-               "In the viewer F1 shows the help; Esc asks whether to exit.\n");
-}
+constexpr const char* kUsage =
+    "usage: novareel [--help | --version]\n"
+    "Steps through a directory of ionosonde sounding files and draws each as an ionogram or as\n"
+    "the Spotgrid map of echo arrival positions. Runs in a window (or, over ssh, in a terminal\n"
+    "that shows sixel images); it takes no other arguments.\n"
+    "\n"
+    "Keys:\n"
+    "  data directory   type it, or Enter for the default; Esc ends the program\n"
+    "  file list        arrow keys or the mouse to choose, Enter to open, Esc goes back\n"
+    "  drawing          Down/Up next/previous file, Right/Left jump, F3 ionogram or map,\n"
+    "                   F10 movie, F9 or a left click in the graph zoom, F1 help,\n"
+    "                   F5-F7 print, F8 another directory, Esc asks whether to exit\n"
+    "\n"
+    "Environment:\n"
+    "  DATADIR    default data directory (unset: the current directory)\n"
+    "  FONTS      folder of the .FON bitmap fonts (asked for when unset)\n"
+    "  UTILDIR    folder of the help file NOVAREEL.HLP, with its trailing /\n"
+    "  LPT1       where prints go: a device, |command (e.g. |lp -o raw) or a file\n"
+    "  LOGDEVICE  log output: stdout, stderr, stdprn or a file to append to\n"
+    "  SNDVIDEO   window, terminal or headless (unset: a window, else the terminal)\n"
+    "  SNDKEYS    headless input script, or @file\n"
+    "  SNDSHOT    headless: PNG screenshot written when the script runs out\n"
+    "  SNDMOUSE   0: no mouse (no legend, the graph the full width)\n"
+    "  SNDSIXEL   0: never ask the terminal for sixel graphics, 1: assume it shows them\n";
 
 }  // namespace
 
 }  // namespace nr
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0) {
-      nr::usage(stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("novareel %s\n", nr::kVersion);
-      return 0;
-    }
-    nr::usage(stderr);
-    return 1;
-  }
+  // --help and --version answer without starting the screen; other arguments are ignored.
+  const std::string version = std::string("novareel ") + nr::kVersion;
+  if (snd::answer_info_option(argc, argv, nr::kUsage, version.c_str())) return 0;
   platform::init("novareel", platform::Preference::WindowFirst);
   nr::start_up();
   nr::run_events(nr::EV_CHOOSE_DIR);

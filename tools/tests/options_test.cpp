@@ -46,6 +46,8 @@ TEST(ProgramOptions, HelpAndVersionWithoutAScreen) {
       {"tracepen", "--version", "tracepen " SND_SUITE_VERSION, {"V2.02", "", ""}},
       {"sndsynth", "--version", "sndsynth " SND_SUITE_VERSION "\n", {"", "", ""}},
       {"sndsynth", "--help", "usage: sndsynth", {"--version", "", ""}},
+      {"novareel", "--help", "usage: novareel", {"F10", "UTILDIR", "LPT1"}},
+      {"novareel", "extra --version", "novareel 3.01\n", {"", "", ""}},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -62,11 +64,13 @@ TEST(ProgramOptions, OtherArgumentsAreIgnored) {
   const struct {
     const char* program;
     int status;  // each program's own status for that end
-  } cases[] = {{"pulsview", 0}, {"tracepen", 2}};
+    const char* env;
+  } cases[] = {
+      {"pulsview", 0, ""}, {"tracepen", 2, ""}, {"novareel", 2, "FONTS=/usr/share/wine/fonts/"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    const testsupport::RunResult r =
-        run(c.program, "-v --helpme file.dat", "SNDVIDEO=headless SNDKEYS=Esc");
+    const testsupport::RunResult r = run(c.program, "-v --helpme file.dat",
+                                         std::string("SNDVIDEO=headless SNDKEYS=Esc ") + c.env);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out.find("usage:"), std::string::npos) << r.out;
   }

@@ -122,17 +122,5 @@ TEST_F(StartUp, ExitQuestion) {
   }
 }
 
-TEST_F(StartUp, HelpAndVersionOptions) {
-  const Outcome help = run("", {}, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: novareel", 0), 0u) << help.out;
-  const Outcome version = run("", {}, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "novareel 3.01\n");
-  const Outcome bad = run("", {}, {"--bogus"});
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("Usage: novareel"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace nr::testing
