@@ -44,26 +44,9 @@ void at(int16_t row, int16_t col, const char* format, ...) {
   snd::wprintf("%s", buf);
 }
 
-namespace {
-
-// The message that ends the program, written once the screen is given back.
-std::string& closing_message() {
-  static std::string text;
-  return text;
-}
-
-void write_closing_message() {
-  std::fputs(closing_message().c_str(), stderr);
-  std::fflush(stderr);
-}
-
-}  // namespace
-
 void end_with_message(int status, const std::string& text) {
-  closing_message() = text + "\n";
-  // Registered after the platform's own exit hook, so it runs once the screen is restored
-  // (platform::exit restores it before the process exit handlers run).
-  std::atexit(write_closing_message);
+  // Written once the screen is given back, so that the terminal's restore does not wipe it.
+  platform::say_after_restore(stderr, text + "\n");
   platform::exit(status);
 }
 

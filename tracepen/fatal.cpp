@@ -39,17 +39,6 @@ std::string fatal_line(int code, const char* text, const char* detail) {
   return line;
 }
 
-namespace {
-
-// The report waits until the presenter has given the terminal back, so that it stays on it.
-std::string pending_report;
-void write_pending_report() {
-  std::fputs(pending_report.c_str(), stdout);
-  std::fflush(stdout);
-}
-
-}  // namespace
-
 void fatal(int code, const char* text, int line) {
   const std::string detail = code == kFatalOpen ? std::strerror(errno) : "";
   gfx::setvideomode(gfx::kDefaultMode);
@@ -57,8 +46,8 @@ void fatal(int code, const char* text, int line) {
   std::snprintf(head, sizeof head, "*** TRACEPEN ERROR ***   code : %i\n\n", code);
   char tail[96];
   std::snprintf(tail, sizeof tail, "\n\nSource file  %s  Line %i\n\n", "tracepen", line);
-  pending_report = head + fatal_line(code, text, detail.c_str()) + tail;
-  std::atexit(write_pending_report);
+  // Written once the platform has given the terminal back, so that it stays on it.
+  platform::say_after_restore(stdout, head + fatal_line(code, text, detail.c_str()) + tail);
   platform::exit(1);
 }
 

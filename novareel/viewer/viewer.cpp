@@ -102,12 +102,17 @@ std::string fatal_message(int16_t code, const char* text) {
 }  // namespace
 
 void fatal_error(int16_t code, const char* text, int line, const char* module) {
+  char head[64];
+  std::snprintf(head, sizeof head, "*** NOVAREEL ERROR ***   code : %i\n\n", code);
+  char tail[128];
+  std::snprintf(tail, sizeof tail, "\n\nSource file  %s  Line %i\n\n", module, line);
+  const std::string report = head + fatal_message(code, text) + tail;
   snd::wselect(kMainWindow);
   snd::wclear(kMainWindow);
-  snd::wprintf("*** NOVAREEL ERROR ***   code : %i\n\n", code);
-  snd::wprintf("%s", fatal_message(code, text).c_str());
-  snd::wprintf("\n\nSource file  %s  Line %i\n\n", module, line);
+  snd::wprintf("%s", report.c_str());
   wait_any_key();
+  // The terminal's restore at exit takes the screen away: the report stays on standard error.
+  platform::say_after_restore(stderr, report);
   gfx::displaycursor(gfx::kCursorOn);
   gfx::setvideomoderows(the_screen.text_mode, the_screen.text_mode_rows);
   platform::exit(0);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "consolefont.h"
@@ -21,6 +23,8 @@ namespace {
 
 struct ExitState {
   std::vector<std::function<void()>> routines;
+  // Texts written once the presenter has given the terminal back (see say_after_restore).
+  std::vector<std::pair<std::FILE*, std::string>> closing_texts;
   bool exiting = false;
   bool exited = false;
 };
@@ -60,6 +64,11 @@ void set_signal_restore(void (*restore)()) {
   signal_restore.store(restore);
 }
 
+void write_closing_texts() {
+  for (const auto& [stream, text] : exit_state().closing_texts) std::fputs(text.c_str(), stream);
+  exit_state().closing_texts.clear();
+}
+
 void run_exit_routines() {
   ExitState& s = exit_state();
   if (s.exited || s.exiting) return;
@@ -70,6 +79,7 @@ void run_exit_routines() {
     if (routine) routine();
   }
   if (presenter()) presenter()->shutdown();
+  write_closing_texts();
   std::fflush(nullptr);
   s.exited = true;
 }
@@ -101,6 +111,10 @@ void at_exit(std::function<void()> routine) {
   runtime::exit_state().routines.push_back(std::move(routine));
 }
 
+void say_after_restore(std::FILE* stream, std::string text) {
+  runtime::exit_state().closing_texts.emplace_back(stream, std::move(text));
+}
+
 void check_stop() {
   runtime::check_signals();
 }
@@ -109,6 +123,7 @@ void exit(int status) {
   if (runtime::exit_state().exiting) {
     // Called from an exit routine: the routines are already running; end now.
     if (runtime::presenter()) runtime::presenter()->shutdown();
+    runtime::write_closing_texts();
     std::fflush(nullptr);
     std::_Exit(status);
   }

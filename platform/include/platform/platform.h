@@ -2,7 +2,9 @@
 // signal handling, and runs the program's exit routines at every end of the process.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -20,6 +22,11 @@ void init(const char* program_name, Preference preference);
 // Registers an exit routine; routines run in reverse order at exit(), at std::exit, after a
 // Ctrl-C/SIGTERM/SIGHUP and when the window is closed. The presenter is restored after them.
 void at_exit(std::function<void()> routine);
+
+// Keeps a text to be written to stream at the end of the process, after the exit routines and
+// once the screen is given back (so a terminal's restore does not wipe it): the message that
+// ends a program.
+void say_after_restore(std::FILE* stream, std::string text);
 
 // Ends the process with status after running the exit routines.
 [[noreturn]] void exit(int status);
