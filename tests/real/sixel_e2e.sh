@@ -48,12 +48,18 @@ BG='#010203'
 start_xterm() {
   local geometry=$1
   shift
-  rm -f "$work/rc" "$work/stty" "$work/err" "$work/out"
-  xterm -ti vt340 -bg "$BG" -fg '#c0c0c0' -cr '#c0c0c0' -xrm 'XTerm*maxGraphicSize: 2000x2000' \
-    -geometry "$geometry" -e sh -c "cd '$work'; $(recorded env -u DISPLAY -u SNDVIDEO "$*")" \
-    2>/dev/null &
-  xterm_pid=$!
-  find_window $xterm_pid || fail "no xterm window"
+  # A loaded machine now and then loses an xterm as it starts: up to three tries.
+  local try
+  for try in 1 2 3; do
+    rm -f "$work/rc" "$work/stty" "$work/err" "$work/out"
+    xterm -ti vt340 -bg "$BG" -fg '#c0c0c0' -cr '#c0c0c0' -xrm 'XTerm*maxGraphicSize: 2000x2000' \
+      -geometry "$geometry" -e sh -c "cd '$work'; $(recorded env -u DISPLAY -u SNDVIDEO "$*")" \
+      2>"$work/xterm.err" &
+    xterm_pid=$!
+    find_window $xterm_pid && break
+    stop_xterm
+    [ "$try" = 3 ] && { cat "$work/xterm.err"; fail "no xterm window"; }
+  done
   xdotool windowfocus --sync "$win" 2>/dev/null
   sleep 0.5
 }
