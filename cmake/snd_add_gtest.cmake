@@ -1,11 +1,12 @@
 # snd_add_gtest(NAME <target> SOURCES <files...> [LIBS <targets...>] [RUNS <programs...>]
 #               [DEFINITIONS <defs...>] [PREFIX <test name prefix>] [DISCOVERY_TIMEOUT <s>]
-#               [TIMEOUT <s>])
+#               [TIMEOUT <s>] [PROPERTIES <name value...>])
 # A GoogleTest program registered with CTest. RUNS names the programs the test starts: they are
 # built before it, and SND_BIN_DIR tells it where they are, so it never runs a stale binary.
+# PROPERTIES are set on every test found in it.
 function(snd_add_gtest)
   cmake_parse_arguments(ARG "" "NAME;PREFIX;DISCOVERY_TIMEOUT;TIMEOUT"
-                        "SOURCES;LIBS;RUNS;DEFINITIONS" ${ARGN})
+                        "SOURCES;LIBS;RUNS;DEFINITIONS;PROPERTIES" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_SOURCES)
     message(FATAL_ERROR "snd_add_gtest: NAME and SOURCES are required")
   endif()
@@ -26,8 +27,12 @@ function(snd_add_gtest)
     set(ARG_DISCOVERY_TIMEOUT 30)
   endif()
   list(APPEND discover_args DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT})
+  set(properties ${ARG_PROPERTIES})
   if(ARG_TIMEOUT)
-    list(APPEND discover_args PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(properties)
+    list(APPEND discover_args PROPERTIES ${properties})
   endif()
   gtest_discover_tests(${ARG_NAME} ${discover_args})
 endfunction()

@@ -1,5 +1,7 @@
 // The window presenter on a real display (skipped without one): SDL events in, InputEvents out
 // — keys, text input through code page 437, mouse positions in picture pixels, quitting.
+#include "window_presenter.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <cstring>
 
 #include "window_picture.h"
-#include "window_presenter.h"
 
 namespace platform {
 namespace {
@@ -29,6 +30,13 @@ class WindowPresenterTest : public testing::Test {
     presenter_ = start_window_presenter("window_test", error);
     ASSERT_TRUE(presenter_) << error;
     presenter_->present(screen_);
+    // Let the window map: the server's first reports (the pointer entering it) come now, not
+    // amid a test's own events.
+    for (int i = 0; i < 10; ++i) {
+      std::vector<InputEvent> settling;
+      presenter_->wait_events(100, true, settling);
+      if (settling.empty()) break;
+    }
   }
   void TearDown() override {
     if (presenter_) presenter_->shutdown();
@@ -122,9 +130,17 @@ TEST_F(WindowPresenterTest, WaitsOutItsTimeoutAndSoundsWithoutADevice) {
   presenter_->show_pointer(true, 639, 399);  // at the corner: clipped, drawn at the next frame
   screen_.generation++;
   presenter_->present(screen_);
+  // The X server may report the pointer over the newly mapped window: such motion ends a wait
+  // early, as input should, so the wait goes on for what is left. Nothing else may arrive.
   const uint32_t t0 = presenter_->now_ms();
-  std::vector<InputEvent> out;
-  presenter_->wait_events(120, true, out);
+  for (;;) {
+    const uint32_t elapsed = presenter_->now_ms() - t0;
+    if (elapsed >= 120) break;
+    std::vector<InputEvent> out;
+    presenter_->wait_events(static_cast<int>(120 - elapsed), true, out);
+    if (out.empty()) break;
+    for (const InputEvent& e : out) EXPECT_EQ(e.kind, InputEvent::Kind::MouseMove);
+  }
   const uint32_t waited = presenter_->now_ms() - t0;
   EXPECT_GE(waited, 110u);
   EXPECT_LT(waited, 1000u);
