@@ -5,8 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "sample_atan2.h"
 
 namespace {
 
@@ -59,15 +62,29 @@ void run_one_pass(benchmark::State& state, uint16_t letters, uint32_t mux) {
   state.SetItemsProcessed(state.iterations() * 1024);
 }
 
-// The floor under both: the atan2 of the six (general site) or eight ("TR") sample phases an echo
-// needs, which must stay the C library's to keep every result to the bit.
-void run_atan2(benchmark::State& state, int samples) {
+// The sample phases under both: the six (general site) or eight ("TR") an echo needs, by the C
+// library's atan2 (iq_phase) and by sample_atan2s, which gives the same bits.
+void run_library_phases(benchmark::State& state, int samples) {
   const auto words = make_echoes();
   const std::span<const int16_t> all(words);
   for (auto _ : state) {
     for (size_t off = 0; off + 17 <= all.size(); off += 17) {
       for (int j = 0; j < samples; ++j)
         benchmark::DoNotOptimize(snd::iq_phase(all[off + 2 * j + 2], all[off + 2 * j + 1]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+
+void run_fast_phases(benchmark::State& state, unsigned wanted) {
+  const auto words = make_echoes();
+  for (auto _ : state) {
+    for (size_t off = 0; off + 17 <= words.size(); off += 17) {
+      int16_t iq[16];
+      std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(off) + 1, 16, iq);
+      double phases[8];
+      snd::sample_atan2s(iq, wanted, phases);
+      benchmark::DoNotOptimize(phases);
     }
   }
   state.SetItemsProcessed(state.iterations() * 1024);
@@ -92,10 +109,16 @@ void BM_OnePassTRSite2(benchmark::State& state) {
   run_one_pass(state, snd::kSiteTR, snd::kMuxTR2);
 }
 void BM_SixSamplePhases(benchmark::State& state) {
-  run_atan2(state, 6);
+  run_library_phases(state, 6);
 }
 void BM_EightSamplePhases(benchmark::State& state) {
-  run_atan2(state, 8);
+  run_library_phases(state, 8);
+}
+void BM_SixSamplePhasesFast(benchmark::State& state) {
+  run_fast_phases(state, 0xF3);
+}
+void BM_EightSamplePhasesFast(benchmark::State& state) {
+  run_fast_phases(state, 0xFF);
 }
 BENCHMARK(BM_PhaseGeneralSite);
 BENCHMARK(BM_PhaseTRSite);
@@ -105,6 +128,8 @@ BENCHMARK(BM_OnePassTRSite);
 BENCHMARK(BM_OnePassTRSite2);
 BENCHMARK(BM_SixSamplePhases);
 BENCHMARK(BM_EightSamplePhases);
+BENCHMARK(BM_SixSamplePhasesFast);
+BENCHMARK(BM_EightSamplePhasesFast);
 
 }  // namespace
 

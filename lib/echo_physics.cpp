@@ -7,6 +7,8 @@
 #include <limits>
 #include <numbers>
 
+#include "sample_atan2.h"
+
 namespace snd {
 namespace {
 
@@ -100,20 +102,23 @@ double range_phase(uint16_t bin) {
 // The sample phases P0..P7 and the range phase of one echo record; the ones not asked for stay
 // 0 and are read by no formula.
 struct Phases {
-  std::array<double, 8> p{};
+  double p[8] = {};
   double r = 0.0;
 };
 
 Phases phases_of(std::span<const int16_t> echo, Needs needs) {
   // Samples the record does not hold read as 0.
-  std::array<int16_t, kFormulaWords> w{};
-  std::copy_n(echo.begin(), std::min(echo.size(), kFormulaWords), w.begin());
+  int16_t iq[16] = {};
+  if (echo.size() > 1)
+    std::copy_n(echo.begin() + 1, std::min(echo.size() - 1, kFormulaWords - 1), iq);
   Phases ph;
+  sample_atan2s(iq, needs.samples, ph.p);
+  // iq_phase's one difference from atan2: -pi, not pi, on the negative I axis.
   for (size_t j = 0; j < 8; ++j) {
-    if (needs.samples & (1u << j)) ph.p[j] = iq_phase(w[2 * j + 2], w[2 * j + 1]);
+    if (iq[2 * j + 1] == 0 && iq[2 * j] < 0 && (needs.samples >> j & 1)) ph.p[j] = -kPi;
   }
   // The range bin is an unsigned word.
-  if (needs.range) ph.r = range_phase(static_cast<uint16_t>(w[0]));
+  if (needs.range && !echo.empty()) ph.r = range_phase(static_cast<uint16_t>(echo[0]));
   return ph;
 }
 
