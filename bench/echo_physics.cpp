@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "sample_atan2.h"
@@ -76,14 +77,18 @@ void run_library_phases(benchmark::State& state, int samples) {
   state.SetItemsProcessed(state.iterations() * 1024);
 }
 
-void run_fast_phases(benchmark::State& state, unsigned wanted) {
+void run_fast_phases(benchmark::State& state, unsigned wanted,
+                     std::optional<snd::detail::Atan2Kernel> kernel = std::nullopt) {
   const auto words = make_echoes();
   for (auto _ : state) {
     for (size_t off = 0; off + 17 <= words.size(); off += 17) {
       int16_t iq[16];
       std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(off) + 1, 16, iq);
       double phases[8];
-      snd::sample_atan2s(iq, wanted, phases);
+      if (kernel)
+        snd::detail::sample_atan2s_by(*kernel, iq, wanted, phases);
+      else
+        snd::sample_atan2s(iq, wanted, phases);
       benchmark::DoNotOptimize(phases);
     }
   }
@@ -120,6 +125,10 @@ void BM_SixSamplePhasesFast(benchmark::State& state) {
 void BM_EightSamplePhasesFast(benchmark::State& state) {
   run_fast_phases(state, 0xFF);
 }
+// The SSE2 kernel, which processors without AVX2 run.
+void BM_EightSamplePhasesSse2(benchmark::State& state) {
+  run_fast_phases(state, 0xFF, snd::detail::Atan2Kernel::Sse2);
+}
 BENCHMARK(BM_PhaseGeneralSite);
 BENCHMARK(BM_PhaseTRSite);
 BENCHMARK(BM_PhaseTRSite2);
@@ -130,6 +139,7 @@ BENCHMARK(BM_SixSamplePhases);
 BENCHMARK(BM_EightSamplePhases);
 BENCHMARK(BM_SixSamplePhasesFast);
 BENCHMARK(BM_EightSamplePhasesFast);
+BENCHMARK(BM_EightSamplePhasesSse2);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "echo_physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -107,22 +108,30 @@ struct Phases {
 };
 
 Phases phases_of(std::span<const int16_t> echo, Needs needs) {
-  // Samples the record does not hold read as 0.
-  int16_t iq[16] = {};
-  if (echo.size() > 1)
-    std::copy_n(echo.begin() + 1, std::min(echo.size() - 1, kFormulaWords - 1), iq);
   Phases ph;
-  sample_atan2s(iq, needs.samples, ph.p);
-  // iq_phase's one difference from atan2: -pi, not pi, on the negative I axis.
-  for (size_t j = 0; j < 8; ++j) {
-    if (iq[2 * j + 1] == 0 && iq[2 * j] < 0 && (needs.samples >> j & 1)) ph.p[j] = -kPi;
+  unsigned negative_axis;
+  if (echo.size() >= kFormulaWords) {
+    negative_axis = sample_atan2s(echo.subspan<1, 16>(), needs.samples, ph.p);
+  } else {
+    // Samples the record does not hold read as 0.
+    int16_t iq[16] = {};
+    if (echo.size() > 1) std::copy(echo.begin() + 1, echo.end(), iq);
+    negative_axis = sample_atan2s(iq, needs.samples, ph.p);
   }
+  // iq_phase's one difference from atan2: -pi, not pi, on the negative I axis.
+  for (; negative_axis != 0; negative_axis &= negative_axis - 1)
+    ph.p[std::countr_zero(negative_axis)] = -kPi;
   // The range bin is an unsigned word.
   if (needs.range && !echo.empty()) ph.r = range_phase(static_cast<uint16_t>(echo[0]));
   return ph;
 }
 
-double W(double x) {
+// wrap_phase, its common case inline.
+inline double W(double x) {
+  if (std::fabs(x) < 3.0 * kPi) {
+    const double down = x - kTwoPi, up = x + kTwoPi;
+    return x >= kPi ? down : (x < -kPi ? up : x);
+  }
   return wrap_phase(x);
 }
 

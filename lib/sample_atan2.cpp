@@ -17,14 +17,20 @@
 namespace snd {
 namespace {
 
-double library_atan2(const int16_t (&iq)[16], int j) {
+// What a kernel tells of the eight samples beside their angles: those too near a midpoint to
+// be taken, and those on the negative I axis.
+struct Marks {
+  unsigned ambiguous = 0, negative_axis = 0;
+};
+
+double library_atan2(std::span<const int16_t, 16> iq, int j) {
   return std::atan2(static_cast<double>(iq[2 * j + 1]), static_cast<double>(iq[2 * j]));
 }
 
 #ifdef __SSE2__
 
 // How far from a midpoint between two doubles an angle may lie and still be taken as rounded.
-constexpr double kMidpointMargin = 1.0 / 16.0;
+constexpr double kMidpointMargin = 0.04;
 
 // 64-bit lane masks of int32 lanes 0, 1 (half 0) or 2, 3 (half 1) of m.
 template <int Half>
@@ -54,6 +60,7 @@ inline __m128d abs_pd(__m128d x) {
 // 256 num / den, and the masks steep (|q| > |i|), i < 0 and q < 0, for four samples.
 struct Octants {
   __m128i num, den, k, steep, neg_i, neg_q;
+  int negative_axis;  // bits of the samples with q = 0, i < 0
 };
 
 Octants octants_of(__m128i words) {
@@ -63,6 +70,8 @@ Octants octants_of(__m128i words) {
   Octants o;
   o.neg_i = _mm_srai_epi32(i, 31);
   o.neg_q = _mm_srai_epi32(q, 31);
+  o.negative_axis = _mm_movemask_ps(
+      _mm_castsi128_ps(_mm_and_si128(_mm_cmpeq_epi32(q, _mm_setzero_si128()), o.neg_i)));
   const __m128i ax = _mm_sub_epi32(_mm_xor_si128(i, o.neg_i), o.neg_i);
   const __m128i ay = _mm_sub_epi32(_mm_xor_si128(q, o.neg_q), o.neg_q);
   const __m128i diff = _mm_sub_epi32(ax, ay);
@@ -141,19 +150,21 @@ __m128d two_angles(const Octants& o, const int32_t (&k)[4], int& ambiguous) {
   return _mm_xor_pd(r, _mm_and_pd(neg_q, _mm_set1_pd(-0.0)));
 }
 
-// The eight angles in *out, the bits of those too near a midpoint returned.
-unsigned angles_sse2(const int16_t (&iq)[16], double (&out)[8]) {
-  unsigned ambiguous = 0;
+// The eight angles in *out and the marks of the samples.
+Marks angles_sse2(std::span<const int16_t, 16> iq, double (&out)[8]) {
+  Marks marks;
   for (int group = 0; group < 2; ++group) {
-    const Octants o = octants_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iq + 8 * group)));
+    const Octants o =
+        octants_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iq.data() + 8 * group)));
     alignas(16) int32_t k[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(k), o.k);
     int first = 0, second = 0;
     _mm_storeu_pd(out + 4 * group, two_angles<0>(o, k, first));
     _mm_storeu_pd(out + 4 * group + 2, two_angles<1>(o, k, second));
-    ambiguous |= static_cast<unsigned>(first | second << 2) << (4 * group);
+    marks.ambiguous |= static_cast<unsigned>(first | second << 2) << (4 * group);
+    marks.negative_axis |= static_cast<unsigned>(o.negative_axis) << (4 * group);
   }
-  return ambiguous;
+  return marks;
 }
 
 #endif
@@ -179,8 +190,8 @@ SND_AVX2 void two_sum4(__m256d a, __m256d b, __m256d& s, __m256d& e) {
 }
 
 // Four angles from the int32 lanes of their octants; their unsure bits in *ambiguous.
-SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, __m128i steep_i,
-                             __m128i neg_i_i, __m128i neg_q_i, int& ambiguous) {
+SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, const int32_t* k,
+                             __m128i steep_i, __m128i neg_i_i, __m128i neg_q_i, int& ambiguous) {
   const __m256d num = _mm256_cvtepi32_pd(num_i), den = _mm256_cvtepi32_pd(den_i);
   const __m256d kd = _mm256_cvtepi32_pd(k_i);
   const __m256d c256 = _mm256_set1_pd(256.0);
@@ -203,10 +214,14 @@ SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, __m128i 
   const __m256d base_lo = _mm256_or_pd(
       _mm256_and_pd(steep, _mm256_set1_pd(0x1.1a62633145c07p-54)),
       _mm256_andnot_pd(steep, _mm256_and_pd(neg_i, _mm256_set1_pd(0x1.1a62633145c07p-53))));
-  const __m128i index = _mm_slli_epi32(k_i, 1);  // two doubles per step
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), none = _mm256_setzero_pd();
-  const __m256d step_hi = _mm256_mask_i32gather_pd(none, &detail::kAtanSteps[0].hi, index, all, 8);
-  const __m256d step_lo = _mm256_mask_i32gather_pd(none, &detail::kAtanSteps[0].lo, index, all, 8);
+  // The steps by four loads of their (hi, lo) pairs, quicker than gathers on many processors.
+  const auto step = [&](int lane) {
+    return _mm_loadu_pd(&detail::kAtanSteps[static_cast<uint32_t>(k[lane])].hi);
+  };
+  const __m256d steps02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(step(0)), step(2), 1);
+  const __m256d steps13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(step(1)), step(3), 1);
+  const __m256d step_hi = _mm256_unpacklo_pd(steps02, steps13);
+  const __m256d step_lo = _mm256_unpackhi_pd(steps02, steps13);
 
   __m256d s1, e1, s2, e2;
   two_sum4(base_hi, _mm256_xor_pd(step_hi, sign), s1, e1);
@@ -231,8 +246,8 @@ SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, __m128i 
   return _mm256_xor_pd(r, _mm256_and_pd(masks4(neg_q_i), _mm256_set1_pd(-0.0)));
 }
 
-SND_AVX2 unsigned angles_avx2(const int16_t (&iq)[16], double (&out)[8]) {
-  const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(iq));
+SND_AVX2 Marks angles_avx2(std::span<const int16_t, 16> iq, double (&out)[8]) {
+  const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(iq.data()));
   const __m256i i = _mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16);
   const __m256i q = _mm256_srai_epi32(words, 16);
   const __m256i neg_i = _mm256_srai_epi32(i, 31), neg_q = _mm256_srai_epi32(q, 31);
@@ -245,17 +260,21 @@ SND_AVX2 unsigned angles_avx2(const int16_t (&iq)[16], double (&out)[8]) {
   const __m256 ratio = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(num), _mm256_set1_ps(256.0f)),
                                      _mm256_cvtepi32_ps(den));
   const __m256i k = _mm256_cvttps_epi32(_mm256_add_ps(ratio, _mm256_set1_ps(0.5f)));
+  alignas(32) int32_t ks[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(ks), k);
   int first = 0, second = 0;
   _mm256_storeu_pd(
       out, four_angles(_mm256_castsi256_si128(num), _mm256_castsi256_si128(den),
-                       _mm256_castsi256_si128(k), _mm256_castsi256_si128(steep),
+                       _mm256_castsi256_si128(k), ks, _mm256_castsi256_si128(steep),
                        _mm256_castsi256_si128(neg_i), _mm256_castsi256_si128(neg_q), first));
   _mm256_storeu_pd(
       out + 4,
       four_angles(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(den, 1),
-                  _mm256_extracti128_si256(k, 1), _mm256_extracti128_si256(steep, 1),
+                  _mm256_extracti128_si256(k, 1), ks + 4, _mm256_extracti128_si256(steep, 1),
                   _mm256_extracti128_si256(neg_i, 1), _mm256_extracti128_si256(neg_q, 1), second));
-  return static_cast<unsigned>(first | second << 4);
+  const __m256i on_axis = _mm256_and_si256(_mm256_cmpeq_epi32(q, _mm256_setzero_si256()), neg_i);
+  return {static_cast<unsigned>(first | second << 4),
+          static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(on_axis)))};
 }
 
 #undef SND_AVX2
@@ -263,29 +282,32 @@ SND_AVX2 unsigned angles_avx2(const int16_t (&iq)[16], double (&out)[8]) {
 #endif
 
 // The eight angles by a kernel, the library asked where the kernel is unsure.
-void angles_by(detail::Atan2Kernel kernel, const int16_t (&iq)[16], unsigned wanted,
-               double (&out)[8]) {
-  unsigned ambiguous = 0xFF;
+unsigned angles_by(detail::Atan2Kernel kernel, std::span<const int16_t, 16> iq, unsigned wanted,
+                   double (&out)[8]) {
+  Marks marks{0xFF, 0};
   switch (kernel) {
 #ifdef __SSE2__
     case detail::Atan2Kernel::Sse2:
-      ambiguous = angles_sse2(iq, out);
+      marks = angles_sse2(iq, out);
       break;
 #endif
 #ifdef SND_SAMPLE_ATAN2_AVX2
     case detail::Atan2Kernel::Avx2:
-      ambiguous = angles_avx2(iq, out);
+      marks = angles_avx2(iq, out);
       break;
 #endif
     default:
+      for (int j = 0; j < 8; ++j)
+        marks.negative_axis |= static_cast<unsigned>(iq[2 * j + 1] == 0 && iq[2 * j] < 0) << j;
       break;
   }
-  for (unsigned left = ambiguous & wanted; left != 0; left &= left - 1) {
+  for (unsigned left = marks.ambiguous & wanted; left != 0; left &= left - 1) {
     const int j = std::countr_zero(left);
     out[j] = library_atan2(iq, j);
   }
   for (unsigned unwanted = ~wanted & 0xFFu; unwanted != 0; unwanted &= unwanted - 1)
     out[std::countr_zero(unwanted)] = 0.0;
+  return marks.negative_axis & wanted;
 }
 
 detail::Atan2Kernel best_kernel() {
@@ -314,16 +336,16 @@ std::vector<Atan2Kernel> usable_atan2_kernels() {
   return kernels;
 }
 
-void sample_atan2s_by(Atan2Kernel kernel, const int16_t (&iq)[16], unsigned wanted,
-                      double (&out)[8]) {
-  angles_by(kernel, iq, wanted, out);
+unsigned sample_atan2s_by(Atan2Kernel kernel, std::span<const int16_t, 16> iq, unsigned wanted,
+                          double (&out)[8]) {
+  return angles_by(kernel, iq, wanted, out);
 }
 
 }  // namespace detail
 
-void sample_atan2s(const int16_t (&iq)[16], unsigned wanted, double (&out)[8]) {
+unsigned sample_atan2s(std::span<const int16_t, 16> iq, unsigned wanted, double (&out)[8]) {
   static const detail::Atan2Kernel kernel = best_kernel();
-  angles_by(kernel, iq, wanted, out);
+  return angles_by(kernel, iq, wanted, out);
 }
 
 }  // namespace snd

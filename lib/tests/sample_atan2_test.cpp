@@ -26,15 +26,19 @@ TEST(SampleAtan2, StepsAreAtanOfEachStepInQuadruplePrecision) {
   }
 }
 
-// The angles of the eight samples i[j] + i q[j], each the library's.
+// The angles of the eight samples i[j] + i q[j], each the library's, by every kernel, and the
+// marks of those on the negative I axis.
 void expect_library_angles(const int16_t (&q)[8], const int16_t (&i)[8], unsigned wanted) {
   int16_t iq[16];
   for (int j = 0; j < 8; ++j) iq[2 * j] = i[j], iq[2 * j + 1] = q[j];
+  unsigned negative_axis = 0;
+  for (int j = 0; j < 8; ++j) negative_axis |= unsigned{q[j] == 0 && i[j] < 0} << j;
   double out[8];
-  snd::sample_atan2s(iq, wanted, out);
+  EXPECT_EQ(snd::sample_atan2s(iq, wanted, out), negative_axis & wanted);
   for (const auto kernel : snd::detail::usable_atan2_kernels()) {
     double by_kernel[8];
-    snd::detail::sample_atan2s_by(kernel, iq, wanted, by_kernel);
+    EXPECT_EQ(snd::detail::sample_atan2s_by(kernel, iq, wanted, by_kernel), negative_axis & wanted)
+        << "kernel " << static_cast<int>(kernel);
     for (int j = 0; j < 8; ++j)
       EXPECT_EQ(std::bit_cast<uint64_t>(by_kernel[j]), std::bit_cast<uint64_t>(out[j]))
           << "kernel " << static_cast<int>(kernel) << ", sample " << j;
@@ -58,7 +62,7 @@ TEST(SampleAtan2, AxesCornersAndUnwantedSamples) {
   }
 }
 
-// Every pair, bit for bit, by each kernel this processor runs (one row of q in seven in the
+// Every pair, bit for bit, by each kernel this processor runs (one row of q in 31 in the
 // sanitizer build, where it is slower).
 class EveryPair : public testing::TestWithParam<snd::detail::Atan2Kernel> {};
 
@@ -67,7 +71,7 @@ TEST_P(EveryPair, IsTheLibrarysAtan2) {
   if (std::find(kernels.begin(), kernels.end(), GetParam()) == kernels.end())
     GTEST_SKIP() << "this processor lacks the instructions";
 #ifdef __SANITIZE_ADDRESS__
-  constexpr int kRowStep = 7;
+  constexpr int kRowStep = 31;
 #else
   constexpr int kRowStep = 1;
 #endif

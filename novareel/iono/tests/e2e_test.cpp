@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 
 // Standard VGA colours of the palette entries the display uses.
 constexpr uint32_t kGrey7 = 0xAAAAAA, kBlue9 = 0x5555FF, kGreen10 = 0x55FF55, kCyan11 = 0x55FFFF,
-                   kRed12 = 0xFF5555, kMagenta13 = 0xFF55FF, kYellow14 = 0xFFFF55,
-                   kWhite15 = 0xFFFFFF;
+                   kRed12 = 0xFF5555, kMagenta13 = 0xFF55FF, kWhite15 = 0xFFFFFF;
 
 using nr::testing::Image;
 
