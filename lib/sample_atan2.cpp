@@ -150,17 +150,20 @@ __m128d two_angles(const Octants& o, const int32_t (&k)[4], int& ambiguous) {
   return _mm_xor_pd(r, _mm_and_pd(neg_q, _mm_set1_pd(-0.0)));
 }
 
-// The eight angles in *out and the marks of the samples.
-Marks angles_sse2(std::span<const int16_t, 16> iq, double (&out)[8]) {
+// The wanted angles in *out (and perhaps some others) and the marks of the samples; pairs of
+// samples none of which is wanted are passed over.
+Marks angles_sse2(std::span<const int16_t, 16> iq, unsigned wanted, double (&out)[8]) {
   Marks marks;
   for (int group = 0; group < 2; ++group) {
+    const unsigned pairs = wanted >> (4 * group);
+    if ((pairs & 0xF) == 0) continue;
     const Octants o =
         octants_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(iq.data() + 8 * group)));
     alignas(16) int32_t k[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(k), o.k);
     int first = 0, second = 0;
-    _mm_storeu_pd(out + 4 * group, two_angles<0>(o, k, first));
-    _mm_storeu_pd(out + 4 * group + 2, two_angles<1>(o, k, second));
+    if (pairs & 0x3) _mm_storeu_pd(out + 4 * group, two_angles<0>(o, k, first));
+    if (pairs & 0xC) _mm_storeu_pd(out + 4 * group + 2, two_angles<1>(o, k, second));
     marks.ambiguous |= static_cast<unsigned>(first | second << 2) << (4 * group);
     marks.negative_axis |= static_cast<unsigned>(o.negative_axis) << (4 * group);
   }
@@ -246,7 +249,8 @@ SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, const in
   return _mm256_xor_pd(r, _mm256_and_pd(masks4(neg_q_i), _mm256_set1_pd(-0.0)));
 }
 
-SND_AVX2 Marks angles_avx2(std::span<const int16_t, 16> iq, double (&out)[8]) {
+// The same, four samples at a time.
+SND_AVX2 Marks angles_avx2(std::span<const int16_t, 16> iq, unsigned wanted, double (&out)[8]) {
   const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(iq.data()));
   const __m256i i = _mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16);
   const __m256i q = _mm256_srai_epi32(words, 16);
@@ -263,15 +267,17 @@ SND_AVX2 Marks angles_avx2(std::span<const int16_t, 16> iq, double (&out)[8]) {
   alignas(32) int32_t ks[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(ks), k);
   int first = 0, second = 0;
-  _mm256_storeu_pd(
-      out, four_angles(_mm256_castsi256_si128(num), _mm256_castsi256_si128(den),
-                       _mm256_castsi256_si128(k), ks, _mm256_castsi256_si128(steep),
-                       _mm256_castsi256_si128(neg_i), _mm256_castsi256_si128(neg_q), first));
-  _mm256_storeu_pd(
-      out + 4,
-      four_angles(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(den, 1),
-                  _mm256_extracti128_si256(k, 1), ks + 4, _mm256_extracti128_si256(steep, 1),
-                  _mm256_extracti128_si256(neg_i, 1), _mm256_extracti128_si256(neg_q, 1), second));
+  if (wanted & 0x0F)
+    _mm256_storeu_pd(
+        out, four_angles(_mm256_castsi256_si128(num), _mm256_castsi256_si128(den),
+                         _mm256_castsi256_si128(k), ks, _mm256_castsi256_si128(steep),
+                         _mm256_castsi256_si128(neg_i), _mm256_castsi256_si128(neg_q), first));
+  if (wanted & 0xF0)
+    _mm256_storeu_pd(
+        out + 4, four_angles(_mm256_extracti128_si256(num, 1), _mm256_extracti128_si256(den, 1),
+                             _mm256_extracti128_si256(k, 1), ks + 4,
+                             _mm256_extracti128_si256(steep, 1), _mm256_extracti128_si256(neg_i, 1),
+                             _mm256_extracti128_si256(neg_q, 1), second));
   const __m256i on_axis = _mm256_and_si256(_mm256_cmpeq_epi32(q, _mm256_setzero_si256()), neg_i);
   return {static_cast<unsigned>(first | second << 4),
           static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(on_axis)))};
@@ -288,12 +294,12 @@ unsigned angles_by(detail::Atan2Kernel kernel, std::span<const int16_t, 16> iq, 
   switch (kernel) {
 #ifdef __SSE2__
     case detail::Atan2Kernel::Sse2:
-      marks = angles_sse2(iq, out);
+      marks = angles_sse2(iq, wanted, out);
       break;
 #endif
 #ifdef SND_SAMPLE_ATAN2_AVX2
     case detail::Atan2Kernel::Avx2:
-      marks = angles_avx2(iq, out);
+      marks = angles_avx2(iq, wanted, out);
       break;
 #endif
     default:

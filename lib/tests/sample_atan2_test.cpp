@@ -56,7 +56,7 @@ TEST(SampleAtan2, AxesCornersAndUnwantedSamples) {
   const int16_t i1[8] = {0, 1, -1, 0, 0, 1, -1, 1};
   const int16_t q2[8] = {-32768, -32768, 2012, 1, -1, 32767, 7, -7};
   const int16_t i2[8] = {-32768, 32767, 18216, 32767, -32768, -32768, -7, 7};
-  for (unsigned wanted : {0xFFu, 0x00u, 0xF3u, 0x5Au}) {
+  for (unsigned wanted : {0xFFu, 0x00u, 0xF3u, 0x5Au, 0x0Fu, 0x30u, 0x81u}) {
     expect_library_angles(q1, i1, wanted);
     expect_library_angles(q2, i2, wanted);
   }
