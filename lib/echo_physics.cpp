@@ -284,6 +284,16 @@ double k_phase(PhaseCodes codes, std::span<const int16_t> echo) {
 }
 
 int echo_colour(PhaseCodes codes, std::span<const int16_t> echo) {
+  // At the general site the colour is the sign of W(P1 - P0), which is the sign of the cross
+  // product of samples 0 and 1 wherever that is not 0: two sample vectors of 16-bit words that
+  // are not parallel are at least 4.6e-10 radians from parallel, far beyond the rounding of the
+  // phases, so the computed difference cannot reach 0 or +-pi. Parallel, opposite and zero
+  // samples take the formula.
+  if (!at_tr(codes) && echo.size() >= 5) {
+    const int64_t i0 = echo[1], q0 = echo[2], i1 = echo[3], q1 = echo[4];
+    const int64_t cross = q1 * i0 - i1 * q0;
+    if (cross != 0) return cross > 0 ? 12 : 10;
+  }
   return colour_class(colour_phase(codes, echo));
 }
 

@@ -3,6 +3,7 @@
 // over millions of random records at every site and multiplexing code, and over edge values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -235,6 +236,47 @@ TEST(EchoPhysicsBits, RandomRecordsEqualTheFrozenFormulas) {
                                         << std::dec << " record " << n);
       expect_same(c, tx_rate, range_km, freq, echo);
       if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Samples 0 and 1 as near to parallel or opposite as 16-bit words allow (neighbouring Fibonacci
+// pairs, whose cross product is +-1), exactly parallel or opposite, on the axes and zero, in
+// every quadrant: where the colour's sign is decided closest.
+TEST(EchoPhysicsBits, NearlyParallelSamplesGiveTheFormulasColour) {
+  struct Pair {
+    int i0, q0, i1, q1;
+  };
+  std::vector<Pair> pairs = {{10946, 17711, 17711, 28657},
+                             {17711, 28657, 10946, 17711},
+                             {28657, 17711, 17711, 10946},
+                             {1, 2, 2, 4},
+                             {3, 7, 6, 14},
+                             {32767, 1, 32767, 1},
+                             {1, 0, 32767, 0},
+                             {0, 1, 0, 32767},
+                             {0, 0, 5, 9},
+                             {5, 9, 0, 0},
+                             {0, 0, 0, 0},
+                             {-32768, 0, 32767, 0},
+                             {-32768, -32768, 32767, 32767}};
+  const int signs[][4] = {{1, 1, 1, 1},   {1, 1, -1, -1}, {-1, 1, -1, 1}, {1, -1, 1, -1},
+                          {-1, -1, 1, 1}, {-1, 1, 1, -1}, {1, -1, -1, 1}, {-1, -1, -1, -1}};
+  std::vector<int16_t> echo(17, 0);
+  for (const Pair& p : pairs) {
+    for (const auto& sg : signs) {
+      const auto word = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+      echo[1] = word(sg[0] * p.i0);
+      echo[2] = word(sg[1] * p.q0);
+      echo[3] = word(sg[2] * p.i1);
+      echo[4] = word(sg[3] * p.q1);
+      for (const snd::PhaseCodes c : kCodes) {
+        SCOPED_TRACE(::testing::Message()
+                     << "samples " << echo[1] << "," << echo[2] << " " << echo[3] << "," << echo[4]
+                     << " site " << std::hex << c.letters);
+        expect_same(c, 50, 300.0, 5e6, echo);
+        if (HasFatalFailure()) return;
+      }
     }
   }
 }

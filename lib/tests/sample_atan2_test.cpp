@@ -10,10 +10,17 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 #include "sample_atan2_table.h"
+
+namespace snd::detail {
+void PrintTo(Atan2Kernel kernel, std::ostream* os) {
+  *os << (kernel == Atan2Kernel::Avx2 ? "AVX2" : kernel == Atan2Kernel::Sse2 ? "SSE2" : "library");
+}
+}  // namespace snd::detail
 
 namespace {
 
