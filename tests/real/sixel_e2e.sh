@@ -61,7 +61,19 @@ start_xterm() {
     [ "$try" = 3 ] && { cat "$work/xterm.err"; fail "no xterm window"; }
   done
   xdotool windowfocus --sync "$win" 2>/dev/null
-  sleep 0.5
+  # Keys go out once the program shows its first screen (more than the cursor's cell): typed
+  # before it has set the terminal up, they would reach the shell's line discipline instead.
+  local lit=0
+  for _ in $(seq 75); do
+    import -window "$win" "$work/start.png" 2>/dev/null &&
+      lit=$(convert "$work/start.png" -fill white +opaque "$BG" -fill black -opaque "$BG" \
+        -format '%[fx:int(mean*w*h)]' info:)
+    [ "${lit:-0}" -gt 400 ] && break
+    sleep 0.2
+  done
+  # Focused again: on a loaded machine the first request can come before the window is viewable.
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  sleep 0.3
 }
 stop_xterm() {
   kill "$xterm_pid" 2>/dev/null
