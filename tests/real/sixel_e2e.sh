@@ -32,7 +32,8 @@ fail() {
   exit 1
 }
 
-start_display 1600x1200x24
+screen=1600x1200x24
+start_display "$screen"
 
 mkdir -p "$work/samples" "$work/data"
 "$BIN/sndsynth" "$work/samples" >/dev/null || fail "sndsynth"
@@ -58,6 +59,11 @@ start_xterm() {
     xterm_pid=$!
     find_window $xterm_pid && break
     stop_xterm
+    # A display that no longer answers is started again (on another number).
+    if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+      kill "$xvfb_pid" 2>/dev/null
+      start_display "$screen"
+    fi
     [ "$try" = 3 ] && { cat "$work/xterm.err"; fail "no xterm window"; }
   done
   xdotool windowfocus --sync "$win" 2>/dev/null

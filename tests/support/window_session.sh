@@ -2,14 +2,32 @@
 # Sourced; the caller has made "$work" and set a trap that kills $xvfb_pid and its program.
 
 # start_display [SCREEN]: starts Xvfb with a screen of SCREEN (WxHxDEPTH, 1024x768x24 unless
-# given) on a display it picks itself (so parallel tests never share one) and exports DISPLAY.
+# given) on a display of its own and exports DISPLAY. The number is drawn at random from a wide
+# range rather than the lowest free one: a server that ends removes its socket by name, and one
+# ending while the next test's server takes its number would take that server's socket with it.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=:$(head -1 "$work/display")
+  local try n
+  for try in 1 2 3 4 5; do
+    n=$((1000 + (RANDOM * 32768 + RANDOM + $$) % 60000))
+    rm -f "$work/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$work/display" \
+      >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break  # the number was taken: another one
+      sleep 0.05
+    done
+    if [ -s "$work/display" ]; then
+      export DISPLAY=:$n
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  done
+  echo "Xvfb did not start:"
+  cat "$work/xvfb.log"
+  exit 1
 }
 
 # start_xvfb [SCREEN]: start_display for programs that open a window themselves. In sanitizer
