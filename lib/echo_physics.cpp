@@ -126,13 +126,27 @@ Phases phases_of(std::span<const int16_t> echo, Needs needs) {
   return ph;
 }
 
-// wrap_phase, its common case inline.
+// wrap_phase beyond three half turns of 0: whole turns off one by one, as the sounder software
+// did, after removing them in one step when there are very many.
+double wrap_far(double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(x) > kWrapLimit) x = std::fmod(x, kTwoPi);
+  if (x >= 0.0) {
+    while (x >= kPi) x -= kTwoPi;
+  } else {
+    while (x < -kPi) x += kTwoPi;
+  }
+  return x;
+}
+
+// wrap_phase, inline for the formulas. Within three half turns of 0 (every sum of two sample
+// phases) at most one turn comes off; the selects do exactly what the loops would.
 inline double W(double x) {
   if (std::fabs(x) < 3.0 * kPi) {
     const double down = x - kTwoPi, up = x + kTwoPi;
     return x >= kPi ? down : (x < -kPi ? up : x);
   }
-  return wrap_phase(x);
+  return wrap_far(x);
 }
 
 // s1 and s2 of the "TR" K phases.
@@ -254,20 +268,7 @@ double iq_phase(double q, double i) {
 }
 
 double wrap_phase(double x) {
-  // Within three half turns of 0 (every sum of two sample phases) at most one turn comes off;
-  // the selects do exactly what the loops below would.
-  if (std::fabs(x) < 3.0 * kPi) {
-    const double down = x - kTwoPi, up = x + kTwoPi;
-    return x >= kPi ? down : (x < -kPi ? up : x);
-  }
-  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
-  if (std::fabs(x) > kWrapLimit) x = std::fmod(x, kTwoPi);
-  if (x >= 0.0) {
-    while (x >= kPi) x -= kTwoPi;
-  } else {
-    while (x < -kPi) x += kTwoPi;
-  }
-  return x;
+  return W(x);
 }
 
 double colour_phase(PhaseCodes codes, std::span<const int16_t> echo) {

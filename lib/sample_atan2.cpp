@@ -27,10 +27,17 @@ double library_atan2(std::span<const int16_t, 16> iq, int j) {
   return std::atan2(static_cast<double>(iq[2 * j + 1]), static_cast<double>(iq[2 * j]));
 }
 
-#ifdef __SSE2__
-
 // How far from a midpoint between two doubles an angle may lie and still be taken as rounded.
-constexpr double kMidpointMargin = 0.04;
+[[maybe_unused]] constexpr double kMidpointMargin = 0.04;
+// pi / 2 and pi as double-double, the bases of the quadrants.
+[[maybe_unused]] constexpr double kHalfPiHi = 0x1.921fb54442d18p+0,
+                                  kHalfPiLo = 0x1.1a62633145c07p-54;
+[[maybe_unused]] constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
+// The biased exponent of 1 / ulp(r) is this minus r's (1023 + 52 + 1023).
+[[maybe_unused]] constexpr int64_t kInverseUnitExponent = 2098;
+[[maybe_unused]] constexpr int64_t kMantissaBits = (int64_t{1} << 52) - 1;
+
+#ifdef __SSE2__
 
 // 64-bit lane masks of int32 lanes 0, 1 (half 0) or 2, 3 (half 1) of m.
 template <int Half>
@@ -113,12 +120,10 @@ __m128d two_angles(const Octants& o, const int32_t (&k)[4], int& ambiguous) {
   // The angle is base + a or base - a: base 0, pi/2 when steep, pi when i < 0 and not steep.
   const __m128d steep = lane_masks<Half>(o.steep), neg_i = lane_masks<Half>(o.neg_i);
   const __m128d sign = _mm_and_pd(_mm_xor_pd(steep, neg_i), _mm_set1_pd(-0.0));
-  const __m128d base_hi =
-      _mm_or_pd(_mm_and_pd(steep, _mm_set1_pd(0x1.921fb54442d18p+0)),
-                _mm_andnot_pd(steep, _mm_and_pd(neg_i, _mm_set1_pd(0x1.921fb54442d18p+1))));
-  const __m128d base_lo =
-      _mm_or_pd(_mm_and_pd(steep, _mm_set1_pd(0x1.1a62633145c07p-54)),
-                _mm_andnot_pd(steep, _mm_and_pd(neg_i, _mm_set1_pd(0x1.1a62633145c07p-53))));
+  const __m128d base_hi = _mm_or_pd(_mm_and_pd(steep, _mm_set1_pd(kHalfPiHi)),
+                                    _mm_andnot_pd(steep, _mm_and_pd(neg_i, _mm_set1_pd(kPiHi))));
+  const __m128d base_lo = _mm_or_pd(_mm_and_pd(steep, _mm_set1_pd(kHalfPiLo)),
+                                    _mm_andnot_pd(steep, _mm_and_pd(neg_i, _mm_set1_pd(kPiLo))));
   const __m128d step0 = _mm_loadu_pd(&detail::kAtanSteps[static_cast<uint32_t>(k[2 * Half])].hi);
   const __m128d step1 =
       _mm_loadu_pd(&detail::kAtanSteps[static_cast<uint32_t>(k[2 * Half + 1])].hi);
@@ -135,13 +140,13 @@ __m128d two_angles(const Octants& o, const int32_t (&k)[4], int& ambiguous) {
   // beyond in units in the last place of r (every angle here is below 4 and 0 or normal).
   const __m128i bits = _mm_castpd_si128(r);
   const __m128i exponent = _mm_srli_epi64(bits, 52);
-  const __m128d per_unit =
-      _mm_castsi128_pd(_mm_slli_epi64(_mm_sub_epi64(_mm_set1_epi64x(2098), exponent), 52));
+  const __m128d per_unit = _mm_castsi128_pd(
+      _mm_slli_epi64(_mm_sub_epi64(_mm_set1_epi64x(kInverseUnitExponent), exponent), 52));
   const __m128d from_midpoint =
       abs_pd(_mm_sub_pd(abs_pd(_mm_mul_pd(beyond, per_unit)), _mm_set1_pd(0.5)));
   __m128d unsure = _mm_cmplt_pd(from_midpoint, _mm_set1_pd(kMidpointMargin));
   // At a power of two (and at 0) the doubles below are closer: left to the library as well.
-  const __m128i mantissa = _mm_and_si128(bits, _mm_set1_epi64x((int64_t{1} << 52) - 1));
+  const __m128i mantissa = _mm_and_si128(bits, _mm_set1_epi64x(kMantissaBits));
   const __m128i zero32 = _mm_cmpeq_epi32(mantissa, _mm_setzero_si128());
   const __m128i zero64 = _mm_and_si128(zero32, _mm_shuffle_epi32(zero32, _MM_SHUFFLE(2, 3, 0, 1)));
   unsure = _mm_or_pd(unsure, _mm_castsi128_pd(zero64));
@@ -211,12 +216,12 @@ SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, const in
 
   const __m256d steep = masks4(steep_i), neg_i = masks4(neg_i_i);
   const __m256d sign = _mm256_and_pd(_mm256_xor_pd(steep, neg_i), _mm256_set1_pd(-0.0));
-  const __m256d base_hi = _mm256_or_pd(
-      _mm256_and_pd(steep, _mm256_set1_pd(0x1.921fb54442d18p+0)),
-      _mm256_andnot_pd(steep, _mm256_and_pd(neg_i, _mm256_set1_pd(0x1.921fb54442d18p+1))));
-  const __m256d base_lo = _mm256_or_pd(
-      _mm256_and_pd(steep, _mm256_set1_pd(0x1.1a62633145c07p-54)),
-      _mm256_andnot_pd(steep, _mm256_and_pd(neg_i, _mm256_set1_pd(0x1.1a62633145c07p-53))));
+  const __m256d base_hi =
+      _mm256_or_pd(_mm256_and_pd(steep, _mm256_set1_pd(kHalfPiHi)),
+                   _mm256_andnot_pd(steep, _mm256_and_pd(neg_i, _mm256_set1_pd(kPiHi))));
+  const __m256d base_lo =
+      _mm256_or_pd(_mm256_and_pd(steep, _mm256_set1_pd(kHalfPiLo)),
+                   _mm256_andnot_pd(steep, _mm256_and_pd(neg_i, _mm256_set1_pd(kPiLo))));
   // The steps by four loads of their (hi, lo) pairs, quicker than gathers on many processors.
   const auto step = [&](int lane) {
     return _mm_loadu_pd(&detail::kAtanSteps[static_cast<uint32_t>(k[lane])].hi);
@@ -237,14 +242,13 @@ SND_AVX2 __m256d four_angles(__m128i num_i, __m128i den_i, __m128i k_i, const in
   const __m256i bits = _mm256_castpd_si256(r);
   const __m256i exponent = _mm256_srli_epi64(bits, 52);
   const __m256d per_unit = _mm256_castsi256_pd(
-      _mm256_slli_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(2098), exponent), 52));
+      _mm256_slli_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(kInverseUnitExponent), exponent), 52));
   const __m256d from_midpoint =
       abs_pd4(_mm256_sub_pd(abs_pd4(_mm256_mul_pd(beyond, per_unit)), _mm256_set1_pd(0.5)));
-  const __m256d unsure =
-      _mm256_or_pd(_mm256_cmp_pd(from_midpoint, _mm256_set1_pd(kMidpointMargin), _CMP_LT_OQ),
-                   _mm256_castsi256_pd(_mm256_cmpeq_epi64(
-                       _mm256_and_si256(bits, _mm256_set1_epi64x((int64_t{1} << 52) - 1)),
-                       _mm256_setzero_si256())));
+  const __m256d unsure = _mm256_or_pd(
+      _mm256_cmp_pd(from_midpoint, _mm256_set1_pd(kMidpointMargin), _CMP_LT_OQ),
+      _mm256_castsi256_pd(_mm256_cmpeq_epi64(
+          _mm256_and_si256(bits, _mm256_set1_epi64x(kMantissaBits)), _mm256_setzero_si256())));
   ambiguous = _mm256_movemask_pd(unsure);
   return _mm256_xor_pd(r, _mm256_and_pd(masks4(neg_q_i), _mm256_set1_pd(-0.0)));
 }
