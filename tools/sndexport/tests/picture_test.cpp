@@ -93,6 +93,21 @@ TEST(Picture, AScreenWithoutPixelsIsBlack) {
   EXPECT_EQ(image.count(platform::palette_rgb(s, 0), 0, 0, kW - 1, kH - 1), kW * kH);
 }
 
+// The bytes deflated as rows of row_size by the encoder, then inflated by zlib; empty when zlib
+// refuses the stream.
+std::vector<uint8_t> deflated_and_inflated(const std::vector<uint8_t>& bytes,
+                                           std::size_t row_size) {
+  std::vector<uint8_t> stream;
+  sndexport::RowDeflater deflater(stream, row_size);
+  for (std::size_t at = 0; at < bytes.size(); at += row_size) deflater.add_row(bytes.data() + at);
+  deflater.finish();
+  std::vector<uint8_t> back(bytes.size() + 16);
+  uLongf size = uLongf(back.size());
+  if (uncompress(back.data(), &size, stream.data(), uLong(stream.size())) != Z_OK) return {};
+  back.resize(size);
+  return back;
+}
+
 // Byte k as often as the k-th Fibonacci number, in one row that is one block: an optimal code
 // would be deeper than deflate's 15 bits, so the encoder has to shorten it.
 TEST(RowDeflater, InflatesBackWhenTheCodesMustBeShortened) {
@@ -108,15 +123,7 @@ TEST(RowDeflater, InflatesBackWhenTheCodesMustBeShortened) {
   // Spread out so that few bytes repeat the one before.
   std::shuffle(bytes.begin(), bytes.end(), random);
   ASSERT_LE(bytes.size(), 32768u);
-  std::vector<uint8_t> stream;
-  sndexport::RowDeflater deflater(stream, bytes.size());
-  deflater.add_row(bytes.data());
-  deflater.finish();
-  std::vector<uint8_t> back(bytes.size() + 16);
-  uLongf size = uLongf(back.size());
-  ASSERT_EQ(uncompress(back.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
-  back.resize(size);
-  EXPECT_TRUE(back == bytes);
+  EXPECT_TRUE(deflated_and_inflated(bytes, bytes.size()) == bytes);
 }
 
 }  // namespace
@@ -139,16 +146,7 @@ TEST(RowDeflater, InflatesBackForEveryRowSize) {
                  : r < 6 && k >= c.row_size ? bytes[k - c.row_size]
                                             : uint8_t(random() % 6);
     }
-    std::vector<uint8_t> stream;
-    sndexport::RowDeflater deflater(stream, c.row_size);
-    for (std::size_t at = 0; at < bytes.size(); at += c.row_size)
-      deflater.add_row(bytes.data() + at);
-    deflater.finish();
-    std::vector<uint8_t> back(bytes.size() + 16);
-    uLongf size = uLongf(back.size());
-    ASSERT_EQ(uncompress(back.data(), &size, stream.data(), uLong(stream.size())), Z_OK);
-    back.resize(size);
-    EXPECT_TRUE(back == bytes);
+    EXPECT_TRUE(deflated_and_inflated(bytes, c.row_size) == bytes);
   }
 }
 
