@@ -1,6 +1,6 @@
 // The map in the novareel program, headless: the sample sounding drawn as a map after F3 with its
-// clusters where sndsynth put them, the map keys' messages through the key dispatcher, a zoom
-// dragged with the mouse and F2 back to the full window.
+// clusters where sndsynth put them, the map keys' messages through the key dispatcher and their
+// effect on the next drawing, a zoom dragged with the mouse and F2 back to the full window.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,6 +151,47 @@ TEST_F(MapProgram, ZoomDraggedOnTheMapAndSetDefault) {
             lit(image("zoomed.png"), kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1,
                 kSquareY + kSide - 1) /
                 4);
+}
+
+// Pixels that differ between two screenshots below the message window.
+int differing(const Image& a, const Image& b) {
+  if (a.width != 640 || b.width != 640) return -1;
+  int n = 0;
+  for (int y = kTop; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+// The Doppler scale and the colour scaling change the next drawing (F2 draws again), and
+// switching back gives the same picture; the data link, on from the start, makes a map after a
+// zoomed ionogram show only the zoom's echoes, and F12 draws it at once with all of them.
+TEST_F(MapProgram, SettingsKeysChangeTheNextDrawing) {
+  ASSERT_EQ(
+      run("S-F6 S-F6 F2 wait(100) " + shot("doppler.png") + " S-F3 F2 wait(100) " +
+          shot("doppler2.png") + " S-F3 F2 wait(100) " + shot("doppler1.png") +
+          " S-F6 F2 wait(100) " + shot("auto.png") + " S-F5 F2 wait(100) " + shot("log.png") +
+          " S-F5 F2 wait(100) " + shot("linear.png") + " S-F5 F2 wait(100) " + shot("auto2.png")),
+      2);
+  EXPECT_GT(differing(image("doppler.png"), image("doppler2.png")), 20) << "Doppler scale";
+  EXPECT_EQ(differing(image("doppler.png"), image("doppler1.png")), 0);
+  EXPECT_GT(differing(image("log.png"), image("linear.png")), 20) << "colour scaling";
+  EXPECT_EQ(differing(image("auto.png"), image("auto2.png")), 0);
+
+  ASSERT_EQ(Session::run(
+                "Enter wait(100) Enter wait(100) Down wait(100) F9 wait(50) drag(200,150,330,300) "
+                "wait(50) Enter wait(100) F3 wait(100) " +
+                shot("linked.png") + " F12 wait(100) " + shot("unlinked.png") + " Esc y")
+                .status,
+            2);
+  const Image linked = image("linked.png"), unlinked = image("unlinked.png");
+  ASSERT_EQ(linked.width, 640);
+  ASSERT_EQ(unlinked.width, 640);
+  const int in_linked =
+                lit(linked, kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1),
+            in_unlinked = lit(unlinked, kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1,
+                              kSquareY + kSide - 1);
+  EXPECT_GT(in_linked, 20) << "no map after the zoomed ionogram";
+  EXPECT_LT(in_linked * 2, in_unlinked) << in_linked << " against " << in_unlinked;
 }
 
 }  // namespace
