@@ -323,6 +323,16 @@ TEST(SnddumpEchoes, StopsWhereDataEnds) {
   EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 3);
 }
 
+// Pulses per set x ADCs + 1 wraps to 0: records of no words, whatever echo counts are claimed.
+TEST(SnddumpEchoes, NoRowsWhenEchoRecordsHoldNoWords) {
+  snd::Sct sct = make_sct(65535, 1);
+  ASSERT_EQ(snd::words_per_echo(sct), 0);
+  auto d = dump(Image(sct).pulse_set(65535).pulse_set(65535).bytes(), true);
+  EXPECT_EQ(d.problems, 1);
+  EXPECT_NE(d.err.find("words per echo (W) is 0"), std::string::npos) << d.err;
+  EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 1);  // the header row alone
+}
+
 // ---- the program itself
 
 struct ProgramRun {
@@ -398,7 +408,7 @@ TEST(SnddumpProgram, ExitStatuses) {
 // The sample generator's output, damaged files included, never crashes snddump.
 TEST(SnddumpProgram, SampleGeneratorOutput) {
   const std::string synth = std::string(SND_BIN_DIR) + "/sndsynth";
-  if (!std::filesystem::exists(synth)) GTEST_SKIP() << "sndsynth not built";
+  ASSERT_TRUE(std::filesystem::exists(synth)) << synth;
   auto dir =
       std::filesystem::temp_directory_path() / ("snddump_synth_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
