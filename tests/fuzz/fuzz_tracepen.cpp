@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input().write(data, size);
   DataFile file;
   if (!file.open(input().path())) fuzzing::finding("cannot open the input file");
-  if (file.pulse_sets() == 0) return 0;  // the program stops with its fatal report
   const FileLimits limits{file.receivers(), file.pulses(), file.pulse_sets()};
 
   // Settings as the commands give them. The plotted range stays within 1024 range bins so that a
@@ -87,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command("Ma " + std::to_string(maximum), limits, s);
   }
 
-  // The program ends with its fatal report where the chain misses the pulse set it counted.
-  if (file.find(s.pulse_set) == 0) fuzzing::finding("a counted pulse set cannot be found");
+  // The program ends with its fatal report where the chain misses a later pulse set it counted;
+  // pulse set 0 (in a file without any, a header of zeros) is always plotted.
+  if (s.pulse_set != 0 && file.find(s.pulse_set) == 0)
+    fuzzing::finding("a counted pulse set cannot be found");
   plotpulse(file, s, screen.areas, screen.rows);
   return 0;
 }
