@@ -8,16 +8,18 @@
 namespace pv {
 
 ReportText::ReportText(FILE* out, size_t capacity)
-    : out_(out), buf_(capacity > 64 ? capacity : 64) {}
+    : out_(out),
+      capacity_(capacity > 64 ? capacity : 64),
+      buf_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 void ReportText::printf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   va_list again;
   va_copy(again, ap);
-  const int n = std::vsnprintf(buf_.data() + used_, buf_.size() - used_, format, ap);
+  const int n = std::vsnprintf(buf_.get() + used_, capacity_ - used_, format, ap);
   va_end(ap);
-  if (n >= 0 && static_cast<size_t>(n) < buf_.size() - used_) {
+  if (n >= 0 && static_cast<size_t>(n) < capacity_ - used_) {
     used_ += static_cast<size_t>(n);
   } else if (n > 0) {
     std::string text(static_cast<size_t>(n) + 1, '\0');
@@ -49,7 +51,7 @@ void ReportText::write_out(const char* data, size_t n) {
 }
 
 void ReportText::drain() {
-  write_out(buf_.data(), used_);
+  write_out(buf_.get(), used_);
   used_ = 0;
 }
 

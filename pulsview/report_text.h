@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace pv {
 
@@ -26,13 +26,13 @@ class ReportText {
     buf_[used_++] = c;
   }
   void put(std::string_view s) {
-    if (s.size() > buf_.size()) {
+    if (s.size() > capacity_) {
       drain();
       write_out(s.data(), s.size());
       return;
     }
     room(s.size());
-    std::memcpy(buf_.data() + used_, s.data(), s.size());
+    std::memcpy(buf_.get() + used_, s.data(), s.size());
     used_ += s.size();
   }
   // The bytes "%*li" (and "%*i", "%*u" for values that fit) give for value in width columns.
@@ -53,20 +53,23 @@ class ReportText {
 
  private:
   void room(size_t n) {
-    if (buf_.size() - used_ < n) drain();
+    if (capacity_ - used_ < n) drain();
   }
   void padded(const char* text, size_t len, int width) {
     const size_t pad = width > 0 && static_cast<size_t>(width) > len ? width - len : 0;
     room(pad + len);
-    std::memset(buf_.data() + used_, ' ', pad);
-    std::memcpy(buf_.data() + used_ + pad, text, len);
+    std::memset(buf_.get() + used_, ' ', pad);
+    std::memcpy(buf_.get() + used_ + pad, text, len);
     used_ += pad + len;
   }
   void drain();
   void write_out(const char* data, size_t n);
 
   FILE* out_;
-  std::vector<char> buf_;
+  // Left uninitialised: only the pages a report fills are touched, so a short report costs no
+  // more than its text.
+  size_t capacity_;
+  std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   uint64_t written_ = 0;
   int error_ = 0;
