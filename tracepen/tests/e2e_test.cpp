@@ -221,6 +221,36 @@ TEST_F(Tracepen, TickSpacing) {
             0);
 }
 
+// In the two-panel polar mode each panel's X labels (-2000 to 2000 every 500 across half the
+// screen) stand apart: the Courier of 10 pixels leaves blank columns between them.
+TEST_F(Tracepen, TwoPanelLabelsStandApart) {
+  const Outcome r = run(open_keys() + "\"mo pb\" Enter " + shot_token("pb.png") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const Image img = testsupport::read_png(dir_ / "pb.png");
+  ASSERT_EQ(img.width, 640);
+  for (const auto& [x1, x2] : {std::pair{4, 316}, std::pair{324, 635}}) {
+    SCOPED_TRACE(x1);
+    // The X axis: the row with the most grey in the panel.
+    int axis_y = 0, most = 0;
+    for (int y = 0; y < img.height; ++y)
+      if (const int n = img.count(kGrey, x1, y, x2, y); n > most) most = n, axis_y = y;
+    ASSERT_GT(most, 200);
+    // Labels below it, past the tick marks: runs of columns with grey, apart where at least a
+    // character's width of blank columns lies between (characters of a label are 1 or 2 apart).
+    int groups = 0, blank = 6;
+    for (int x = x1; x <= x2; ++x) {
+      if (img.count(kGrey, x, axis_y + 5, x, axis_y + 16) == 0) {
+        ++blank;
+        continue;
+      }
+      if (blank >= 6) ++groups;
+      blank = 0;
+    }
+    // -1500 -1000 -500 500 1000 1500 whole, and the ends where the panel cuts them.
+    EXPECT_GE(groups, 7);
+  }
+}
+
 TEST_F(Tracepen, HelpScreenDoubleSpacedOn50Rows) {
   const Outcome r = run(open_keys() + "\"help\" Enter " + text_token("help.txt") + "x " +
                         text_token("back.txt") + "\"ex\" Enter");
