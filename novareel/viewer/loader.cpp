@@ -263,6 +263,9 @@ const snd::Pct* read_pulse_set() {
   }
   ++s.sets_read;
   s.pct = snd::decode_pct(raw);
+  // Records of no words (W wrapped to 0 in 16 bits) hold no echo, however many the PCT claims:
+  // taken at its word, a damaged 1 MB file had the drawings run 3 x 10^9 empty echoes.
+  if (s.words_per_echo == 0) s.pct.n_echoes = 0;
 
   const uint16_t n = s.pct.n_echoes;
   const std::size_t words = std::size_t{n} * s.words_per_echo;

@@ -211,6 +211,16 @@ TEST_F(Loader, EchoRecordsAndTheKeptBlock) {
   EXPECT_EQ(wide[32], 422);
 }
 
+// Pulses per set x ADCs + 1 wraps W to 0: the records hold nothing, so no pulse set has echoes,
+// whatever its PCT claims, and the drawing goes on through every pulse set.
+TEST_F(Loader, RecordsOfNoWordsHoldNoEchoes) {
+  add("W0.DAT", Image(make_sct(65535, 1)).pulse_set(65535).pulse_set(3).bytes());
+  ASSERT_NE(open(1), nullptr);
+  EXPECT_EQ(nr::words_per_echo(), 0);
+  EXPECT_EQ(read_all(), (std::vector<int>{0, 0}));
+  EXPECT_TRUE(nr::echo_record(0).empty());
+}
+
 TEST_F(Loader, DamagedPulseSetsStopTheDrawing) {
   const snd::Sct sct = make_sct(2, 4);
   const std::size_t set_bytes = snd::kPctSize + 2 * 9 * 10;
