@@ -89,7 +89,9 @@ std::optional<BandLimits> map_scale(const snd::Sct& sct) {
       show_message("Logarithmic colour scale needs positive limits: linear scale used.", 14);
       linear_steps(t, low, high);
     }
-  } else if (type == 0 || type == 2) {
+  } else {
+    // Linear sweeps (0, 2) and any other sweep type a damaged header holds: the bands are always
+    // set for this map, never left from an earlier one.
     linear_steps(t, low, high);
   }
   map_frame(t, sct);

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gfx.h"
 #include "map_harness.h"
+#include "platform/gfx.h"
 #include "platform/screen.h"
 
 namespace {
@@ -186,6 +186,22 @@ TEST_F(MapScreen, LogarithmicScaleFromZeroFallsBackToLinear) {
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(*t, linear_limits(0, 1500));
   EXPECT_NE(map_test::message_text().find("linear"), std::string::npos) << map_test::message_text();
+}
+
+// A sweep type that is neither linear nor logarithmic (a damaged header) gets linear bands of
+// its own, not those of the map drawn before it.
+TEST_F(MapScreen, OtherSweepTypesGetLinearBands) {
+  snd::Sct sct = map_test::make_sct("I");
+  sct.start_freq = 2000000;
+  sct.finish_freq = 20000000;
+  sct.sweep_type = 1;
+  ASSERT_TRUE(nr::map_scale(sct).has_value());  // logarithmic bands first
+  for (const int16_t type : {-1, 4, 7}) {
+    sct.sweep_type = type;
+    const auto t = nr::map_scale(sct);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(*t, linear_limits(2000000, 20000000)) << type;
+  }
 }
 
 TEST_F(MapScreen, ModesWithoutAMap) {
