@@ -211,9 +211,8 @@ struct PulseSet {
   uint16_t words_per_echo = 0;
   std::vector<int16_t> words;
 
-  std::size_t echo_count() const {
-    return words_per_echo ? words.size() / words_per_echo : pct.n_echoes;
-  }
+  // Records of no words (W wrapped to 0 in 16 bits) hold no echo, whatever the PCT claims.
+  std::size_t echo_count() const { return words_per_echo ? words.size() / words_per_echo : 0; }
   // Echo record e (W words). Empty when W is 0.
   std::span<const int16_t> echo(std::size_t e) const {
     return std::span<const int16_t>(words).subspan(e * words_per_echo, words_per_echo);

@@ -214,6 +214,7 @@ TEST_P(ChainWalks, SequentialReadStopsWhereDataEnds) {
     std::fseek(f.get(), kSctSize, SEEK_SET);
     EXPECT_EQ(read_pulse_set(f.get(), 0, ps), ReadStatus::Ok);
     EXPECT_TRUE(ps.words.empty());
+    EXPECT_EQ(ps.echo_count(), 0u);  // the 5 claimed hold nothing
     EXPECT_TRUE(ps.echo(4).empty());
     EXPECT_EQ(range_bin(ps.echo(4)), 0);
   }

@@ -79,11 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         snd::ReadStatus st = snd::read_pulse_set(f, w, ps, limit);
         check(ps.words.size() <= size);
         if (st != snd::ReadStatus::Ok) break;
-        if (w == 0) {
-          // Records of no words: any count of them is empty.
-          if (ps.echo_count() > 0) check(ps.echo(ps.echo_count() - 1).empty());
-          continue;
-        }
         for (std::size_t e = 0; e < ps.echo_count(); ++e) (void)snd::range_bin(ps.echo(e));
       }
     }

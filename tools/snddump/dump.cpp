@@ -470,12 +470,12 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
     head.end_row();
     head.write_to(out);
   }
-  // W wrapped to 0 in 16 bits: echo records of no words hold no echo, however many a pulse set
-  // claims (rows of nothing would be unbounded by the file: 65,535 for every 22 bytes).
+  // W wrapped to 0 in 16 bits: the pulse sets' records hold no echo (none are counted), so the
+  // rows stay empty; say why.
   if (w == 0) {
     std::fprintf(err, "snddump: %s: words per echo (W) is 0: echo records hold nothing, no rows\n",
                  name.c_str());
-    return problems + 1;
+    ++problems;
   }
   const std::string file = csv_field(printable(name));
   const std::size_t batch_sets = std::min<std::size_t>(kBatchSets, std::max(count, 0));
