@@ -14,6 +14,15 @@ int Image::count(uint32_t colour, int x1, int y1, int x2, int y2) const {
   return n;
 }
 
+int Image::differing(const Image& other, int x1, int y1, int x2, int y2) const {
+  if (other.width != width || other.height != height) return -1;
+  int n = 0;
+  for (int y = std::max(y1, 0); y <= std::min(y2, height - 1); ++y)
+    for (int x = std::max(x1, 0); x <= std::min(x2, width - 1); ++x)
+      n += at(x, y) != other.at(x, y);
+  return n;
+}
+
 Image read_png(const std::filesystem::path& path) {
   Image img;
   png_image pi{};

@@ -13,24 +13,15 @@ class Zoom : public Session {
  protected:
   void SetUp() override {
     Session::SetUp();
-    write_samples();
     // Two I-mode soundings: the first is drawn, the legend's Down button reads the second.
-    for (const auto& entry : fs::directory_iterator(data_)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "95123000.SND" && name != "95123001.SND") fs::remove(entry.path());
-    }
+    write_samples({"95123000.SND", "95123001.SND"});
   }
 
   // Whether two screenshots show the same below the message window (its text tells the
   // session's history, not the picture).
   bool same_below_messages(const std::string& a, const std::string& b) const {
-    const Image one = read_png(dir_ / (a + ".png")), other = read_png(dir_ / (b + ".png"));
-    if (one.width != 640 || one.height != 480 || other.width != 640 || other.height != 480)
-      return false;
-    for (int y = 32; y < 480; ++y)
-      for (int x = 0; x < 640; ++x)
-        if (one.at(x, y) != other.at(x, y)) return false;
-    return true;
+    const Image one = read_png(dir_ / (a + ".png"));
+    return one.width == 640 && one.differing(read_png(dir_ / (b + ".png")), 0, 32, 639, 479) == 0;
   }
 
   // The first drawing, some keys, then a screenshot and text dump named after and the end.

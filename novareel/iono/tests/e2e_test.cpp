@@ -25,15 +25,6 @@ constexpr uint32_t kGrey7 = 0xAAAAAA, kBlue9 = 0x5555FF, kGreen10 = 0x55FF55, kC
 
 using nr::testing::Image;
 
-// True when both images agree inside the rectangle.
-bool same(const Image& a, const Image& b, int x1, int y1, int x2, int y2) {
-  if (a.width != b.width || a.height != b.height) return false;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x)
-      if (a.at(x, y) != b.at(x, y)) return false;
-  return true;
-}
-
 // The plot frame of the ionogram in the main window (rows 5 to R, columns 1 to 74 beside the
 // mouse legend), from the layout rule and the height adjustment.
 struct Frame {
@@ -138,8 +129,8 @@ TEST_F(NovareelE2E, PModePlotTypeKeyRedrawsTheOtherPlot) {
             std::string::npos);
   const Frame f = frame_for(int(text("amp").size()));
   const Image amp = image("amp"), range = image("range"), amp2 = image("amp2");
-  EXPECT_FALSE(same(amp, range, 0, f.orgy - f.height, f.orgx + f.width, 479));
-  EXPECT_TRUE(same(amp, amp2, 0, f.orgy - f.height, f.orgx + f.width, 479));
+  EXPECT_NE(amp.differing(range, 0, f.orgy - f.height, f.orgx + f.width, 479), 0);
+  EXPECT_EQ(amp.differing(amp2, 0, f.orgy - f.height, f.orgx + f.width, 479), 0);
 }
 
 TEST_F(NovareelE2E, ZoomCarriesToTheSameModeLetterOnly) {
@@ -156,7 +147,7 @@ TEST_F(NovareelE2E, ZoomCarriesToTheSameModeLetterOnly) {
   // The plot, its labels and titles: the main window below the info line.
   const int top = f.orgy - f.height - 30, right = f.orgx + f.width;
   auto same_shots = [&](const char* a, const char* b) {
-    return same(image(a), image(b), 0, top, right, 479);
+    return image(a).differing(image(b), 0, top, right, 479) == 0;
   };
   EXPECT_FALSE(same_shots("zi0", "i0"));
   EXPECT_TRUE(same_shots("di0", "i0"));

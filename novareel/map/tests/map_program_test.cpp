@@ -143,10 +143,7 @@ TEST_F(MapProgram, ZoomDraggedOnTheMapAndSetDefault) {
   const Image full = image("full.png"), reset = image("reset.png");
   ASSERT_EQ(full.width, 640);
   ASSERT_EQ(reset.width, 640);
-  int differ = 0;
-  for (int y = kTop + 8; y < 480; ++y)
-    for (int x = kLeft; x < 590; ++x) differ += full.at(x, y) != reset.at(x, y);
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(full.differing(reset, kLeft, kTop + 8, 589, 479), 0);
   EXPECT_GT(lit(full, kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1, kSquareY + kSide - 1),
             lit(image("zoomed.png"), kSquareX + 1, kSquareY + 1, kSquareX + kSide - 1,
                 kSquareY + kSide - 1) /
@@ -155,11 +152,7 @@ TEST_F(MapProgram, ZoomDraggedOnTheMapAndSetDefault) {
 
 // Pixels that differ between two screenshots below the message window.
 int differing(const Image& a, const Image& b) {
-  if (a.width != 640 || b.width != 640) return -1;
-  int n = 0;
-  for (int y = kTop; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) n += a.at(x, y) != b.at(x, y);
-  return n;
+  return a.width == 640 ? a.differing(b, 0, kTop, 639, 479) : -1;
 }
 
 // The Doppler scale and the colour scaling change the next drawing (F2 draws again), and

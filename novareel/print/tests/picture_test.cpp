@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "page_check.h"
 #include "pcl_page.h"
 #include "pcl_rules.h"
 #include "platform/gfx.h"
@@ -31,25 +32,11 @@ using print_rules::kEightColour;
 using print_rules::kHalfSize;
 using print_rules::kSmallMap;
 
-uint32_t rgb(const print_rules::Palette& p, int index) {
-  return pcl::palette_rgb(p[size_t(index)][0], p[size_t(index)][1], p[size_t(index)][2]);
-}
-
 int screen_colour(int x, int y) {
   return nr::testing::screen_pixel(x, y);
 }
 
 using Picture = testsupport::Image;
-
-// Compares every dot of a page with want(x, y), white where no picture lies; the first few
-// that differ are reported.
-template <class Want>
-void expect_page(const Picture& page, Want want) {
-  int wrong = 0;
-  for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x)
-      if (page.at(x, y) != want(x, y) && ++wrong < 5) ADD_FAILURE() << "page " << x << "," << y;
-}
 
 class Pictures : public PrintFixture {
  protected:
@@ -123,7 +110,7 @@ TEST_F(Pictures, IonogramPrintsMatchTheScreen) {
     expect_page(page, [](int x, int y) -> uint32_t {
       if (x >= 1440 || y >= 1920) return 0xFFFFFF;
       const int sx = y / 3, j = y % 3, sy = 479 - x / 3, k = x % 3;
-      return rgb(kEightColour, kDither[screen_colour(sx, sy)][j][k]);
+      return page_rgb(kEightColour, kDither[screen_colour(sx, sy)][j][k]);
     });
   }
   {
@@ -133,7 +120,7 @@ TEST_F(Pictures, IonogramPrintsMatchTheScreen) {
     ASSERT_EQ(page.height, 1052);
     expect_page(page, [](int x, int y) -> uint32_t {
       if (x < 40 || x >= 680 || y >= 480) return 0xFFFFFF;
-      return rgb(kHalfSize, screen_colour(x - 40, y));
+      return page_rgb(kHalfSize, screen_colour(x - 40, y));
     });
   }
   {
@@ -146,7 +133,7 @@ TEST_F(Pictures, IonogramPrintsMatchTheScreen) {
     ASSERT_EQ(page.width, 1488);
     expect_page(page, [x0, y0](int x, int y) -> uint32_t {
       if (x < x0 || x >= x0 + 640 || y < y0 || y >= y0 + 480) return 0xFFFFFF;
-      return rgb(kEightColour, kSmallMap[size_t(screen_colour(x - x0, y - y0))]);
+      return page_rgb(kEightColour, kSmallMap[size_t(screen_colour(x - x0, y - y0))]);
     });
   }
 }
@@ -163,8 +150,9 @@ TEST_F(Pictures, DitherAndColourMapOnThePage) {
 
   const pcl::Page full = print_and_render(nr::key::kF6);
   ASSERT_EQ(full.dots_per_inch, 180);
-  const uint32_t c1 = rgb(kEightColour, 1), c6 = rgb(kEightColour, 6), c4 = rgb(kEightColour, 4);
-  const uint32_t c7 = rgb(kEightColour, 7), c0 = rgb(kEightColour, 0);
+  const uint32_t c1 = page_rgb(kEightColour, 1), c6 = page_rgb(kEightColour, 6),
+                 c4 = page_rgb(kEightColour, 4);
+  const uint32_t c7 = page_rgb(kEightColour, 7), c0 = page_rgb(kEightColour, 0);
   const uint32_t six[3][3] = {{c1, c6, c4}, {c6, c4, c1}, {c4, c1, c6}};
   const uint32_t eight[3][3] = {{c7, c0, c7}, {c0, c7, c0}, {c7, c0, c7}};
   // Screen pixel (x, y) covers page dots from (3 (479 - y), 3 x).
@@ -180,9 +168,9 @@ TEST_F(Pictures, DitherAndColourMapOnThePage) {
   const int x0 = left ? 40 : 760, y0 = left ? 8 : 0;
   const pcl::Page small = print_and_render(nr::key::kF7);
   ASSERT_EQ(small.dots_per_inch, 180);
-  EXPECT_EQ(small.at(x0 + 10, y0 + 200), rgb(kEightColour, 2)) << "colour 6";
-  EXPECT_EQ(small.at(x0 + 400, y0 + 200), rgb(kEightColour, 6)) << "colour 8";
-  EXPECT_EQ(small.at(x0 + 10, y0 + 50), rgb(kEightColour, 0)) << "colour 0";
+  EXPECT_EQ(small.at(x0 + 10, y0 + 200), page_rgb(kEightColour, 2)) << "colour 6";
+  EXPECT_EQ(small.at(x0 + 400, y0 + 200), page_rgb(kEightColour, 6)) << "colour 8";
+  EXPECT_EQ(small.at(x0 + 10, y0 + 50), page_rgb(kEightColour, 0)) << "colour 0";
 }
 
 }  // namespace

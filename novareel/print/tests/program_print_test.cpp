@@ -3,15 +3,14 @@
 // pipe, each matching the program's own screenshot taken before the key.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "pcl_page.h"
+#include "page_check.h"
 #include "pcl_rules.h"
 #include "session.h"
 #include "support/run.h"
+#include "support/scratch.h"
 
 namespace print_test {
 namespace {
@@ -59,24 +58,12 @@ std::vector<int> printed_screen(const Image& shot) {
   return colours;
 }
 
-uint32_t printer_rgb(int index) {
-  const auto& p = print_rules::kEightColour[size_t(index)];
-  return pcl::palette_rgb(p[0], p[1], p[2]);
-}
-
-std::string file_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ProgramPrints : public nr::testing::Session {
  protected:
   void SetUp() override {
     Session::SetUp();
-    write_samples();
     // One I-mode sounding, so that the first file of the list is the one drawn.
-    for (const auto& entry : fs::directory_iterator(data_))
-      if (entry.path().filename() != "95123000.SND") fs::remove(entry.path());
+    write_samples({"95123000.SND"});
   }
 };
 
@@ -95,17 +82,11 @@ TEST_F(ProgramPrints, FullPageOfTheIonogramToAFileIsTheScreen) {
   ASSERT_EQ(page.height, 2104);
   // A quarter turn, 3 x 3 dots per screen pixel through the dither: page dot (x, y) shows
   // screen pixel (y / 3, 479 - x / 3); beyond the picture the page is white.
-  int wrong = 0;
-  for (int y = 0; y < page.height; ++y)
-    for (int x = 0; x < page.width; ++x) {
-      uint32_t want = 0xFFFFFF;
-      if (x < 1440 && y < 1920) {
-        const int colour = screen[size_t(479 - x / 3) * 640 + size_t(y / 3)];
-        want = printer_rgb(print_rules::kDither[colour][y % 3][x % 3]);
-      }
-      if (page.at(x, y) != want && ++wrong < 5) ADD_FAILURE() << "page dot " << x << "," << y;
-    }
-  EXPECT_EQ(wrong, 0);
+  expect_page(page, [&screen](int x, int y) -> uint32_t {
+    if (x >= 1440 || y >= 1920) return 0xFFFFFF;
+    const int colour = screen[size_t(479 - x / 3) * 640 + size_t(y / 3)];
+    return page_rgb(print_rules::kEightColour, print_rules::kDither[colour][y % 3][x % 3]);
+  });
 }
 
 TEST_F(ProgramPrints, SmallPrintOfTheMapThroughAPipeIsTheScreen) {
@@ -117,7 +98,7 @@ TEST_F(ProgramPrints, SmallPrintOfTheMapThroughAPipeIsTheScreen) {
   // The run's first small print goes to the left of the page.
   const std::string want = print_rules::small_print(
       [&screen](int x, int y) { return screen[size_t(y) * 640 + size_t(x)]; }, true);
-  const std::string got = file_bytes(pcl);
+  const std::string got = testsupport::read_file(pcl);
   ASSERT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want) << "the bytes differ";
 }

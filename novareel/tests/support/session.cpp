@@ -91,9 +91,13 @@ void Session::write_data(const std::string& name, const std::vector<uint8_t>& by
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-void Session::write_samples() const {
+void Session::write_samples(const std::vector<std::string>& only) const {
   ASSERT_EQ(testsupport::run_program(testsupport::bin_path("sndsynth"), {data_.string()}).status,
             0);
+  if (only.empty()) return;
+  for (const auto& entry : fs::directory_iterator(data_))
+    if (std::find(only.begin(), only.end(), entry.path().filename()) == only.end())
+      fs::remove(entry.path());
 }
 
 std::vector<uint8_t> sounding(int n_sets, int echoes, uint16_t pct_count) {

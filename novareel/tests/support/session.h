@@ -61,8 +61,8 @@ class Session : public ::testing::Test {
 
   // Writes a file into the data folder.
   void write_data(const std::string& name, const std::vector<uint8_t>& bytes) const;
-  // Writes the sample soundings of sndsynth into the data folder.
-  void write_samples() const;
+  // Writes the sample soundings of sndsynth into the data folder; with names, only those stay.
+  void write_samples(const std::vector<std::string>& only = {}) const;
 
   fs::path dir_;
   fs::path data_;
