@@ -61,7 +61,7 @@ Knobs knobs_for(Tier t) {
       k.fading_db = 3.0;
       k.dropout_rate = 0.02;
       k.sporadic_e_chance = 0.6;
-      k.spread_f_chance = 0.5;
+      k.spread_f_chance = 0.7;
       k.spread_f_strength = 1.0;
       k.noise_echoes = 2.0;
       k.interference_bands = 2;
@@ -189,8 +189,8 @@ Conditions DayModel::at(double minutes) const {
   f2.fc_mhz = (fnight * (1.0 + 0.1 * std::min(lag, 0.0)) +
                (fday - fnight) * std::pow(day, 0.7)) *
               (1.0 + 0.025 * wander(0, 3.3) + 0.015 * wander(1, 1.7));
-  f2.hm_km = 330.0 - 50.0 * day + 8.0 * wander(2, 4.1);
-  f2.ym_km = 85.0 + 25.0 * std::max(cz, 0.0);
+  f2.hm_km = 330.0 - 65.0 * day + 8.0 * wander(2, 4.1);
+  f2.ym_km = 80.0 + 25.0 * std::max(cz, 0.0);
 
   c.fmin_mhz = cz > 0.0 ? 1.0 + 1.4 * std::pow(cz, 0.75) : 0.9;
 

@@ -23,11 +23,11 @@ using snd::kKmPerBin;
 // D-region absorption: L(f) = L0 ((fmin + fL) / (f + fL))^2 dB, with L0 the dynamic range
 // between the reference amplitude and the threshold, so a first-hop echo fades out at fmin.
 constexpr double kAbsorptionGyroMhz = 0.6;
-constexpr double kGroundReflection = 0.5;  // amplitude kept by each ground reflection
+constexpr double kGroundReflection = 0.8;  // amplitude kept by each ground reflection
 // Deviative absorption near a cusp: amplitude e-folds per this much group retardation.
 constexpr double kDeviativeKm = 500.0;
 constexpr double kExtraordinaryGain = 0.6;
-constexpr std::array<double, 4> kLayerGain = {0.8, 0.9, 1.0, 0.9};  // E, F1, F2, Es
+constexpr std::array<double, 4> kLayerGain = {0.8, 0.9, 1.0, 1.5};  // E, F1, F2, Es
 constexpr int kMaxHops = 3;
 // The echo spreads over a few range bins around its peak.
 constexpr std::array<double, 5> kPulseShape = {0.35, 0.75, 1.0, 0.7, 0.3};
@@ -154,7 +154,7 @@ class SetMaker {
     const double range = hops * first_km;
     if (range >= kMaxRangeKm - 1.0) return false;
     const int index = static_cast<int>(log_.size());
-    log_.push_back({set, layer, mode, hops, range, true_km, false});
+    log_.push_back({set, layer, mode, hops, range, true_km, false, 0.0, 0.0, 0.0, 0.0});
     const double amp = std::min(30000.0, gain * amplitude(f, layer, mode, hops));
     if (dropped(layer, mode, hops) || amp < kDetectorThreshold) return true;
     const Drift& d = drift_of(layer);
@@ -166,6 +166,11 @@ class SetMaker {
     t.velocity = hops * d.velocity + 1.5 * rng_.normal();
     t.polarisation = polarisation(mode);
     t.carrier = std::numeric_limits<double>::quiet_NaN();
+    TraceEcho& logged = log_[index];
+    logged.amplitude = amp;
+    logged.east_km = t.east_km;
+    logged.north_km = t.north_km;
+    logged.velocity = t.velocity;
     add_pulse(out, range, t, amp, index);
     return true;
   }

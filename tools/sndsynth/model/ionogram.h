@@ -36,6 +36,11 @@ struct TraceEcho {
   double virtual_km;  // range of this hop (hops x the first hop's virtual height)
   double true_km;     // reflection height (first hop)
   bool written;       // its peak record is in the file
+  // What its samples were built to show (when planned: amplitude 0 for an echo too weak or
+  // dropped out).
+  double amplitude;   // peak sample amplitude, ADC counts
+  double east_km, north_km;
+  double velocity;    // m/s, positive away
 };
 
 struct SoundingPlan {
