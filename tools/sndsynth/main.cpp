@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -53,6 +55,14 @@ bool make_dir(const std::string& dir) {
   return true;
 }
 
+// A whole number of decimal digits only.
+std::optional<uint64_t> whole_number(const std::string& v) {
+  if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(v);
+}
+
 int bad_argument(const char* what, const std::string& value) {
   std::fprintf(stderr, "sndsynth: %s: %s\n", what, value.c_str());
   usage(stderr);
@@ -76,12 +86,9 @@ int day_main(int argc, char** argv) {
       have_date = true;
     } else if (a == "--cadence" && has_value) {
       const std::string v = value();
-      char* end = nullptr;
-      const long m = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || m < 1 || m > 1440) {
-        return bad_argument("cadence must be 1 to 1440 minutes", v);
-      }
-      o.cadence_min = static_cast<int>(m);
+      const auto m = whole_number(v);
+      if (!m || *m < 1 || *m > 1440) return bad_argument("cadence must be 1 to 1440 minutes", v);
+      o.cadence_min = static_cast<int>(*m);
     } else if (a == "--site" && has_value) {
       const std::string v = value();
       const auto s = sndmodel::parse_site(v);
@@ -89,10 +96,9 @@ int day_main(int argc, char** argv) {
       o.site = *s;
     } else if (a == "--seed" && has_value) {
       const std::string v = value();
-      char* end = nullptr;
-      const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || v[0] == '-' || *end != '\0') return bad_argument("not a seed", v);
-      o.seed = n;
+      const auto n = whole_number(v);
+      if (!n) return bad_argument("not a seed", v);
+      o.seed = *n;
     } else if (a == "--tier" && has_value) {
       const std::string v = value();
       const auto t = sndmodel::parse_tier(v);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "soundings.h"
 
@@ -75,6 +76,20 @@ class Json {
     fresh_ = false;
   }
   void newline() { out_ += '\n'; }
+  struct Field {
+    const char* key;
+    double value;
+    int decimals;
+  };
+  // An object of numbers.
+  void fields(std::initializer_list<Field> list) {
+    open('{');
+    for (const Field& f : list) {
+      key(f.key);
+      num(f.value, f.decimals);
+    }
+    close('}');
+  }
   const std::string& text() const { return out_; }
 
  private:
@@ -279,25 +294,13 @@ std::string truth_json(const DayOptions& o, const std::vector<DaySounding>& soun
     j.num(c.zenith_deg, 2);
     j.key("sporadic_e");
     if (c.es) {
-      j.open('{');
-      j.key("foEs_mhz");
-      j.num(c.es->fo_mhz, 4);
-      j.key("fbEs_mhz");
-      j.num(c.es->fb_mhz, 4);
-      j.key("h_km");
-      j.num(c.es->h_km, 2);
-      j.close('}');
+      j.fields({{"foEs_mhz", c.es->fo_mhz, 4}, {"fbEs_mhz", c.es->fb_mhz, 4}, {"h_km", c.es->h_km, 2}});
     } else {
       j.null();
     }
     j.key("spread_f");
     if (c.spread_f) {
-      j.open('{');
-      j.key("range_km");
-      j.num(c.spread_f->range_km, 1);
-      j.key("freq_mhz");
-      j.num(c.spread_f->freq_mhz, 3);
-      j.close('}');
+      j.fields({{"range_km", c.spread_f->range_km, 1}, {"freq_mhz", c.spread_f->freq_mhz, 3}});
     } else {
       j.null();
     }

@@ -50,36 +50,11 @@ std::optional<Tier> parse_tier(const std::string& name) {
 }
 
 Knobs knobs_for(Tier t) {
-  Knobs k;
-  switch (t) {
-    case Tier::Clean:
-      k.receiver_noise = 4;
-      k.fading_db = 1.0;
-      break;
-    case Tier::Typical:
-      k.receiver_noise = 18;
-      k.fading_db = 3.0;
-      k.dropout_rate = 0.02;
-      k.sporadic_e_chance = 0.6;
-      k.spread_f_chance = 0.7;
-      k.spread_f_strength = 1.0;
-      k.noise_echoes = 2.0;
-      k.interference_bands = 2;
-      k.missing_set_rate = 0.01;
-      break;
-    case Tier::Hard:
-      k.receiver_noise = 35;
-      k.fading_db = 5.0;
-      k.dropout_rate = 0.06;
-      k.sporadic_e_chance = 0.9;
-      k.spread_f_chance = 0.9;
-      k.spread_f_strength = 2.0;
-      k.noise_echoes = 6.0;
-      k.interference_bands = 4;
-      k.missing_set_rate = 0.04;
-      break;
-  }
-  return k;
+  // noise, fading, dropouts, Es days, spread-F nights, its strength, noise echoes, bands, lost
+  static constexpr Knobs kClean{4, 1.0, 0, 0, 0, 0, 0, 0, 0};
+  static constexpr Knobs kTypical{18, 3.0, 0.02, 0.6, 0.7, 1.0, 2.0, 2, 0.01};
+  static constexpr Knobs kHard{35, 5.0, 0.06, 0.9, 0.9, 2.0, 6.0, 4, 0.04};
+  return t == Tier::Clean ? kClean : t == Tier::Hard ? kHard : kTypical;
 }
 
 std::optional<CivilDate> CivilDate::parse(const std::string& text) {
