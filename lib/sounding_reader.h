@@ -105,8 +105,8 @@ class SoundingReader {
   // Back to the first pulse set. A file's window is dropped, so the file is read as it is now.
   void rewind();
 
-  // Up to n bytes at offset (fewer at the end of the data, none past it; n at most
-  // kWindowBytes), valid until the next call: for readers with walks of their own.
+  // Up to n bytes at offset (fewer at the end of the data, none past it; n at most 65,536),
+  // valid until the next call: for readers with walks of their own.
   std::span<const uint8_t> bytes_at(uint64_t offset, std::size_t n);
   // pulsview's checked count over this source: the signed walk from start with the file-size
   // test (see count_chain_checked in sounding.h; a word past the end reads as -1).
@@ -117,13 +117,13 @@ class SoundingReader {
   OpenStatus finish_open(SctCheck check);
   int32_t walk_chain();
 
-  File* file_ = nullptr;                      // the open file, or none
-  std::span<const uint8_t> memory_;           // the bytes of a memory source
+  File* file_ = nullptr;             // the open file, or none
+  std::span<const uint8_t> memory_;  // the bytes of a memory source
   bool memory_open_ = false;
-  std::vector<uint16_t> window_;              // file window (uint16_t keeps it 2-byte aligned)
+  std::vector<uint16_t> window_;  // file window (uint16_t keeps it 2-byte aligned)
   uint64_t window_base_ = 0;
-  std::size_t window_length_ = 0;             // bytes held
-  std::vector<int16_t> copy_;                 // echo records of a misaligned memory source
+  std::size_t window_length_ = 0;  // bytes held
+  std::vector<int16_t> copy_;      // echo records of a misaligned memory source
   int open_errno_ = 0;
   Sct sct_;
   uint16_t words_per_echo_ = 0;
