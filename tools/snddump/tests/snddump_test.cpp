@@ -26,6 +26,7 @@ namespace {
 
 using snd::test::Image;
 using snd::test::make_sct;
+using snd::test::raw_pct;
 using testsupport::ScratchDir;
 
 std::string slurp(std::FILE* f) {
@@ -76,14 +77,6 @@ void append_echo(std::vector<uint8_t>& bytes, const std::vector<int16_t>& echo) 
     bytes.push_back(static_cast<uint8_t>(v & 0xFF));
     bytes.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));
   }
-}
-
-snd::Pct raw_pct(uint16_t length, uint16_t index, uint16_t n_echoes) {
-  snd::Pct p;
-  p.length = length;
-  p.index = index;
-  p.n_echoes = n_echoes;
-  return p;
 }
 
 std::string write(const ScratchDir& dir, const std::string& name, const std::vector<uint8_t>& b) {
