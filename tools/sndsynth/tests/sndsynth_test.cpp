@@ -325,7 +325,7 @@ TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
       sndsynth::EchoTarget t{
           rng.uniform(150, 400), rng.uniform(2e6, 7e6), c.east_km, c.north_km, c.velocity,
           k % 2 ? 1 : -1,        std::nan("")};
-      const uint16_t bin = static_cast<uint16_t>(t.range_km / 0.15);
+      const uint16_t bin = static_cast<uint16_t>(t.range_km / snd::kKmPerBin);
       std::array<int16_t, 17> rec{};
       rec[0] = static_cast<int16_t>(bin);
       b.write_samples(std::span<int16_t>(rec).subspan(1), b.phases(bin, t, rng), 3000, 0, rng);
