@@ -11,6 +11,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace snd {
@@ -19,7 +20,10 @@ namespace snd {
 static_assert(std::endian::native == std::endian::little);
 
 struct SoundingReader::File {
-  int fd = -1;
+  explicit File(int descriptor) : fd(descriptor) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int fd;
   ~File() {
     if (fd >= 0) ::close(fd);
   }
@@ -33,6 +37,8 @@ uint16_t le_word(const uint8_t* p) {
 
 }  // namespace
 
+SoundingReader::SoundingReader() = default;
+
 SoundingReader::SoundingReader(SoundingReader&& other) noexcept {
   *this = std::move(other);
 }
@@ -40,7 +46,7 @@ SoundingReader::SoundingReader(SoundingReader&& other) noexcept {
 SoundingReader& SoundingReader::operator=(SoundingReader&& other) noexcept {
   if (this == &other) return *this;
   close();
-  file_ = std::exchange(other.file_, nullptr);
+  file_ = std::move(other.file_);
   memory_ = std::exchange(other.memory_, {});
   memory_open_ = std::exchange(other.memory_open_, false);
   window_ = std::move(other.window_);
@@ -63,8 +69,7 @@ SoundingReader::~SoundingReader() {
 }
 
 void SoundingReader::close() {
-  delete file_;
-  file_ = nullptr;
+  file_.reset();
   memory_ = {};
   memory_open_ = false;
   window_length_ = 0;
@@ -87,14 +92,22 @@ std::string SoundingReader::open_error_text() const {
 OpenStatus SoundingReader::open(const std::filesystem::path& path, SctCheck check) {
   close();
   open_errno_ = 0;
-  // Non-blocking, so that a named pipe given as the path cannot hang the open; reads of a
-  // regular file are not affected.
+  // A path that is not a regular file is not opened at all: opening a named pipe, even to close
+  // it again, would take its data from the program meant to read it.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    open_errno_ = errno;
+    return OpenStatus::CannotOpen;
+  }
+  if (!S_ISREG(before.st_mode)) return OpenStatus::NotRegularFile;
+  // Non-blocking, so that a named pipe put in the file's place since cannot hang the open; reads
+  // of a regular file are not affected.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     open_errno_ = errno;
     return OpenStatus::CannotOpen;
   }
-  file_ = new File{fd};
+  file_ = std::make_unique<File>(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     open_errno_ = errno;

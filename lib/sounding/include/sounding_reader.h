@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ class SoundingReader {
   static constexpr std::size_t kWindowBytes = 65536 + 64;
   static_assert(kWindowBytes >= kPctSize + kMaxEchoBlockBytes + 1);
 
-  SoundingReader() = default;
+  SoundingReader();
   SoundingReader(const SoundingReader&) = delete;
   SoundingReader& operator=(const SoundingReader&) = delete;
   SoundingReader(SoundingReader&&) noexcept;
@@ -117,7 +118,7 @@ class SoundingReader {
   OpenStatus finish_open(SctCheck check);
   int32_t walk_chain();
 
-  File* file_ = nullptr;             // the open file, or none
+  std::unique_ptr<File> file_;       // the open file, or none
   std::span<const uint8_t> memory_;  // the bytes of a memory source
   bool memory_open_ = false;
   std::vector<uint16_t> window_;  // file window (uint16_t keeps it 2-byte aligned)

@@ -4,6 +4,7 @@
 #include "sounding_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <fstream>
@@ -66,6 +67,9 @@ TEST(SoundingReader, OpenFailures) {
   EXPECT_FALSE(r.is_open());
   EXPECT_EQ(r.open(dir.path()), OpenStatus::NotRegularFile);
   EXPECT_EQ(r.open_errno(), 0);
+  // A named pipe is refused without being opened (which would wait for, or rob, its writer).
+  ASSERT_EQ(::mkfifo((dir / "PIPE").c_str(), 0600), 0);
+  EXPECT_EQ(r.open(dir / "PIPE"), OpenStatus::NotRegularFile);
 
   auto bad = make_sct();
   bad.length = 665;
