@@ -28,11 +28,6 @@ double scale_over(double pixels, double range) {
   return std::isfinite(s) ? s : 0.0;
 }
 
-// While graph_draw runs only sndgraf selects fonts, so a selection of the size already in
-// force can be left out; -1 outside graph_draw, where anyone may have changed the font.
-int selected_size = -1;
-bool drawing = false;
-
 }  // namespace
 
 GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t bottom) {

@@ -232,7 +232,6 @@ TEST_F(Iono, LogAxisZoomTakesItsLimitsFromTheBandColumns) {
   ZoomArea again;
   iono_fill_zoom(ctx_.iono, again);
   EXPECT_DOUBLE_EQ(again.x_min, l.x_min);
-  DisplayState& state = ctx_.display;
   EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF2), EV_DRAW);
   draw();
   iono_fill_zoom(ctx_.iono, again);
