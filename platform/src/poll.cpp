@@ -88,9 +88,7 @@ void forget_idle() {
 bool pump(int timeout_ms, bool reading, bool asking) {
   Runtime& r = rt();
   r.presenter->present(model::screen());
-  r.asking = asking;
-  r.presenter->wait_events(timeout_ms, reading, r.events);
-  r.asking = false;
+  r.presenter->wait_events(Wait{timeout_ms, reading, asking && r.keys.empty()}, r.events);
   const bool any = !r.events.empty();
   dispatch(r.events);
   r.polled_since_mouse = true;
@@ -244,10 +242,6 @@ uint32_t now_ms() {
   if (r.presenter) return r.presenter->now_ms();
   return uint32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
-}
-
-bool asking_for_input() {
-  return rt().asking;
 }
 
 bool key_check() {

@@ -39,8 +39,6 @@ struct Runtime {
   bool have_pumped = false;
   // Whether a poll point took input since the last mouse read.
   bool polled_since_mouse = false;
-  // Whether the presenter is waited on for input (see asking_for_input).
-  bool asking = false;
   // Quick polls (see poll.cpp): how many may follow, in which coarse tick, how many did.
   int quick_left = 0;
   timespec quick_tick{};
