@@ -87,7 +87,10 @@ int main(int argc, char** argv) {
   // --help and --version answer without starting the screen; other arguments are ignored.
   const std::string version = std::string("novareel ") + nr::kVersion;
   if (snd::answer_info_option(argc, argv, nr::kUsage, version.c_str())) return 0;
-  platform::init("novareel", platform::Preference::WindowFirst);
+  if (const auto failure = platform::start("novareel", platform::Preference::WindowFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
   // The run's one viewer context. The process ends inside this frame (platform::exit, or the
   // fatal report), so it outlives the exit routines that close its file.
   nr::ViewerContext viewer;
