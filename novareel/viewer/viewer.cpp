@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "input.h"
 #include "platform/dos.h"
@@ -104,6 +105,15 @@ void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
                  const char* module) {
   fatal_report(v, code, text, line, module);
   platform::exit(0);
+}
+
+void raise_fatal(ViewerCore& v, FatalError error) {
+  if (!v.fatal) v.fatal = std::move(error);
+}
+
+void end_with_fatal(const ViewerCore& v, const FatalError& error) {
+  if (error.library) snd::snderror(error.code, static_cast<int16_t>(error.line), error.module.c_str());
+  fatal_error(v, error.code, error.text.c_str(), error.line, error.module.c_str());
 }
 
 }  // namespace nr

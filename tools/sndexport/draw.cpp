@@ -146,10 +146,12 @@ void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
   // viewer, where a file is always shown as an ionogram first.
   state.display_mode = 1;
   nr::draw_current(ctx);
+  if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
   if (!pictures.ionogram.empty()) written = picture(pictures.ionogram, fd) && written;
   if (!pictures.map.empty()) {
     state.display_mode = 0;
     nr::draw_current(ctx);
+    if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
     written = picture(pictures.map, fd) && written;
   }
   for (const std::string& w : warnings) report(fd, 'W', w);
