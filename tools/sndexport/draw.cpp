@@ -144,12 +144,12 @@ void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
   bool written = true;
   // The map links to the ranges and frequencies of the ionogram drawn before it, as in the
   // viewer, where a file is always shown as an ionogram first.
-  state.display_mode = 1;
+  state.display_mode = nr::kIonogramDisplay;
   nr::draw_current(ctx);
   if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
   if (!pictures.ionogram.empty()) written = picture(pictures.ionogram, fd) && written;
   if (!pictures.map.empty()) {
-    state.display_mode = 0;
+    state.display_mode = nr::kMapDisplay;
     nr::draw_current(ctx);
     if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
     written = picture(pictures.map, fd) && written;
