@@ -64,8 +64,8 @@ enum DisplayMode : int16_t { kMapDisplay = 0, kIonogramDisplay = 1 };
 struct DisplayState {
   int16_t jump_step = 10;                   // files the jump keys move (1 to 20)
   int16_t display_mode = kIonogramDisplay;  // 1 ionogram, 0 Spotgrid map
-  int16_t movie_delay = 1000;  // ms between files in movie mode (0 to 32000)
-  int16_t display_delay = 0;   // ms before each pulse set is drawn (0 to 1000)
+  int16_t movie_delay = 1000;               // ms between files in movie mode (0 to 32000)
+  int16_t display_delay = 0;                // ms before each pulse set is drawn (0 to 1000)
 };
 
 // Text windows by number.
