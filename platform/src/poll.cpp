@@ -54,7 +54,8 @@ timespec coarse_now() {
   return context::current().runtime;
 }
 
-void dispatch(std::vector<InputEvent>& events) {
+// key_wait: the events arrived while the program waits for a key only.
+void dispatch(std::vector<InputEvent>& events, bool key_wait) {
   for (const InputEvent& ev : events) {
     switch (ev.kind) {
       case InputEvent::Kind::Key:
@@ -62,7 +63,7 @@ void dispatch(std::vector<InputEvent>& events) {
         break;
       case InputEvent::Kind::MouseMove:
       case InputEvent::Kind::MouseButtons:
-        mousedrv::on_event(ev);
+        mousedrv::on_event(ev, key_wait);
         break;
       case InputEvent::Kind::Quit:
         platform::exit(3);
@@ -90,7 +91,7 @@ bool pump(int timeout_ms, bool reading, bool asking) {
   r.presenter->present(model::screen());
   r.presenter->wait_events(Wait{timeout_ms, reading, asking && r.keys.empty()}, r.events);
   const bool any = !r.events.empty();
-  dispatch(r.events);
+  dispatch(r.events, reading);
   r.polled_since_mouse = true;
   return any;
 }

@@ -290,6 +290,25 @@ TEST_F(Runtime, MouseDriverInTextModeUsesEightVirtualPixelsPerCell) {
   EXPECT_EQ(y, 60);
 }
 
+// The poll reads the current button state: a click made while the program waits for a key only
+// is not delivered after it, however the events fell into batches; the pointer is where it is.
+TEST_F(Runtime, ClicksMadeWhileTheProgramWaitsForAKeyAreNotReplayedAfterIt) {
+  for (const char* script : {"click(300,200) k", "click(300,200) rclick(310,210) k",
+                             "press(l) release move(300,200) k"}) {
+    start(script);
+    gfx::setvideomode(gfx::kMaxResMode);
+    ASSERT_NE(dos::mouse_reset(), 0);
+    EXPECT_EQ(dos::getch(), 'k') << script;
+    for (int read = 0; read < 4; ++read) {
+      int x = 0, y = 0, b = -1;
+      dos::mouse_get(&x, &y, &b);
+      EXPECT_EQ(b, 0) << script << " read " << read;
+      EXPECT_GE(x, 300) << script;
+      EXPECT_GE(y, 200) << script;
+    }
+  }
+}
+
 TEST_F(Runtime, NoMouseDriverReportsNothing) {
   start("move(100,100)", false);
   EXPECT_EQ(dos::mouse_reset(), 0);
