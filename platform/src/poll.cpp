@@ -5,7 +5,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "context.h"
@@ -245,6 +247,26 @@ uint32_t now_ms() {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
 }
 
+void note_start(const char* program, std::string no_window) {
+  rt().program = program ? program : "";
+  rt().no_window = std::move(no_window);
+}
+
+void note_graphics_refused() {
+  Runtime& r = rt();
+  std::string why = r.presenter ? r.presenter->why_no_graphics() : std::string();
+  if (why.empty()) why = "the screen shown cannot show graphics";
+  if (!r.no_window.empty()) why += " (" + r.no_window + ")";
+  r.graphics_refusal = why;
+  if (r.refusal_said) return;
+  r.refusal_said = true;
+  platform::say_after_restore(stderr, (r.program.empty() ? "" : r.program + ": ") + why + "\n");
+}
+
+void note_graphics_set() {
+  rt().graphics_refusal.clear();
+}
+
 bool key_check() {
   Runtime& r = rt();
   if (!r.keys.empty()) {
@@ -284,3 +306,11 @@ int pop_key() {
 }
 
 }  // namespace platform::runtime
+
+namespace platform {
+
+std::string why_no_graphics() {
+  return runtime::rt().graphics_refusal;
+}
+
+}  // namespace platform

@@ -30,6 +30,14 @@ void wait_key();
 // Waits ms milliseconds on the presenter's clock, taking input meanwhile.
 void wait_ms(uint32_t ms);
 
+// Start-up: the program's name and why no window could be opened, for the graphics refusal.
+void note_start(const char* program, std::string no_window);
+// The graphics mode was refused because the presenter cannot show it: notes why (see
+// platform::why_no_graphics).
+void note_graphics_refused();
+// The graphics mode was set.
+void note_graphics_set();
+
 // The key check of kbhit: true when the key queue has a byte, after a poll point when it was
 // empty.
 bool key_check();

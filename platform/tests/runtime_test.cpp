@@ -121,6 +121,46 @@ TEST(Start, FailuresComeBackAsMessageAndStatusWithNothingStarted) {
   unsetenv("SNDKEYS");
 }
 
+// A presenter that shows text only, for the reason it gives.
+class TextOnly : public platform::Presenter {
+ public:
+  bool shows_graphics() const override { return false; }
+  std::string why_no_graphics() const override { return "the terminal shows no sixel images"; }
+  void present(const platform::Screen&) override {}
+  void wait_events(const platform::Wait&, std::vector<platform::InputEvent>&) override {}
+  uint32_t now_ms() override { return 0; }
+};
+
+TEST_F(Runtime, RefusedGraphicsSayWhyToTheProgramAndOnceOnStandardErrorAtTheEnd) {
+  EXPECT_EXIT(
+      {
+        platform::runtime::install(std::make_unique<TextOnly>());
+        platform::runtime::note_start("refusal_test",
+                                      "no display to open a window on: DISPLAY is not set");
+        platform::runtime::install_exit_hooks();
+        if (gfx::setvideomode(gfx::kMaxResMode) != 0) std::exit(10);
+        if (gfx::setvideomoderows(gfx::kVRes16Color, 30) != 0) std::exit(11);
+        if (platform::why_no_graphics() !=
+            "the terminal shows no sixel images (no display to open a window on: DISPLAY is not "
+            "set)")
+          std::exit(12);
+        gfx::setvideomode(gfx::kDefaultMode);  // text mode does not clear the reason
+        if (platform::why_no_graphics().empty()) std::exit(13);
+        std::fputs("before the end\n", stderr);
+        platform::exit(1);
+      },
+      ::testing::ExitedWithCode(1),
+      "^before the end\nrefusal_test: the terminal shows no sixel images \\(no display to open a "
+      "window on: DISPLAY is not set\\)\n$");
+}
+
+TEST_F(Runtime, GraphicsShownSayNothing) {
+  start("");
+  EXPECT_NE(gfx::setvideomode(gfx::kMaxResMode), 0);
+  EXPECT_EQ(platform::why_no_graphics(), "");
+  gfx::setvideomode(gfx::kDefaultMode);
+}
+
 // Reads one key and shows it in the top left corner after `between`, what the program does
 // between taking a key and answering it.
 template <typename Between>
