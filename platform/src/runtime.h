@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/presenter.h"
@@ -60,6 +61,9 @@ inline void check_signals() {
 // first was acted on (nullptr: none). It runs in a signal handler, so it may use only
 // async-signal-safe calls (write, tcsetattr).
 void set_signal_restore(void (*restore)());
+// Does action at the end of the process once the presenter has given the host back, after the
+// exit routines (in order with the texts of say_after_restore).
+void after_restore(std::function<void()> action);
 // Runs the exit routines once and shuts the presenter down (idempotent).
 void run_exit_routines();
 // Makes the records the exit routines use, then hooks the exit routines to std::exit and to
