@@ -7,6 +7,7 @@
 #include "terminal_presenter.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
@@ -98,6 +99,14 @@ void write_all(const std::string& bytes) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+}
+
+// Whether the terminal of standard input went away: hung up (its window closed, the ssh link
+// cut) or giving end of file or input errors, after a read that returned nothing.
+bool terminal_gone(int read_errno) {
+  if (read_errno == EIO) return true;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 bool truecolour_terminal() {
@@ -608,8 +617,15 @@ void TerminalPresenter::wait_events(const Wait& request, std::vector<InputEvent>
     }
     wtimeout(stdscr, wait);
     wint_t ch = 0;
+    errno = 0;
     const int result = wget_wch(stdscr, &ch);
+    const int read_errno = errno;
     check_resumed();
+    if (result == ERR && terminal_gone(read_errno)) {
+      // Nothing more will come: the program ends as after a hang-up, through its exit routines.
+      if (runtime::pending_signal == 0) runtime::pending_signal = SIGHUP;
+      return;
+    }
     if (result == ERR) {
       if (timeout_ms != 0 && frame_due() && shown_) {
         draw(*shown_);
