@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/gfx.h"
 #include "platform/platform.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ TEST_F(Runtime, VirtualClockRunsByPollsDelaysAndScriptWaits) {
 }
 
 TEST_F(Runtime, ScriptEndWhileReadingEndsTheProgramThroughExitRoutines) {
-  const std::string shot = ::testing::TempDir() + "/h3_end.png";
-  std::remove(shot.c_str());
+  testsupport::ScratchDir dir("runtime_end");
+  const std::string shot = dir / "end.png";
   EXPECT_EXIT(
       {
         setenv("SNDSHOT", shot.c_str(), 1);
@@ -172,8 +173,7 @@ void read_and_show(Between between) {
 }
 
 std::string first_char_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(1, char(in.get()));
+  return testsupport::read_file(path).substr(0, 1);
 }
 
 TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
@@ -192,8 +192,9 @@ TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
          }
        }},
   };
-  const std::string a = ::testing::TempDir() + "/capture_a.txt";
-  const std::string b = ::testing::TempDir() + "/capture_b.txt";
+  testsupport::ScratchDir dir("runtime_capture");
+  const std::string a = dir / "capture_a.txt";
+  const std::string b = dir / "capture_b.txt";
   for (const Case& c : cases) {
     std::remove(a.c_str());
     std::remove(b.c_str());
@@ -208,8 +209,8 @@ TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
 }
 
 TEST_F(Runtime, CaptureWaitsUntilTheKeysBeforeItAreRead) {
-  const std::string path = ::testing::TempDir() + "/capture_queued.txt";
-  std::remove(path.c_str());
+  testsupport::ScratchDir dir("runtime_capture");
+  const std::string path = dir / "capture_queued.txt";
   start(("x y text(" + path + ")").c_str());
   dos::mouse_reset();
   read_and_show([] {});
@@ -363,8 +364,8 @@ TEST_F(Runtime, NoMouseDriverReportsNothing) {
 
 TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("h3_find_" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  testsupport::ScratchDir scratch("find");
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "sub.snd");
   for (const char* name : {"b0612.SND", "A0611.snd", ".hidden.snd", "c.txt", "noext"})
     std::ofstream(dir / name) << "x";
@@ -389,7 +390,6 @@ TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
   EXPECT_NE(dos::findfirst("/nonexistent/dir/*.*", 0, &f), 0u);
   EXPECT_GT(dos::free_bytes(dir.c_str()), 0);
   EXPECT_EQ(dos::free_bytes("/nonexistent/dir"), -1);
-  fs::remove_all(dir);
 }
 
 }  // namespace
