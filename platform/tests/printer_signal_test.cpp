@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -53,20 +54,6 @@ pid_t start_demo(const std::string& lpt1, const std::string& count, const std::s
   return r == 0 ? pid : -1;
 }
 
-// The exit status, or -1 when it had not ended within the limit (it is then killed).
-int wait_for(pid_t pid, std::chrono::milliseconds limit) {
-  const auto until = Clock::now() + limit;
-  int status = 0;
-  while (Clock::now() < until) {
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
-
 // Whether a process is still alive (a zombie counts as ended).
 bool alive(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -98,7 +85,7 @@ TEST(PrinterSignals, ATermDuringAStalledCommandEndsTheProgramAndTheCommandPrompt
     ASSERT_TRUE(alive(command)) << c.what;
     const auto signalled = Clock::now();
     ::kill(demo, SIGTERM);
-    EXPECT_EQ(wait_for(demo, std::chrono::seconds(5)), 128 + SIGTERM) << c.what;
+    EXPECT_EQ(platform_test::wait_for_exit(demo, std::chrono::seconds(5)), 128 + SIGTERM) << c.what;
     EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2)) << c.what;
     bool ended = false;
     for (int i = 0; i < 200 && !ended; ++i) {
@@ -123,7 +110,7 @@ TEST(PrinterSignals, AFifoWhoseReaderLeavesIsAPrinterErrorNotTheEnd) {
   });
   const pid_t demo = start_demo(fifo, "2000000", dir / "out.txt");
   ASSERT_GT(demo, 0);
-  EXPECT_EQ(wait_for(demo, std::chrono::seconds(20)), 0);
+  EXPECT_EQ(platform_test::wait_for_exit(demo, std::chrono::seconds(20)), 0);
   reader.join();
   const std::string out = testsupport::read_file(dir / "out.txt");
   EXPECT_EQ(out.rfind("status 0x18 after ", 0), 0u) << out;  // I/O error, selected
@@ -136,7 +123,7 @@ TEST(PrinterSignals, AFifoWithoutAReaderIsNotReadyAtOnce) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const pid_t demo = start_demo(fifo, "10", dir / "out.txt");
   ASSERT_GT(demo, 0);
-  EXPECT_EQ(wait_for(demo, std::chrono::seconds(5)), 0);
+  EXPECT_EQ(platform_test::wait_for_exit(demo, std::chrono::seconds(5)), 0);
   EXPECT_EQ(testsupport::read_file(dir / "out.txt").rfind("status 0x1 after 0 bytes", 0), 0u)
       << testsupport::read_file(dir / "out.txt");
 }

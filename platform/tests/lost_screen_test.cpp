@@ -16,26 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "child_process.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The exit status (128 + signal when killed by one), or -1 after the limit (then killed).
-int wait_for(pid_t pid, std::chrono::milliseconds limit) {
-  const auto until = Clock::now() + limit;
-  int status = 0;
-  while (Clock::now() < until) {
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
 
 bool have_xvfb() {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/"})
@@ -114,7 +101,7 @@ TEST(LostScreen, AStoppedXServerEndsTheProgramWithWordOfItAndNoSpin) {
     const auto stopped = Clock::now();
     x.stop();
     if (with_signal) ::kill(demo, SIGTERM);
-    const int code = wait_for(demo, std::chrono::seconds(10));
+    const int code = platform_test::wait_for_exit(demo, std::chrono::seconds(10));
     EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(3)) << with_signal;
     const std::string said = testsupport::read_file(err);
     if (with_signal && code == 128 + SIGTERM) {
@@ -172,7 +159,8 @@ TEST(LostScreen, AHungUpTerminalEndsTheProgram) {
     ASSERT_NE(seen.find("Presenter demo"), std::string::npos) << as_input_only;
     const auto closed = Clock::now();
     ::close(master);
-    EXPECT_EQ(wait_for(demo, std::chrono::seconds(10)), 128 + SIGHUP) << as_input_only;
+    EXPECT_EQ(platform_test::wait_for_exit(demo, std::chrono::seconds(10)), 128 + SIGHUP)
+        << as_input_only;
     EXPECT_LT(Clock::now() - closed, std::chrono::seconds(2)) << as_input_only;
   }
 }
