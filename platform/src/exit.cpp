@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "consolefont.h"
-#include "model.h"
-#include "mousedrv.h"
+#include "context.h"
 #include "platform/platform.h"
 #include "runtime.h"
 
@@ -23,8 +22,9 @@ namespace {
 
 struct ExitState {
   std::vector<std::function<void()>> routines;
-  // Texts written once the presenter has given the terminal back (see say_after_restore).
-  std::vector<std::pair<std::FILE*, std::string>> closing_texts;
+  // Texts written and actions done once the presenter has given the terminal back (see
+  // say_after_restore, after_restore), in order.
+  std::vector<std::function<void()>> closing;
   bool exiting = false;
   bool exited = false;
 };
@@ -51,6 +51,11 @@ extern "C" void on_process_exit() {
   run_exit_routines();
 }
 
+// The presenter the exit routines give the host back through: the process context's.
+void shut_presenter_down() {
+  if (Presenter* p = context::process().state().runtime.presenter.get()) p->shutdown();
+}
+
 }  // namespace
 
 volatile std::sig_atomic_t pending_signal = 0;
@@ -65,8 +70,13 @@ void set_signal_restore(void (*restore)()) {
 }
 
 void write_closing_texts() {
-  for (const auto& [stream, text] : exit_state().closing_texts) std::fputs(text.c_str(), stream);
-  exit_state().closing_texts.clear();
+  std::vector<std::function<void()>> closing = std::move(exit_state().closing);
+  exit_state().closing.clear();
+  for (const auto& action : closing) action();
+}
+
+void after_restore(std::function<void()> action) {
+  exit_state().closing.push_back(std::move(action));
 }
 
 void run_exit_routines() {
@@ -78,7 +88,7 @@ void run_exit_routines() {
     s.routines.pop_back();
     if (routine) routine();
   }
-  if (presenter()) presenter()->shutdown();
+  shut_presenter_down();
   write_closing_texts();
   std::fflush(nullptr);
   s.exited = true;
@@ -91,9 +101,7 @@ void install_exit_hooks() {
   // The records the exit routines may use are made before the exit hook is registered, so
   // that at std::exit they are destroyed only after the routines have run.
   exit_state();
-  model::screen();
-  model::state();
-  mousedrv::reset_state();
+  context::process();
   uint8_t rows[16];
   consolefont::glyph('A', 16, rows);
   std::atexit(on_process_exit);
@@ -112,7 +120,7 @@ void at_exit(std::function<void()> routine) {
 }
 
 void say_after_restore(std::FILE* stream, std::string text) {
-  runtime::exit_state().closing_texts.emplace_back(stream, std::move(text));
+  runtime::after_restore([stream, text = std::move(text)] { std::fputs(text.c_str(), stream); });
 }
 
 void check_stop() {
@@ -122,7 +130,7 @@ void check_stop() {
 void exit(int status) {
   if (runtime::exit_state().exiting) {
     // Called from an exit routine: the routines are already running; end now.
-    if (runtime::presenter()) runtime::presenter()->shutdown();
+    runtime::shut_presenter_down();
     runtime::write_closing_texts();
     std::fflush(nullptr);
     std::_Exit(status);

@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/gfx.h"
 #include "platform/platform.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ TEST_F(Runtime, VirtualClockRunsByPollsDelaysAndScriptWaits) {
 }
 
 TEST_F(Runtime, ScriptEndWhileReadingEndsTheProgramThroughExitRoutines) {
-  const std::string shot = ::testing::TempDir() + "/h3_end.png";
-  std::remove(shot.c_str());
+  testsupport::ScratchDir dir("runtime_end");
+  const std::string shot = dir / "end.png";
   EXPECT_EXIT(
       {
         setenv("SNDSHOT", shot.c_str(), 1);
@@ -92,6 +93,75 @@ TEST_F(Runtime, StdExitRunsTheExitRoutinesWhileTheScreenStillExists) {
       ::testing::ExitedWithCode(5), "restored");
 }
 
+TEST(Start, FailuresComeBackAsMessageAndStatusWithNothingStarted) {
+  struct Case {
+    const char* video;
+    const char* keys;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"headless", "click(1", 2, "start_test: SNDKEYS: "},
+      {"headless", "@/nonexistent/script", 2,
+       "start_test: SNDKEYS: cannot read script file /nonexistent/script\n"},
+      {"braille", "", 1,
+       "start_test: cannot start SNDVIDEO=braille: the braille presenter is not available\n"},
+  };
+  const platform::Presenter* before = platform::runtime::presenter();
+  for (const Case& c : cases) {
+    setenv("SNDVIDEO", c.video, 1);
+    setenv("SNDKEYS", c.keys, 1);
+    const auto failure = platform::start("start_test", platform::Preference::WindowFirst);
+    ASSERT_TRUE(failure) << c.keys;
+    EXPECT_EQ(failure->status, c.status) << c.keys;
+    EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+    EXPECT_EQ(failure->message.back(), '\n');
+    EXPECT_EQ(platform::runtime::presenter(), before);  // nothing installed
+  }
+  unsetenv("SNDVIDEO");
+  unsetenv("SNDKEYS");
+}
+
+// A presenter that shows text only, for the reason it gives.
+class TextOnly : public platform::Presenter {
+ public:
+  bool shows_graphics() const override { return false; }
+  std::string why_no_graphics() const override { return "the terminal shows no sixel images"; }
+  void present(const platform::Screen&) override {}
+  void wait_events(const platform::Wait&, std::vector<platform::InputEvent>&) override {}
+  uint32_t now_ms() override { return 0; }
+};
+
+TEST_F(Runtime, RefusedGraphicsSayWhyToTheProgramAndOnceOnStandardErrorAtTheEnd) {
+  EXPECT_EXIT(
+      {
+        platform::runtime::install(std::make_unique<TextOnly>());
+        platform::runtime::note_start("refusal_test",
+                                      "no display to open a window on: DISPLAY is not set");
+        platform::runtime::install_exit_hooks();
+        if (gfx::setvideomode(gfx::kMaxResMode) != 0) std::exit(10);
+        if (gfx::setvideomoderows(gfx::kVRes16Color, 30) != 0) std::exit(11);
+        if (platform::why_no_graphics() !=
+            "the terminal shows no sixel images (no display to open a window on: DISPLAY is not "
+            "set)")
+          std::exit(12);
+        gfx::setvideomode(gfx::kDefaultMode);  // text mode does not clear the reason
+        if (platform::why_no_graphics().empty()) std::exit(13);
+        std::fputs("before the end\n", stderr);
+        platform::exit(1);
+      },
+      ::testing::ExitedWithCode(1),
+      "^before the end\nrefusal_test: the terminal shows no sixel images \\(no display to open a "
+      "window on: DISPLAY is not set\\)\n$");
+}
+
+TEST_F(Runtime, GraphicsShownSayNothing) {
+  start("");
+  EXPECT_NE(gfx::setvideomode(gfx::kMaxResMode), 0);
+  EXPECT_EQ(platform::why_no_graphics(), "");
+  gfx::setvideomode(gfx::kDefaultMode);
+}
+
 // Reads one key and shows it in the top left corner after `between`, what the program does
 // between taking a key and answering it.
 template <typename Between>
@@ -103,8 +173,7 @@ void read_and_show(Between between) {
 }
 
 std::string first_char_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(1, char(in.get()));
+  return testsupport::read_file(path).substr(0, 1);
 }
 
 TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
@@ -123,8 +192,9 @@ TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
          }
        }},
   };
-  const std::string a = ::testing::TempDir() + "/capture_a.txt";
-  const std::string b = ::testing::TempDir() + "/capture_b.txt";
+  testsupport::ScratchDir dir("runtime_capture");
+  const std::string a = dir / "capture_a.txt";
+  const std::string b = dir / "capture_b.txt";
   for (const Case& c : cases) {
     std::remove(a.c_str());
     std::remove(b.c_str());
@@ -139,8 +209,8 @@ TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
 }
 
 TEST_F(Runtime, CaptureWaitsUntilTheKeysBeforeItAreRead) {
-  const std::string path = ::testing::TempDir() + "/capture_queued.txt";
-  std::remove(path.c_str());
+  testsupport::ScratchDir dir("runtime_capture");
+  const std::string path = dir / "capture_queued.txt";
   start(("x y text(" + path + ")").c_str());
   dos::mouse_reset();
   read_and_show([] {});
@@ -185,7 +255,8 @@ class KeyLater : public platform::Presenter {
  public:
   explicit KeyLater(uint32_t at_ms) : at_ms_(at_ms) {}
   void present(const platform::Screen&) override {}
-  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>& out) override {
+  void wait_events(const platform::Wait& wait, std::vector<platform::InputEvent>& out) override {
+    const int timeout_ms = wait.timeout_ms;
     longest_wait = std::max(longest_wait, timeout_ms);
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     if (!sent_ && now_ms() >= at_ms_) {
@@ -260,6 +331,25 @@ TEST_F(Runtime, MouseDriverInTextModeUsesEightVirtualPixelsPerCell) {
   EXPECT_EQ(y, 60);
 }
 
+// The poll reads the current button state: a click made while the program waits for a key only
+// is not delivered after it, however the events fell into batches; the pointer is where it is.
+TEST_F(Runtime, ClicksMadeWhileTheProgramWaitsForAKeyAreNotReplayedAfterIt) {
+  for (const char* script : {"click(300,200) k", "click(300,200) rclick(310,210) k",
+                             "press(l) release move(300,200) k"}) {
+    start(script);
+    gfx::setvideomode(gfx::kMaxResMode);
+    ASSERT_NE(dos::mouse_reset(), 0);
+    EXPECT_EQ(dos::getch(), 'k') << script;
+    for (int read = 0; read < 4; ++read) {
+      int x = 0, y = 0, b = -1;
+      dos::mouse_get(&x, &y, &b);
+      EXPECT_EQ(b, 0) << script << " read " << read;
+      EXPECT_GE(x, 300) << script;
+      EXPECT_GE(y, 200) << script;
+    }
+  }
+}
+
 TEST_F(Runtime, NoMouseDriverReportsNothing) {
   start("move(100,100)", false);
   EXPECT_EQ(dos::mouse_reset(), 0);
@@ -274,8 +364,8 @@ TEST_F(Runtime, NoMouseDriverReportsNothing) {
 
 TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("h3_find_" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  testsupport::ScratchDir scratch("find");
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "sub.snd");
   for (const char* name : {"b0612.SND", "A0611.snd", ".hidden.snd", "c.txt", "noext"})
     std::ofstream(dir / name) << "x";
@@ -300,7 +390,6 @@ TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
   EXPECT_NE(dos::findfirst("/nonexistent/dir/*.*", 0, &f), 0u);
   EXPECT_GT(dos::free_bytes(dir.c_str()), 0);
   EXPECT_EQ(dos::free_bytes("/nonexistent/dir"), -1);
-  fs::remove_all(dir);
 }
 
 }  // namespace
