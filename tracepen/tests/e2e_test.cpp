@@ -246,8 +246,31 @@ TEST_F(Tracepen, TwoPanelLabelsStandApart) {
       if (blank >= 6) ++groups;
       blank = 0;
     }
-    // -1500 -1000 -500 500 1000 1500 whole, and the ends where the panel cuts them.
+    // -1500 -1000 -500 500 1000 1500 and 2000, moved whole inside the panel; -2000 would
+    // come too near -1500 there and is left out rather than cut to "000".
     EXPECT_GE(groups, 7);
+    EXPECT_EQ(img.count(kGrey, x1, axis_y + 5, x1 + 12, axis_y + 16), 0);
+  }
+}
+
+// Over a short span the margin left of the Y axis is narrower than "-1000": the Y labels then
+// all stand right of the axis, whole, instead of losing their minus sign at the edge.
+TEST_F(Tracepen, CutYLabelsKeepTheirSign) {
+  const Outcome r =
+      run(open_keys() + "\"mo x\" Enter \"en 15\" Enter " + shot_token("x.png") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const Image img = testsupport::read_png(dir_ / "x.png");
+  ASSERT_EQ(img.width, 640);
+  // The view is x 4..635, y 4..437; world x -1..15, y -2048..2048.
+  const int axis_x = static_cast<int>(std::lround(4 + 1 / 16.0 * 631));
+  const auto py = [](double wy) {
+    return static_cast<int>(std::lround(4 + (2048 - wy) / 4096.0 * 433));
+  };
+  for (int v : {-2000, -1000, 500, 1500}) {
+    SCOPED_TRACE(v);
+    const int y = py(v);
+    EXPECT_EQ(img.count(kGrey, 4, y - 6, axis_x - 2, y - 2), 0);
+    EXPECT_GT(img.count(kGrey, axis_x + 2, y - 6, axis_x + 60, y - 2), 10);
   }
 }
 
