@@ -53,6 +53,35 @@ bool count_warning() {
   return c != 27;
 }
 
+// The header pages need more rows (or columns) than the screen area has: says how much larger
+// it must be and waits for a key; the file is then passed over, as its pages would overwrite
+// their own labels. Returns false then.
+bool area_fits_pages() {
+  const int rows = header_page_rows(pass.sct) + kAreaRowsAroundPages;
+  const int have_rows = pass.whole.bottom - pass.whole.top + 1;
+  const int have_cols = pass.whole.right - pass.whole.left + 1;
+  if (have_rows >= rows && have_cols >= kPageColumns) return true;
+  std::string hint;
+  if (have_cols < kPageColumns) hint = std::to_string(kPageColumns - have_cols) + " columns wider";
+  if (have_rows < rows) {
+    if (!hint.empty()) hint += " and ";
+    hint += rows - have_rows == 1 ? std::string("one row taller")
+                                  : std::to_string(rows - have_rows) + " rows taller";
+  }
+  snd::wselect(kWinEcho);
+  colour(kBlinkRed);
+  snd::wprintf("WARNING");
+  colour(kRed);
+  snd::wprintf(
+      " - the screen area has %d x %d;\nthe header pages of this file need at least "
+      "%d x %d:\nmake it %s (or TEXTMODE larger).\n\nPress a key",
+      have_cols, have_rows, kPageColumns, rows, hint.c_str());
+  readkey();
+  snd::wclear(kWinEcho);
+  snd::wselect(kWinPage);
+  return false;
+}
+
 }  // namespace
 
 std::string datadir_default() {
@@ -167,6 +196,10 @@ void browse() {
 
   for (float& g : pass.gainratio) g = 0.0f;
   if (pass.sct.pct_count != 0 && pass.sct.pct_count != pass.npsets && !count_warning()) {
+    pass.datafile.reset();
+    return;
+  }
+  if (!area_fits_pages()) {
     pass.datafile.reset();
     return;
   }

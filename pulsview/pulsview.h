@@ -84,6 +84,12 @@ bool is_gainratio_sounding(const snd::Sct& sct);
 int receivers_on_show(const snd::Sct& sct);
 
 // ---- Header pages ----
+// Text rows of window 2 that the five header pages of a file need, so that no template scrolls
+// and no value is written over another row's labels (scenarios and tables make it vary).
+int header_page_rows(const snd::Sct& sct);
+// Text rows and columns the whole screen area needs around those pages.
+constexpr int kAreaRowsAroundPages = 5;  // the title bar above, window 2's frame
+constexpr int kPageColumns = 80;
 void pageloop();
 void keybar();
 void page_general();
