@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/gfx.h"
@@ -85,6 +87,7 @@ bool area_fits_pages() {
 }  // namespace
 
 std::string datadir_default() {
+  if (!pass.start_directory.empty()) return pass.start_directory;
   const char* d = std::getenv("DATADIR");
   return d ? d : "./";
 }
@@ -143,12 +146,20 @@ void browse() {
   gfx::remappalette(1, 0x000010);
   layout(whole_area());
 
-  const char* name = nullptr;
+  // The first pass of a run given FILE opens it at once; given DIR, it answers the directory
+  // question once.
+  std::optional<std::string> name = std::exchange(pass.start_file, std::nullopt);
+  if (name) {
+    pass.datadir = pass.start_directory;
+  } else if (std::exchange(pass.start_at_directory, false)) {
+    pass.datadir = pass.start_directory;
+    if (const char* picked = choosefile(pass.datadir, ".*", pass.whole, pass.picker)) name = picked;
+  }
   while (!name) {
     askdir(datadir_default(), " Data directory ? > ", pass.whole, pass.titlebar);
-    name = choosefile(pass.datadir, ".*", pass.whole, pass.picker);
+    if (const char* picked = choosefile(pass.datadir, ".*", pass.whole, pass.picker)) name = picked;
   }
-  pass.filename = name;
+  pass.filename = *name;
 
   snd::wcloseall();
   snd::wopen(kWinWhole, &pass.whole);

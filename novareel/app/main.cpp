@@ -20,7 +20,7 @@ namespace nr {
 namespace {
 
 constexpr const char* kModule = "NR_MAIN";
-constexpr const char* kVersion = "3.01";
+constexpr const char* kScreenVersion = "NOVAREEL 3.01";
 constexpr const char* kFontFiles = "*.FON";
 
 // The font directory: FONTS, or the answer to the question.
@@ -84,9 +84,11 @@ constexpr const char* kUsage =
 }  // namespace nr
 
 int main(int argc, char** argv) {
-  // --help and --version answer without starting the screen; other arguments are ignored.
-  const std::string version = std::string("novareel ") + nr::kVersion;
-  if (snd::answer_info_option(argc, argv, nr::kUsage, version.c_str())) return 0;
+  // Help, version and bad arguments answer without starting the screen.
+  const std::string version = snd::version_line("novareel", nr::kScreenVersion);
+  const snd::CommandLine line =
+      snd::parse_command_line(argc, argv, {"novareel", nr::kUsage, version.c_str(), false});
+  if (!line.run) return line.status;
   platform::init("novareel", platform::Preference::WindowFirst);
   nr::start_up();
   nr::run_events(nr::EV_CHOOSE_DIR);

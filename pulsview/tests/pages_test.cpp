@@ -2,6 +2,7 @@
 // header checks and their warnings, the gains-ratio scan and the five pages at their positions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "fixture.h"
@@ -182,6 +183,34 @@ TEST(Startup, DirectoryQuestionAndPicker) {
     EXPECT_TRUE(s.screen("title").row(4).find(" " + s.data() + "/b.snd ") != std::string::npos)
         << s.screen("title").row(4);
   }
+}
+
+// pulsview FILE opens the file without a question; pulsview DIR answers the directory
+// question with DIR once. Either is the directory question's default afterwards.
+TEST(Startup, FileOrDirectoryArgument) {
+  Session s;
+  Sounding snd;
+  snd.add_set(25000, 1);
+  std::filesystem::create_directories(s.path("other"));
+  snd.write(s.path("other/b.snd"));
+  ASSERT_EQ(s.run(s.dump("page") + " Esc " + s.dump("dir") + " Esc", {}, {s.path("other/b.snd")}),
+            0);
+  EXPECT_TRUE(s.screen("page").row(4).find(" " + s.path("other") + "/b.snd ") != std::string::npos)
+      << s.screen("page").row(4);
+  EXPECT_EQ(s.screen("page").page(2, 2, 9), "Created :");
+  EXPECT_TRUE(s.screen("dir").row(2).find(" Data directory ? > " + s.path("other") + "/") !=
+              std::string::npos)
+      << s.screen("dir").row(2);
+
+  // The directory: its picker first; Esc there asks for the directory, offering it.
+  ASSERT_EQ(s.run("Right " + s.dump("picker") + " Esc " + s.dump("dir") + " Enter Enter " +
+                      s.dump("page"),
+                  {}, {s.path("other")}),
+            3);
+  EXPECT_TRUE(s.screen("picker").contains("b.snd")) << s.screen("picker").row(6);
+  EXPECT_TRUE(s.screen("dir").row(2).find(" Data directory ? > " + s.path("other") + "/") !=
+              std::string::npos);
+  EXPECT_EQ(s.screen("page").page(2, 2, 9), "Created :");
 }
 
 TEST(Startup, TextmodeSetsTheScreenArea) {

@@ -520,7 +520,7 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
 namespace {
 
 const char* const kHelp =
-    "Usage: snddump [--echoes] FILE\n"
+    "usage: snddump [-h | --help | --version] [--echoes] FILE\n"
     "Prints a sounding file in plain text: the header (SCT) fields with their labels, the\n"
     "derived sizes, the pulse-set chain (offset, length, index, frequency, tik and echoes of\n"
     "each pulse set) and every problem found.\n"
@@ -537,7 +537,7 @@ const char* const kHelp =
     "             Pulse sets are read as the viewer reads them: the chain is counted from\n"
     "             offset 666, then that many pulse sets are read in order; reading stops\n"
     "             where a PCT or its echoes cannot be read (reported on standard error).\n"
-    "  --help     show this text\n"
+    "  -h, --help show this text\n"
     "  --version  show the version\n"
     "\n"
     "A file is taken as a sounding when it holds at least the 666-byte header and either\n"
@@ -553,7 +553,7 @@ int run(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
   bool echoes = false;
   std::optional<std::string> path;
   for (const auto& a : args) {
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fputs(kHelp, out);
       return 0;
     }

@@ -11,7 +11,7 @@
 
 namespace snddump {
 
-inline constexpr const char* kVersion = "snddump 1.0";
+inline constexpr const char* kVersion = "snddump " SND_SUITE_VERSION;
 
 // Why a file is not taken as a sounding, or nothing when it is one. A file is a sounding when it
 // holds at least the 666-byte SCT and either the SCT's length word is 666, or the first pulse-set

@@ -13,11 +13,12 @@ namespace {
 
 void usage(std::FILE* out) {
   std::fputs(
-      "usage: sndsynth DIR | --help | --version\n"
+      "usage: sndsynth [-h | --help | --version] DIR\n"
       "Writes sample sounding files into DIR (created when needed): I-mode log and linear\n"
       "sweeps at three sites, B-, IF-, P- and K-mode soundings, a gains-ratio calibration,\n"
       "damaged files for every reader warning and two files that are not soundings.\n"
-      "The files are the same on every run. Prints the files written, one line each.\n",
+      "The files are the same on every run. Prints the files written, one line each.\n"
+      "Exit status: 0 written, 1 the directory or a file cannot be written, 2 bad arguments.\n",
       out);
 }
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+    if (argc > 1 && argv[1][0] == '-')
+      std::fprintf(stderr, "sndsynth: unknown option '%s'\n", argv[1]);
     usage(stderr);
     return 2;
   }

@@ -45,14 +45,15 @@ class Tracepen : public ::testing::Test {
   }
 
   // Runs tracepen with the keys of a script; env lines are NAME=value (NAME= unsets).
-  Outcome run(const std::string& keys, std::vector<std::string> env = {}) {
+  Outcome run(const std::string& keys, std::vector<std::string> env = {},
+              const std::vector<std::string>& args = {}) {
     testsupport::RunOptions o;
     o.unset_env = testsupport::presenter_env_names();
     o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
                  "DATADIR=" + (dir_ / "data").string() + "/", "FONTS=/usr/share/wine/fonts"};
     testsupport::apply_env(o, env);
     const testsupport::RunResult r =
-        testsupport::run_program(testsupport::bin_path("tracepen"), {}, o);
+        testsupport::run_program(testsupport::bin_path("tracepen"), args, o);
     return {r.status, r.out, r.err};
   }
 
@@ -394,6 +395,33 @@ TEST_F(Tracepen, EndsAndFatalReports) {
                              (dir_ / "nofonts").string() + "/courb.FON)"),
             std::string::npos)
       << nofonts.out;
+}
+
+// tracepen FILE plots at once; tracepen DIR answers the first directory question; lo asks
+// again, offering that directory. An answer naming no directory says so and asks again.
+TEST_F(Tracepen, FileOrDirectoryArgumentAndMissingDirectory) {
+  fs::create_directories(dir_ / "other");
+  tracepen_test::write_fixture((dir_ / "other" / "b.dat").string(), 3, 20);
+  const Outcome file = run(text_token("plot.txt") + "\"lo\" Enter " + text_token("dir.txt") + "Esc",
+                           {}, {(dir_ / "other" / "b.dat").string()});
+  EXPECT_EQ(file.status, 2) << file.err;
+  EXPECT_NE(read_file(dir_ / "plot.txt").find("Total echoes 20"), std::string::npos);
+  // The question's field shows the start of the directory offered.
+  const std::string offered = " Data directory ? > " + (dir_ / "other").string();
+  EXPECT_NE(read_file(dir_ / "dir.txt").find(offered.substr(0, 50)), std::string::npos)
+      << read_file(dir_ / "dir.txt");
+
+  const Outcome dir =
+      run("Enter " + text_token("plot.txt") + "\"ex\" Enter", {}, {(dir_ / "other").string()});
+  EXPECT_EQ(dir.status, 2) << dir.err;
+  EXPECT_NE(read_file(dir_ / "plot.txt").find("Total echoes 20"), std::string::npos);
+
+  const std::string missing = "/nonexistent/data";
+  const Outcome none = run("\"" + missing + "\" Enter " + text_token("again.txt") + "Esc");
+  EXPECT_EQ(none.status, 2);
+  const std::string again = read_file(dir_ / "again.txt");
+  EXPECT_NE(again.find("No such directory: " + missing), std::string::npos) << again;
+  EXPECT_NE(again.find(" Data directory ? >"), std::string::npos);
 }
 
 TEST_F(Tracepen, FileWithoutPulseSetsShowsAnEmptyPulseSet) {
