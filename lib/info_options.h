@@ -14,9 +14,9 @@ inline constexpr int kUsageStatus = 2;
 
 // What a program tells about itself.
 struct ProgramInfo {
-  const char* name;     // "pulsview"
-  const char* help;     // the --help text; its first line is the usage line
-  const char* version;  // the --version line without the line end
+  const char* name;         // "pulsview"
+  const char* help;         // the --help text; its first line is the usage line
+  const char* version;      // the --version line without the line end
   bool takes_path = false;  // one FILE|DIR operand
 };
 

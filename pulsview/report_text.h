@@ -68,7 +68,7 @@ class ReportText {
     used_ += pad + len;
   }
   void drain();
-  void write_out(const char* data, size_t n);   // in the encoding
+  void write_out(const char* data, size_t n);    // in the encoding
   void write_bytes(const char* data, size_t n);  // as they are
 
   FILE* out_;

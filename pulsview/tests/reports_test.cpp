@@ -124,16 +124,15 @@ TEST(Reports, Utf8OnRequest) {
     }
     ASSERT_NE(utf8, cp437);
     EXPECT_NE(utf8.find("\u00B0"), std::string::npos);  // the degree sign
-    for (const auto& [value, want] : {std::pair<std::string, std::string>{"1", utf8},
-                                      {"0", cp437},
-                                      {"yes", cp437}}) {
+    for (const auto& [value, want] :
+         {std::pair<std::string, std::string>{"1", utf8}, {"0", cp437}, {"yes", cp437}}) {
       SCOPED_TRACE(name + " SNDREPORTUTF8=" + value);
       Session s;
       report_sounding().write(s.data_path("r.snd"));
       const std::string fkey = name == "full.txt" ? "F2" : "F3";
-      EXPECT_EQ(s.run(kOpen + fkey + " Enter wait(1000) " + s.dump("line"),
-                      {{"SNDREPORTUTF8", value}}),
-                3);
+      EXPECT_EQ(
+          s.run(kOpen + fkey + " Enter wait(1000) " + s.dump("line"), {{"SNDREPORTUTF8", value}}),
+          3);
       EXPECT_EQ(s.read("data/priogram.txt"), want);
       // The title bar counts the bytes written.
       EXPECT_TRUE(s.screen("line").contains(" Report of " + with_commas(want.size()) + " bytes"));
