@@ -1,10 +1,10 @@
 // The zoom: a rubber band dragged over the current graph in exclusive-or, confirmed, repeated or
 // cancelled, turned into new axis limits through the graph's world window.
 #include "app.h"
-#include "platform/gfx.h"
 #include "input.h"
 #include "iono.h"
 #include "map.h"
+#include "platform/gfx.h"
 #include "zoom_area.h"
 
 namespace nr {
@@ -85,6 +85,11 @@ int16_t zoom(DisplayState& state) {
     return EV_GET_KEY;
   }
   const bool ionogram = state.display_mode == 1;
+  // Before any graph is drawn (or after a file passed over) there are no axes to zoom along.
+  if (!(ionogram ? iono_state().on_screen : map_on_screen())) {
+    show_message("Zoom mode needs a graph on the screen: no file is drawn.", 4);
+    return EV_GET_KEY;
+  }
   ZoomArea z;
   if (ionogram) {
     iono_fill_zoom(z);

@@ -214,11 +214,13 @@ int16_t iono_draw(int16_t delay, const TextRect& rect, int16_t window) {
   gfx::wrapon(gfx::kWrapOn);
   gfx::settextposition(1, 1);
 
+  the_state.on_screen = false;
   if (const snd::Sct* sct = open_sounding()) {
     const std::string info = info_line();
     phase_setup(*sct);
     const uint16_t n = pulse_set_count();
     graphdesc* g = iono_setup(*sct, rect);
+    the_state.on_screen = true;
     gfx::settextcolor(2);
     gfx::settextposition(1, 1);
     snd::wprintf("%s", info.c_str());

@@ -20,6 +20,8 @@ int16_t map_draw(int16_t window);
 void map_defaults();
 void map_reset_window();
 
+// True when the last drawing left a map on the screen to zoom into.
+bool map_on_screen();
 void map_fill_zoom(ZoomArea& zoom);
 void map_apply_zoom(const ZoomArea& zoom);
 int map_hit(int16_t x, int16_t y);

@@ -114,8 +114,10 @@ int16_t map_draw(int16_t window) {
   gfx::setcliprgn(m.left, m.top, m.right, m.bottom);
   gfx::clearscreen(gfx::kClearViewport);
 
+  map_detail::set_map_on_screen(false);
   if (const snd::Sct* sct = open_sounding()) {
     if (map_scale(*sct)) {
+      map_detail::set_map_on_screen(true);
       phase_setup(*sct);
       plot_pulse_sets(*sct, s, draw_window(*sct, s));
     } else {

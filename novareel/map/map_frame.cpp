@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/gfx.h"
 #include "loader.h"
 #include "map.h"
 #include "map_internal.h"
+#include "platform/gfx.h"
 
 namespace nr {
 namespace {

@@ -31,5 +31,7 @@ inline int32_t trunc_i32(double v) {
 
 // The colour scale of the map drawn last (rebuilt for every map).
 BandLimits& band_limits();
+// Whether the last drawing left a map on the screen (the zoom needs one).
+void set_map_on_screen(bool shown);
 
 }  // namespace nr::map_detail

@@ -12,6 +12,7 @@ struct MapRecords {
   MapSettings settings;
   bool settings_ready = false;
   MapLayout layout;
+  bool on_screen = false;  // the last drawing showed a map
 };
 MapRecords records;
 
@@ -56,6 +57,16 @@ void map_reset_window() {
   s.win_ymin = -500;
   s.win_ymax = 500;
 }
+
+bool map_on_screen() {
+  return records.on_screen;
+}
+
+namespace map_detail {
+void set_map_on_screen(bool shown) {
+  records.on_screen = shown;
+}
+}  // namespace map_detail
 
 void map_fill_zoom(ZoomArea& zoom) {
   const MapLayout& m = records.layout;

@@ -52,7 +52,8 @@ void wait_any_key() {
   snd::wselect(kMessageWindow);
   gfx::settextcolor(12);
   snd::wprintf("\nPress any Key.....");
-  while (dos::getch() == 0) dos::getch();  // an extended key: 0, then its scan code
+  // Any key ends the wait; an extended key (0, then its scan code) is read whole.
+  if (dos::getch() == 0) dos::getch();
   snd::wselect(previous);
 }
 
@@ -115,7 +116,7 @@ void fatal_error(int16_t code, const char* text, int line, const char* module) {
   platform::say_after_restore(stderr, report);
   gfx::displaycursor(gfx::kCursorOn);
   gfx::setvideomoderows(the_screen.text_mode, the_screen.text_mode_rows);
-  platform::exit(0);
+  platform::exit(kFatalStatus);
 }
 
 }  // namespace nr

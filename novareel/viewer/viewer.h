@@ -95,7 +95,10 @@ void show_message(const char* text, int16_t colour);
 void set_message_observer(std::function<void(const char* text, int16_t colour)> observer);
 // "\nPress any Key....." in colour 12, waits for a key (an extended key is read whole).
 void wait_any_key();
-// The viewer's fatal report in the main window; restores the text mode and ends with status 0.
+// Exit status after the fatal report: a failure, unlike a normal quit (2).
+constexpr int kFatalStatus = 1;
+// The viewer's fatal report in the main window; restores the text mode and ends with
+// kFatalStatus.
 [[noreturn]] void fatal_error(int16_t code, const char* text, int line, const char* module);
 
 // The current file of the file list and its directory, as the loader needs them.
