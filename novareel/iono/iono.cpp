@@ -111,6 +111,7 @@ graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
   g.orgy = l.orgy;
   g.width = l.width;
   g.height = l.height;
+  g.label_right = static_cast<int16_t>(right);
   if (screen.text_rows > 0) g.height = static_cast<int16_t>(g.height - g.height / screen.text_rows);
 
   const char letter = mode_letter(sct);
