@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app.h"
-#include "platform/gfx.h"
 #include "input.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 
 namespace nr {

@@ -88,6 +88,10 @@ ScreenInfo& screen_info();
 // The main window's text rectangle (window 2's record).
 TextRect main_window_rect();
 
+// Where the help file is read: UTILDIR's folder (with or without its trailing "/"); UTILDIR
+// unset, beside the program, or in ../share/novareel/ from it where it is installed there.
+std::string help_file_path(const char* utildir, const std::string& program_dir);
+
 // One message in the message window; colour < 0 keeps the text colour. " " clears it.
 void show_message(const char* text, int16_t colour);
 // Called with every message shown, for a program that also reports them elsewhere; an empty
