@@ -14,7 +14,7 @@ CommandLine usage_error(const ProgramInfo& info, const std::string& why, std::FI
   const std::string_view usage = help.substr(0, help.find('\n'));
   std::fprintf(err, "%s: %s\n%.*s\n", info.name, why.c_str(), static_cast<int>(usage.size()),
                usage.data());
-  return {false, kUsageStatus, std::nullopt};
+  return {false, kUsageStatus, std::nullopt, std::nullopt};
 }
 
 }  // namespace
@@ -28,11 +28,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, const ProgramI
     if (arg == "--") options_end = true;
     if (arg == "-h" || arg == "--help") {
       std::fputs(info.help, out);
-      return {false, 0, std::nullopt};
+      return {false, 0, std::nullopt, std::nullopt};
     }
     if (arg == "--version") {
       std::fprintf(out, "%s\n", info.version);
-      return {false, 0, std::nullopt};
+      return {false, 0, std::nullopt, std::nullopt};
     }
   }
   CommandLine line;
@@ -49,6 +49,14 @@ CommandLine parse_command_line(int argc, const char* const* argv, const ProgramI
     if (line.path) return usage_error(info, "one FILE or DIR at a time, not '" + arg + "'", err);
     if (arg.empty()) return usage_error(info, "an empty path", err);
     line.path = arg;
+  }
+  if (line.path) {
+    std::string error;
+    line.place = start_place(*line.path, error);
+    if (!line.place) {
+      std::fprintf(err, "%s: %s\n", info.name, error.c_str());
+      return {false, kUsageStatus, std::nullopt, std::nullopt};
+    }
   }
   return line;
 }

@@ -20,20 +20,6 @@ struct ProgramInfo {
   bool takes_path = false;  // one FILE|DIR operand
 };
 
-// The outcome of a command line: run (with the path given, if any), or end at once with
-// `status` after help, the version or a usage error has been written.
-struct CommandLine {
-  bool run = true;
-  int status = 0;
-  std::optional<std::string> path;
-};
-
-// Reads the arguments: -h or --help writes the help to out, --version the version line (both
-// end with 0, the first of them wins); "--" ends the options; an unknown option, a second path
-// or a path where none is taken writes "NAME: why" and the usage line to err (status 2).
-CommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
-                               std::FILE* out = stdout, std::FILE* err = stderr);
-
 // Where a program given FILE|DIR starts: the data directory (ending in "/") and, for a file,
 // its name there. None when the path names neither an existing directory nor a file; `error`
 // then says why.
@@ -42,6 +28,23 @@ struct StartPlace {
   std::optional<std::string> file;
 };
 std::optional<StartPlace> start_place(const std::string& path, std::string& error);
+
+// The outcome of a command line: run (with the path given, if any), or end at once with
+// `status` after help, the version or a usage error has been written.
+struct CommandLine {
+  bool run = true;
+  int status = 0;
+  std::optional<std::string> path;
+  std::optional<StartPlace> place;  // where the path makes the program start
+};
+
+// Reads the arguments: -h or --help writes the help to out, --version the version line (both
+// end with 0, the first of them wins); "--" ends the options; an unknown option, a second path
+// or a path where none is taken writes "NAME: why" and the usage line to err (status 2), a path
+// that names nothing "NAME: no such file or directory: PATH" (status 2).
+CommandLine parse_command_line(int argc, const char* const* argv, const ProgramInfo& info,
+                               std::FILE* out = stdout, std::FILE* err = stderr);
+
 
 // The version line of a program whose screens show a version of their own:
 // "pulsview 1.0 (Pulsview 6.08)".

@@ -53,16 +53,10 @@ int main(int argc, char** argv) {
   const snd::CommandLine line =
       snd::parse_command_line(argc, argv, {"pulsview", kHelp, version.c_str(), true});
   if (!line.run) return line.status;
-  if (line.path) {
-    std::string error;
-    const auto place = snd::start_place(*line.path, error);
-    if (!place) {
-      std::fprintf(stderr, "pulsview: %s\n", error.c_str());
-      return snd::kUsageStatus;
-    }
-    pv::pass.start_directory = place->directory;
-    pv::pass.start_file = place->file;
-    pv::pass.start_at_directory = !place->file;
+  if (line.place) {
+    pv::pass.start_directory = line.place->directory;
+    pv::pass.start_file = line.place->file;
+    pv::pass.start_at_directory = !line.place->file;
   }
   if (const char* utf8 = std::getenv("SNDREPORTUTF8"); utf8 && std::strcmp(utf8, "1") == 0)
     pv::pass.report_encoding = pv::ReportEncoding::Utf8;

@@ -96,15 +96,7 @@ int main(int argc, char** argv) {
       snd::parse_command_line(argc, argv, {"tracepen", kHelp, version.c_str(), true});
   if (!line.run) return line.status;
   ChoiceStart first_choice;
-  if (line.path) {
-    std::string error;
-    const auto place = snd::start_place(*line.path, error);
-    if (!place) {
-      std::fprintf(stderr, "tracepen: %s\n", error.c_str());
-      return snd::kUsageStatus;
-    }
-    first_choice = {place->directory, place->file, !place->file};
-  }
+  if (line.place) first_choice = {line.place->directory, line.place->file, !line.place->file};
   platform::init("tracepen", platform::Preference::WindowFirst);
   const gfx::VideoConfig start_config = gfx::getvideoconfig();
   const StartState start{start_config.mode, start_config.numtextrows, gfx::gettextcursor()};

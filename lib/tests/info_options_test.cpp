@@ -40,9 +40,10 @@ TEST(CommandLine, HelpVersionUsageErrorsAndTheOperand) {
       // The first of help and version wins, whatever else the line holds.
       {{"file.dat", "--version", "--help"}, true, false, 0, nullptr, "prog 1.0\n", ""},
       {{"-x", "-h", "--version"}, true, false, 0, nullptr, usage, ""},
-      {{"data/"}, true, true, 0, "data/", "", ""},
-      {{"--", "-h"}, true, true, 0, "-h", "", ""},
-      {{"-"}, true, true, 0, "-", "", ""},
+      {{"/"}, true, true, 0, "/", "", ""},
+      {{"--", "/dev/null"}, true, true, 0, "/dev/null", "", ""},
+      // After "--" a name that looks like an option is a path (here one that is not there).
+      {{"--", "-h"}, true, false, 2, nullptr, "", "prog: no such file or directory: -h\n"},
       {{"-v"}, true, false, 2, nullptr, "", "prog: unknown option '-v'\n" + bad},
       {{"--helpme"}, true, false, 2, nullptr, "", "prog: unknown option '--helpme'\n" + bad},
       {{"a", "b"}, true, false, 2, nullptr, "", "prog: one FILE or DIR at a time, not 'b'\n" + bad},
@@ -65,6 +66,7 @@ TEST(CommandLine, HelpVersionUsageErrorsAndTheOperand) {
     EXPECT_EQ(line.path.has_value(), c.path != nullptr) << where;
     if (line.path && c.path) {
       EXPECT_EQ(*line.path, c.path) << where;
+      EXPECT_TRUE(line.place) << where;
     }
     const std::string written = contents(out);
     if (c.out == usage)

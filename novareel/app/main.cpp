@@ -98,18 +98,9 @@ int main(int argc, char** argv) {
       snd::parse_command_line(argc, argv, {"novareel", nr::kUsage, version.c_str(), true});
   if (!line.run) return line.status;
   int16_t first_event = nr::EV_CHOOSE_DIR;
-  std::optional<snd::StartPlace> place;
-  if (line.path) {
-    std::string error;
-    place = snd::start_place(*line.path, error);
-    if (!place) {
-      std::fprintf(stderr, "novareel: %s\n", error.c_str());
-      return snd::kUsageStatus;
-    }
-  }
   platform::init("novareel", platform::Preference::WindowFirst);
   nr::start_up();
-  if (place) first_event = nr::start_at(place->directory, place->file);
+  if (line.place) first_event = nr::start_at(line.place->directory, line.place->file);
   nr::run_events(first_event);
   platform::exit(2);
 }
