@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
   }
   if (const char* utf8 = std::getenv("SNDREPORTUTF8"); utf8 && std::strcmp(utf8, "1") == 0)
     pv::pass.report_encoding = pv::ReportEncoding::Utf8;
-  platform::init("pulsview", platform::Preference::TerminalFirst);
+  if (const auto failure = platform::start("pulsview", platform::Preference::TerminalFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
   for (;;) pv::browse();
 }

@@ -97,7 +97,10 @@ int main(int argc, char** argv) {
   if (!line.run) return line.status;
   ChoiceStart first_choice;
   if (line.place) first_choice = {line.place->directory, line.place->file, !line.place->file};
-  platform::init("tracepen", platform::Preference::WindowFirst);
+  if (const auto failure = platform::start("tracepen", platform::Preference::WindowFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
   const gfx::VideoConfig start_config = gfx::getvideoconfig();
   const StartState start{start_config.mode, start_config.numtextrows, gfx::gettextcursor()};
 

@@ -25,33 +25,33 @@ constexpr const char* kScreenVersion = "NOVAREEL 3.01";
 constexpr const char* kFontFiles = "*.FON";
 
 // The font directory: FONTS, or the answer to the question.
-std::string font_directory() {
+std::string font_directory(const ViewerCore& v) {
   if (const char* env = std::getenv("FONTS"); env != nullptr) return env;
   snd::wprintf("No '%s' enviroment variable set.\n\nWhich directory is %s in ? > ", "FONTS",
                kFontFiles);
   const char* answer = snd::lineinput(fonts::default_font_directory().c_str());
-  if (answer == nullptr) fatal_error(1, kFontFiles, __LINE__, kModule);
+  if (answer == nullptr) fatal_error(v, kFatalNoFontDirectory, kFontFiles, __LINE__, kModule);
   return answer;
 }
 
-void start_up() {
-  ScreenInfo& s = screen_info();
+void start_up(ViewerContext& ctx) {
+  ScreenInfo& s = ctx.screen;
   s.mouse_present = snd::init_mouse() != 0;
 
   const gfx::VideoConfig text = gfx::getvideoconfig();
   s.text_mode = text.mode;
   s.text_mode_rows = text.numtextrows;
-  platform::at_exit([] {
+  platform::at_exit([&ctx] {
     gfx::displaycursor(gfx::kCursorOn);
-    gfx::setvideomoderows(screen_info().text_mode, screen_info().text_mode_rows);
-    close_sounding();
+    gfx::setvideomoderows(ctx.screen.text_mode, ctx.screen.text_mode_rows);
+    close_sounding(ctx);
   });
   // Device errors already reach the program as failed calls here; there is no DOS prompt to
   // keep off the screen.
 
-  if (const auto failure = set_up_screen(font_directory))
-    fatal_error(failure->code, failure->text.c_str(), failure->line, kModule);
-  redraw_frame();
+  if (const auto failure = set_up_screen(ctx, [&ctx] { return font_directory(ctx); }))
+    fatal_error(ctx, failure->code, failure->text.c_str(), failure->line, kModule);
+  redraw_frame(ctx);
   snd::show_pointer();
 }
 
@@ -97,10 +97,17 @@ int main(int argc, char** argv) {
   const snd::CommandLine line =
       snd::parse_command_line(argc, argv, {"novareel", nr::kUsage, version.c_str(), true});
   if (!line.run) return line.status;
-  int16_t first_event = nr::EV_CHOOSE_DIR;
-  platform::init("novareel", platform::Preference::WindowFirst);
-  nr::start_up();
-  if (line.place) first_event = nr::start_at(line.place->directory, line.place->file);
-  nr::run_events(first_event);
+  if (const auto failure = platform::start("novareel", platform::Preference::WindowFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
+  // The run's one viewer context. The process ends inside this frame (platform::exit, or the
+  // fatal report), so it outlives the exit routines that close its file.
+  nr::ViewerContext viewer;
+  nr::start_up(viewer);
+  const int16_t first_event = line.place
+                                  ? nr::start_at(viewer, line.place->directory, line.place->file)
+                                  : nr::EV_CHOOSE_DIR;
+  nr::run_events(viewer, first_event);
   platform::exit(2);
 }

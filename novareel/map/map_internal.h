@@ -34,9 +34,4 @@ inline int32_t round_i32(double v) {
   return std::isnan(v) ? 0 : trunc_i32(v < 0 ? v - 0.5 : v + 0.5);
 }
 
-// The colour scale of the map drawn last (rebuilt for every map).
-BandLimits& band_limits();
-// Whether the last drawing left a map on the screen (the zoom needs one).
-void set_map_on_screen(bool shown);
-
 }  // namespace nr::map_detail
