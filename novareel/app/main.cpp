@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   nr::start_up(viewer);
   const int16_t first_event = line.place
                                   ? nr::start_at(viewer, line.place->directory, line.place->file)
-                                  : nr::EV_CHOOSE_DIR;
+                                  : static_cast<int16_t>(nr::EV_CHOOSE_DIR);
   nr::run_events(viewer, first_event);
   platform::exit(2);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -688,7 +689,12 @@ int dump_one(const std::string& path, bool echoes, bool first, std::FILE* in, st
     return 1;
   }
   snd::OpenStatus opened = snd::OpenStatus::NotRegularFile;
-  if (!from_stdin) opened = reader.open(path, snd::SctCheck::None);
+  // Only a regular file is opened through the reader: its non-blocking open of a named pipe
+  // would let the pipe's writer in and, closed again, leave it writing to no reader (its data
+  // lost, or the writer ended by SIGPIPE). Anything else is read as a stream.
+  std::error_code regular_error;
+  if (!from_stdin && std::filesystem::is_regular_file(path, regular_error))
+    opened = reader.open(path, snd::SctCheck::None);
   if (opened == snd::OpenStatus::CannotOpen) {
     std::fprintf(err, "snddump: %s: cannot open: %s\n", path.c_str(),
                  reader.open_error_text().c_str());
