@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/gfx.h"
@@ -53,9 +55,39 @@ bool count_warning() {
   return c != 27;
 }
 
+// The header pages need more rows (or columns) than the screen area has: says how much larger
+// it must be and waits for a key; the file is then passed over, as its pages would overwrite
+// their own labels. Returns false then.
+bool area_fits_pages() {
+  const int rows = header_page_rows(pass.sct) + kAreaRowsAroundPages;
+  const int have_rows = pass.whole.bottom - pass.whole.top + 1;
+  const int have_cols = pass.whole.right - pass.whole.left + 1;
+  if (have_rows >= rows && have_cols >= kPageColumns) return true;
+  std::string hint;
+  if (have_cols < kPageColumns) hint = std::to_string(kPageColumns - have_cols) + " columns wider";
+  if (have_rows < rows) {
+    if (!hint.empty()) hint += " and ";
+    hint += rows - have_rows == 1 ? std::string("one row taller")
+                                  : std::to_string(rows - have_rows) + " rows taller";
+  }
+  snd::wselect(kWinEcho);
+  colour(kBlinkRed);
+  snd::wprintf("WARNING");
+  colour(kRed);
+  snd::wprintf(
+      " - the screen area has %d x %d;\nthe header pages of this file need at least "
+      "%d x %d:\nmake it %s (or TEXTMODE larger).\n\nPress a key",
+      have_cols, have_rows, kPageColumns, rows, hint.c_str());
+  readkey();
+  snd::wclear(kWinEcho);
+  snd::wselect(kWinPage);
+  return false;
+}
+
 }  // namespace
 
 std::string datadir_default() {
+  if (!pass.start_directory.empty()) return pass.start_directory;
   const char* d = std::getenv("DATADIR");
   return d ? d : "./";
 }
@@ -114,12 +146,20 @@ void browse() {
   gfx::remappalette(1, 0x000010);
   layout(whole_area());
 
-  const char* name = nullptr;
+  // The first pass of a run given FILE opens it at once; given DIR, it answers the directory
+  // question once.
+  std::optional<std::string> name = std::exchange(pass.start_file, std::nullopt);
+  if (name) {
+    pass.datadir = pass.start_directory;
+  } else if (std::exchange(pass.start_at_directory, false)) {
+    pass.datadir = pass.start_directory;
+    if (const char* picked = choosefile(pass.datadir, ".*", pass.whole, pass.picker)) name = picked;
+  }
   while (!name) {
     askdir(datadir_default(), " Data directory ? > ", pass.whole, pass.titlebar);
-    name = choosefile(pass.datadir, ".*", pass.whole, pass.picker);
+    if (const char* picked = choosefile(pass.datadir, ".*", pass.whole, pass.picker)) name = picked;
   }
-  pass.filename = name;
+  pass.filename = *name;
 
   snd::wcloseall();
   snd::wopen(kWinWhole, &pass.whole);
@@ -167,6 +207,10 @@ void browse() {
 
   for (float& g : pass.gainratio) g = 0.0f;
   if (pass.sct.pct_count != 0 && pass.sct.pct_count != pass.npsets && !count_warning()) {
+    pass.datafile.reset();
+    return;
+  }
+  if (!area_fits_pages()) {
     pass.datafile.reset();
     return;
   }

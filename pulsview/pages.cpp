@@ -25,6 +25,19 @@ int described_pulses() {
 
 }  // namespace
 
+int header_page_rows(const snd::Sct& s) {
+  // The row each page's text ends on (a template's last new line moves to a row of its own).
+  const int general = !is_gainratio_sounding(s) ? 18 : s.scenarios[0].n_adcs == 8 ? 22 : 20;
+  constexpr int txrx = 19;
+  const int scenarios = snd::present_scenarios(s);
+  const int skytsg = std::max(13, 12 + 8 * scenarios);
+  int table = 0;
+  while (table < 10 && s.freq_table[table] != 0) ++table;
+  const int pulses = table == 0 ? 20 : 22 + table / 4;
+  const int receivers = 14 + std::clamp<int>(s.n_receivers, 0, 4) + snd::antenna_count(s);
+  return std::max({general, txrx, skytsg, pulses, receivers});
+}
+
 void keybar() {
   snd::wselect(kWinBar);
   snd::wprintf("\n <ESC> Exit  <F1> Pulses <F2> Print (Full) <F3> Print (FTR) <Any> next screen");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "report_text.h"
 #include "sndgio.h"
 #include "sounding.h"
 
@@ -54,6 +55,13 @@ struct PassState {
   int32_t filetime = 0;
   float gainratio[4] = {0, 0, 0, 0};
   bool polar = true;
+  // The FILE|DIR the program was started on: its directory is the default answer of the
+  // directory question; the first pass opens the file, or answers that question with it.
+  std::string start_directory;  // ends in "/"; empty without an argument
+  std::optional<std::string> start_file;
+  bool start_at_directory = false;
+  // Reports as code page 437 bytes, or as UTF-8 (SNDREPORTUTF8=1), for the whole run.
+  ReportEncoding report_encoding = ReportEncoding::Cp437;
 
   std::string browse_title;
   snd::winspec whole, titlebar, picker, browse, echo;
@@ -84,6 +92,12 @@ bool is_gainratio_sounding(const snd::Sct& sct);
 int receivers_on_show(const snd::Sct& sct);
 
 // ---- Header pages ----
+// Text rows of window 2 that the five header pages of a file need, so that no template scrolls
+// and no value is written over another row's labels (scenarios and tables make it vary).
+int header_page_rows(const snd::Sct& sct);
+// Text rows and columns the whole screen area needs around those pages.
+constexpr int kAreaRowsAroundPages = 5;  // the title bar above, window 2's frame
+constexpr int kPageColumns = 80;
 void pageloop();
 void keybar();
 void page_general();
@@ -128,7 +142,6 @@ void echo_dphi(const EchoRecord& e);
 void echo_polar(const EchoRecord& e);
 
 // ---- Reports ----
-class ReportText;
 // How a report ended.
 struct ReportOutcome {
   enum class End { Complete, Esc, FileEnds };

@@ -5,10 +5,14 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/screen.h"
+#include "platform/utf8.h"
+
 namespace pv {
 
-ReportText::ReportText(FILE* out, size_t capacity)
+ReportText::ReportText(FILE* out, size_t capacity, ReportEncoding encoding)
     : out_(out),
+      encoding_(encoding),
       capacity_(capacity > 64 ? capacity : 64),
       buf_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
@@ -43,6 +47,23 @@ void ReportText::fixed2(double value, int width) {
 
 void ReportText::write_out(const char* data, size_t n) {
   if (n == 0) return;
+  if (encoding_ == ReportEncoding::Utf8) {
+    std::string text;
+    text.reserve(n + n / 8);
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<uint8_t>(data[i]);
+      if (c < 0x80)
+        text += static_cast<char>(c);
+      else
+        platform::append_utf8(text, platform::cp437_to_unicode(c));
+    }
+    write_bytes(text.data(), text.size());
+    return;
+  }
+  write_bytes(data, n);
+}
+
+void ReportText::write_bytes(const char* data, size_t n) {
   if (out_ && error_ == 0) {
     errno = 0;
     if (std::fwrite(data, 1, n, out_) != n) error_ = errno != 0 ? errno : EIO;

@@ -11,9 +11,14 @@
 
 namespace pv {
 
+// How the report's code page 437 text reaches its stream: as it is (the stored format), or
+// each character as UTF-8 for today's editors.
+enum class ReportEncoding { Cp437, Utf8 };
+
 class ReportText {
  public:
-  explicit ReportText(FILE* out, size_t capacity = size_t{1} << 20);
+  explicit ReportText(FILE* out, size_t capacity = size_t{1} << 20,
+                      ReportEncoding encoding = ReportEncoding::Cp437);
   ~ReportText() { drain(); }
   ReportText(const ReportText&) = delete;
   ReportText& operator=(const ReportText&) = delete;
@@ -46,7 +51,7 @@ class ReportText {
 
   // Writes what is held and flushes the stream; false when any write failed.
   bool finish();
-  // Bytes of report text accepted so far.
+  // Bytes of report text accepted so far (after finish: the bytes written, in the encoding).
   uint64_t bytes() const { return written_ + used_; }
   // errno of the first failed write, 0 when none failed.
   int error() const { return error_; }
@@ -63,9 +68,11 @@ class ReportText {
     used_ += pad + len;
   }
   void drain();
-  void write_out(const char* data, size_t n);
+  void write_out(const char* data, size_t n);    // in the encoding
+  void write_bytes(const char* data, size_t n);  // as they are
 
   FILE* out_;
+  ReportEncoding encoding_;
   // Left uninitialised: only the pages a report fills are touched, so a short report costs no
   // more than its text.
   size_t capacity_;

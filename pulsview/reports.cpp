@@ -13,6 +13,8 @@ namespace pv {
 
 namespace {
 
+constexpr size_t kReportBuffer = size_t{1} << 20;
+
 // The report stream: a file replaced by the report, or the printer's stream (left open).
 class ReportStream {
  public:
@@ -296,7 +298,7 @@ void dphi_row(ReportText& out, const EchoRecord& rec, int a, int b) {
 }  // namespace
 
 ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& name) {
-  ReportText out(stream);
+  ReportText out(stream, kReportBuffer, pass.report_encoding);
   ReportOutcome outcome;
   report_begin(out, name);
   const snd::Sct& s = pass.sct;
@@ -369,7 +371,7 @@ ReportOutcome write_report_full(FILE* stream, FILE* data, const std::string& nam
 }
 
 ReportOutcome write_report_ftr(FILE* stream, FILE* data, const std::string& name) {
-  ReportText out(stream);
+  ReportText out(stream, kReportBuffer, pass.report_encoding);
   ReportOutcome outcome;
   report_begin(out, name);
   EchoRecord rec(pass.sct, pass.echowords);

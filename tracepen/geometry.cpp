@@ -1,6 +1,7 @@
 // Plot areas, tick steps and label placement.
 #include "geometry.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tracepen {
@@ -83,6 +84,50 @@ Point ylabel_corner(Point at, int width) {
 }
 Point title_corner(Point top_right, int width) {
   return {top_right.x - width - 10, top_right.y + 15};
+}
+
+namespace {
+
+bool inside(int left, int width, int view_width) {
+  return left >= 0 && left + width <= view_width;
+}
+
+}  // namespace
+
+std::vector<std::optional<Point>> place_xlabels(const std::vector<Label>& labels, int view_width,
+                                                int gap) {
+  std::vector<std::optional<Point>> placed(labels.size());
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const Label& l = labels[k];
+    if (inside(l.corner.x, l.width, view_width)) {
+      placed[k] = l.corner;
+      continue;
+    }
+    if (l.width > view_width) continue;
+    const int left = std::clamp(l.corner.x, 0, view_width - l.width);
+    // Clear of the neighbours where they stand uncut (a cut neighbour is moved or left out,
+    // never nearer than its own uncut place).
+    const bool clear_before = k == 0 || labels[k - 1].corner.x + labels[k - 1].width + gap <= left;
+    const bool clear_after =
+        k + 1 == labels.size() || left + l.width + gap <= labels[k + 1].corner.x;
+    if (clear_before && clear_after) placed[k] = Point{left, l.corner.y};
+  }
+  return placed;
+}
+
+std::vector<std::optional<Point>> place_ylabels(const std::vector<Label>& labels, int axis_x,
+                                                int view_width) {
+  const bool all_left = std::all_of(labels.begin(), labels.end(), [&](const Label& l) {
+    return inside(l.corner.x, l.width, view_width);
+  });
+  std::vector<std::optional<Point>> placed(labels.size());
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const Label& l = labels[k];
+    Point p = l.corner;
+    if (!all_left) p.x = 2 * axis_x - (l.corner.x + l.width);
+    if (inside(p.x, l.width, view_width)) placed[k] = p;
+  }
+  return placed;
 }
 
 }  // namespace tracepen

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tracepen {
@@ -42,5 +43,25 @@ Point xlabel_corner(Point at, int width);
 Point ylabel_corner(Point at, int width);
 // Title corner from the top right corner of the plot.
 Point title_corner(Point top_right, int width);
+
+// A label at its corner, `width` pixels wide.
+struct Label {
+  Point corner;
+  int width = 0;
+};
+
+// Where the labels of one X axis stand in a view `view_width` pixels wide (x from 0): a label
+// that the view's edge would cut is moved inside it when it then keeps `gap` pixels clear of
+// the labels beside it, and is left out otherwise (no value: not drawn). A cut label could
+// read as another number ("-2000" as "000").
+std::vector<std::optional<Point>> place_xlabels(const std::vector<Label>& labels, int view_width,
+                                                int gap);
+
+// Where the labels of one Y axis stand: right-aligned left of the axis (their corners as
+// given) when all of them fit inside the view; otherwise all of them mirrored to the right of
+// the axis at `axis_x`, starting as far right of it as they ended left of it. A label that
+// fits on neither side is left out.
+std::vector<std::optional<Point>> place_ylabels(const std::vector<Label>& labels, int axis_x,
+                                                int view_width);
 
 }  // namespace tracepen

@@ -21,11 +21,14 @@ namespace {
 
 using namespace tracepen;
 
-constexpr const char* kUsage =
-    "usage: tracepen [--help | --version]\n"
+constexpr const char* kScreenVersion = "TRACEPEN V2.02";
+
+constexpr const char* kHelp =
+    "usage: tracepen [-h | --help | --version] [FILE | DIR]\n"
     "Plots the raw receiver samples of one pulse of one pulse set of an HF ionosonde's\n"
     "sounding file against range bin: in-phase, quadrature, RMS, polar, mean square and\n"
-    "phase. Runs in a window; it takes no other arguments.\n"
+    "phase. Runs in a window. FILE is plotted at once; DIR answers the data directory\n"
+    "question; either becomes the default directory of lo (another file) afterwards.\n"
     "\n"
     "Keys:\n"
     "  data directory   type it, or Enter for the default; Esc ends the program\n"
@@ -39,7 +42,12 @@ constexpr const char* kUsage =
     "  FONTS      directory of the .FON bitmap fonts (asked for when unset)\n"
     "  SNDVIDEO   window, terminal or headless (unset: a window where there is a display)\n"
     "  SNDKEYS    headless input script, or @file\n"
-    "  SNDSHOT    headless: PNG screenshot written when the script runs out\n";
+    "  SNDSHOT    headless: PNG screenshot written when the script runs out\n"
+    "\n"
+    "Exit status: 2 ended by ex or q (or Esc at the data directory question), and also\n"
+    "for bad arguments; 1 the fatal report (the file cannot be opened, no fonts, no\n"
+    "graphics mode) or no screen can start; 3 a headless key script ran out; 128 + N\n"
+    "ended by signal N.\n";
 
 // The screen state found at start-up, put back at the end.
 struct StartState {
@@ -82,10 +90,13 @@ LoopEnd command_loop(const DataFile& file, Settings& settings, const Areas& area
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version answer without starting the screen; other arguments are ignored.
-  if (snd::answer_info_option(argc, argv, kUsage,
-                              "tracepen " SND_SUITE_VERSION " (TRACEPEN V2.02)"))
-    return 0;
+  // Help, version and bad arguments answer without starting the screen.
+  const std::string version = snd::version_line("tracepen", kScreenVersion);
+  const snd::CommandLine line =
+      snd::parse_command_line(argc, argv, {"tracepen", kHelp, version.c_str(), true});
+  if (!line.run) return line.status;
+  ChoiceStart first_choice;
+  if (line.place) first_choice = {line.place->directory, line.place->file, !line.place->file};
   if (const auto failure = platform::start("tracepen", platform::Preference::WindowFirst)) {
     std::fputs(failure->message.c_str(), stderr);
     return failure->status;
@@ -98,7 +109,7 @@ int main(int argc, char** argv) {
   std::optional<Areas> areas;
   int rows = 0;
   for (;;) {
-    const std::optional<std::string> path = choose_data_file();
+    const std::optional<std::string> path = choose_data_file(first_choice);
     if (!path) break;
     file.close();
     if (!file.open(*path)) fatal(kFatalOpen, path->c_str(), __LINE__);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "fatal.h"
 #include "platform/gfx.h"
@@ -76,10 +78,10 @@ void draw_to(double x, double y, bool first) {
   }
 }
 
-void ampmodeplot(const Records& r, const Settings& s) {
+void ampmodeplot(const Records& r, const Settings& s, int view_width) {
   set_world(left_margin_x(s.start, s.end), s.minimum, s.end, s.maximum);
-  drawaxis(s, 1);
-  if (s.mode != kModeMs) drawaxis(s, 0);
+  drawaxis(s, 1, view_width);
+  if (s.mode != kModeMs) drawaxis(s, 0, view_width);
   if (s.mode != kModeX && s.mode != kModeY && s.mode != kModeRms && s.mode != kModeMs) {
     fatal(kFatalProgram, "Invalid mode ampmodeplot()", __LINE__);
   }
@@ -106,24 +108,24 @@ void ampmodeplot(const Records& r, const Settings& s) {
   });
 }
 
-void polarplot(const Records& r, const Settings& s) {
+void polarplot(const Records& r, const Settings& s, int view_width) {
   set_world(s.minimum, s.minimum, s.maximum, s.maximum);
   Settings axes = s;
   axes.start = static_cast<int16_t>(s.minimum);
   axes.end = static_cast<int16_t>(s.maximum);
-  drawaxis(axes, 1);
-  drawaxis(axes, 0);
+  drawaxis(axes, 1, view_width);
+  drawaxis(axes, 0, view_width);
   gfx::setcolor(kTraceColour);
   walk(r, s.start, s.end, [&](int, const EchoRecord& rec, bool first) {
     draw_to(rec.x(s.pulse, s.receiver), rec.y(s.pulse, s.receiver), first);
   });
 }
 
-void phaseplot(const Records& r, Settings s) {
+void phaseplot(const Records& r, Settings s, int view_width) {
   s.maximum = 180;
   s.minimum = -180;
   set_world(left_margin_x(s.start, s.end), s.minimum, s.end, s.maximum);
-  drawaxis(s, 0);
+  drawaxis(s, 0, view_width);
   gfx::setcolor(kPhaseColour);
   walk(r, s.start, s.end, [&](int bin, const EchoRecord& rec, bool first) {
     draw_to(bin, phaseval(rec.x(s.pulse, s.receiver), rec.y(s.pulse, s.receiver)), first);
@@ -156,7 +158,7 @@ void open_plot_windows(int rows) {
   snd::wopen(1, &prompt);
 }
 
-void framearea(const Areas& areas, const Area& a) {
+int framearea(const Areas& areas, const Area& a) {
   const Area& f = areas.full;
   gfx::setcolor(kFrameColour);
   gfx::setviewport(f.x1, f.y1, f.x2, f.y2);
@@ -164,9 +166,10 @@ void framearea(const Areas& areas, const Area& a) {
   gfx::setviewport(static_cast<int16_t>(a.x1 + 2), static_cast<int16_t>(a.y1 + 2),
                    static_cast<int16_t>(a.x2 - 2), static_cast<int16_t>(a.y2 - 2));
   gfx::clearscreen(gfx::kClearViewport);
+  return (a.x2 - 2) - (a.x1 + 2) + 1;
 }
 
-void drawaxis(const Settings& s, int which) {
+void drawaxis(const Settings& s, int which, int view_width) {
   if (which == 1) {
     gfx::setcolor(kTitleColour);
     char title[64];
@@ -181,26 +184,39 @@ void drawaxis(const Settings& s, int which) {
     const double tick = kTickFactor * (static_cast<double>(s.maximum) - s.minimum);
     gfx::moveto_w(s.start, 0);
     gfx::lineto_w(s.end, 0);
-    for (const int32_t i : ticks_between(s.start, s.end, step)) {
+    const std::vector<int32_t> ticks = ticks_between(s.start, s.end, step);
+    std::vector<std::string> texts;
+    std::vector<Label> labels;
+    for (const int32_t i : ticks) {
       gfx::moveto_w(i, tick);
       gfx::lineto_w(i, -tick);
-      char label[16];
-      std::snprintf(label, sizeof label, "%i", static_cast<int>(i));
-      text_at(xlabel_corner(view_point(i, -2 * tick), gfx::getgtextextent(label)), label);
+      texts.push_back(std::to_string(i));
+      const int width = gfx::getgtextextent(texts.back().c_str());
+      labels.push_back({xlabel_corner(view_point(i, -2 * tick), width), width});
     }
+    // A blank character's width between a moved end label and its neighbour.
+    const int gap = gfx::getgtextextent("0");
+    const auto placed = place_xlabels(labels, view_width, gap);
+    for (std::size_t k = 0; k < placed.size(); ++k)
+      if (placed[k]) text_at(*placed[k], texts[k].c_str());
   } else {
     gfx::setcolor(kAxisColour);
     gfx::moveto_w(0, s.minimum);
     gfx::lineto_w(0, s.maximum);
     const int32_t step = tickstep(span32(s.minimum, s.maximum));
     const double tick = kTickFactor * (static_cast<double>(s.end) - s.start);
+    std::vector<std::string> texts;
+    std::vector<Label> labels;
     for (const int32_t i : ticks_between(s.minimum, s.maximum, step)) {
       gfx::moveto_w(tick, i);
       gfx::lineto_w(-tick, i);
-      char label[16];
-      std::snprintf(label, sizeof label, "%li", static_cast<long>(i));
-      text_at(ylabel_corner(view_point(-2 * tick, i), gfx::getgtextextent(label)), label);
+      texts.push_back(std::to_string(i));
+      const int width = gfx::getgtextextent(texts.back().c_str());
+      labels.push_back({ylabel_corner(view_point(-2 * tick, i), width), width});
     }
+    const auto placed = place_ylabels(labels, view_point(0, 0).x, view_width);
+    for (std::size_t k = 0; k < placed.size(); ++k)
+      if (placed[k]) text_at(*placed[k], texts[k].c_str());
   }
 }
 
@@ -231,41 +247,36 @@ void plotpulse(const DataFile& file, Settings& s, const Areas& areas, int rows) 
     case kModeX:
     case kModeY:
     case kModeRms:
-      framearea(areas, areas.single);
-      ampmodeplot(records, s);
+      ampmodeplot(records, s, framearea(areas, areas.single));
       break;
     case kModeXY:
       s.mode = kModeX;
-      framearea(areas, areas.upper);
-      ampmodeplot(records, s);
+      ampmodeplot(records, s, framearea(areas, areas.upper));
       s.mode = kModeY;
-      framearea(areas, areas.lower);
-      ampmodeplot(records, s);
+      ampmodeplot(records, s, framearea(areas, areas.lower));
       break;
     case kModePolar:
-      framearea(areas, areas.polar);
-      polarplot(records, s);
+      polarplot(records, s, framearea(areas, areas.polar));
       break;
     case kModePolarBoth:
       s.receiver = 0;
-      framearea(areas, areas.left_square);
-      polarplot(records, s);
+      polarplot(records, s, framearea(areas, areas.left_square));
       s.receiver = 1;
-      framearea(areas, areas.right_square);
-      polarplot(records, s);
+      polarplot(records, s, framearea(areas, areas.right_square));
       break;
-    case kModeMs:
-      framearea(areas, areas.single);
-      ampmodeplot(records, s);
-      phaseplot(records, s);
+    case kModeMs: {
+      const int view_width = framearea(areas, areas.single);
+      ampmodeplot(records, s, view_width);
+      phaseplot(records, s, view_width);
       break;
+    }
     case kModeMsBoth:
       s.mode = kModeMs;
       for (int rx = 0; rx < 2; ++rx) {
         s.receiver = static_cast<int16_t>(rx);
-        framearea(areas, rx == 0 ? areas.upper : areas.lower);
-        ampmodeplot(records, s);
-        phaseplot(records, s);
+        const int view_width = framearea(areas, rx == 0 ? areas.upper : areas.lower);
+        ampmodeplot(records, s, view_width);
+        phaseplot(records, s, view_width);
       }
       break;
     default:

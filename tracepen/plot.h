@@ -15,10 +15,11 @@ void open_plot_windows(int rows);
 // Draws the whole plot; corrects the pulse set, start and end in the settings.
 void plotpulse(const DataFile& file, Settings& settings, const Areas& areas, int rows);
 
-// Frames an area and makes its inside the drawing viewport.
-void framearea(const Areas& areas, const Area& area);
+// Frames an area and makes its inside the drawing viewport; returns the viewport's width.
+int framearea(const Areas& areas, const Area& area);
 
-// The X axis with the title (which = 1) or the Y axis (which = 0) in the present world window.
-void drawaxis(const Settings& settings, int which);
+// The X axis with the title (which = 1) or the Y axis (which = 0) in the present world window,
+// over a viewport view_width pixels wide: labels the viewport would cut are moved or left out.
+void drawaxis(const Settings& settings, int which, int view_width);
 
 }  // namespace tracepen

@@ -7,9 +7,19 @@
 
 namespace tracepen {
 
+// Where the file choices of a run start: the FILE|DIR the program was given (its directory
+// becomes the directory question's default), used up by the first choice.
+struct ChoiceStart {
+  std::string directory;  // ends in "/"; empty: DATADIR, else "./"
+  std::optional<std::string> file;
+  bool at_directory = false;  // the first choice skips the directory question
+};
+
 // Asks for the data directory and picks a file of it; nullopt when the directory question is
-// abandoned. Esc in the file list asks for the directory again.
-std::optional<std::string> choose_data_file();
+// abandoned. Esc in the file list asks for the directory again; an answer naming no directory
+// says "No such directory: PATH" and asks again. A pending start file is chosen without a
+// question, a pending start directory answers the first question.
+std::optional<std::string> choose_data_file(ChoiceStart& start);
 
 // The directory the font question offers when FONTS is not set.
 std::string default_font_directory();

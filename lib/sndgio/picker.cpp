@@ -2,7 +2,9 @@
 // highlight moved over them by keys (and the mouse in the pulsview variant), Enter to choose.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,74 @@
 #include "sndgio.h"
 
 namespace snd {
+
+namespace {
+
+// Splits of a long name into a head, "~" and a tail, by the tail's length, in the order they
+// are tried: the end first (time stamps and extensions tell soundings apart), then more of it.
+std::vector<std::size_t> tail_lengths(std::size_t width) {
+  std::vector<std::size_t> tails;
+  const std::size_t preferred = std::min<std::size_t>(8, width - 1);
+  for (std::size_t t = preferred; t + 1 <= width; ++t) tails.push_back(t);
+  for (std::size_t t = preferred; t-- > 1;) tails.push_back(t);
+  return tails;
+}
+
+std::string shortened(const std::string& name, std::size_t width, std::size_t tail) {
+  const std::size_t head = width - 1 - tail;
+  return name.substr(0, head) + "~" + name.substr(name.size() - tail);
+}
+
+}  // namespace
+
+std::vector<std::string> picker_labels(const std::vector<std::string>& names, std::size_t width) {
+  width = std::max<std::size_t>(width, 2);
+  const std::vector<std::size_t> tails = tail_lengths(width);
+  std::vector<std::string> labels(names.size());
+  std::vector<std::size_t> split(names.size(), 0);  // index into tails; long names only
+  for (std::size_t i = 0; i < names.size(); ++i)
+    labels[i] = names[i].size() <= width ? names[i] : shortened(names[i], width, tails[0]);
+  // Names that show alike move on, together, to the next split; a short name never moves.
+  for (;;) {
+    std::map<std::string, std::vector<std::size_t>> alike;
+    for (std::size_t i = 0; i < names.size(); ++i) alike[labels[i]].push_back(i);
+    bool moved = false, stuck = false;
+    for (const auto& [label, group] : alike) {
+      if (group.size() < 2) continue;
+      for (const std::size_t i : group) {
+        if (names[i].size() <= width) continue;
+        if (split[i] + 1 < tails.size()) {
+          labels[i] = shortened(names[i], width, tails[++split[i]]);
+          moved = true;
+        } else {
+          stuck = true;
+        }
+      }
+    }
+    if (!moved) {
+      if (!stuck) return labels;
+      break;
+    }
+  }
+  // Names that no split tells apart: numbered, "head~N" and as much of the end as fits.
+  std::set<std::string> taken(labels.begin(), labels.end());
+  std::map<std::string, int> seen;
+  int number = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].size() <= width || ++seen[labels[i]] == 1) continue;
+    std::string label;
+    do {
+      const std::string mark = "~" + std::to_string(++number) + "~";
+      const std::size_t room = width > mark.size() ? width - mark.size() : 0;
+      const std::size_t tail = std::min(room, std::min<std::size_t>(tails[0], names[i].size()));
+      label = (names[i].substr(0, room - tail) + mark + names[i].substr(names[i].size() - tail))
+                  .substr(0, width);
+    } while (taken.count(label) != 0);
+    taken.insert(label);
+    labels[i] = label;
+  }
+  return labels;
+}
 
 namespace {
 
@@ -27,7 +97,8 @@ enum class Outcome { Pending, Accepted, Cancelled };
 
 class Picker {
  public:
-  Picker(const std::vector<std::string>& names, PickerView& view) : names_(names), memory_(view) {
+  Picker(const std::vector<std::string>& names, PickerView& view)
+      : names_(names), labels_(picker_labels(names, kNameField)), memory_(view) {
     int16_t top = 1, left = 1, bottom = 1, right = 1;
     gfx::gettextwindow(&top, &left, &bottom, &right);
     // A window narrower than one column or without rows still gets one slot, so the layout
@@ -72,15 +143,14 @@ class Picker {
     gfx::settextposition(static_cast<int16_t>(slot / columns_ + 1),
                          static_cast<int16_t>((slot % columns_) * kColumnWidth + 1));
     gfx::settextcolor(static_cast<int16_t>(bright ? colour_ + 8 : colour_));
-    // A name longer than an 8.3 name shows its first 11 characters and a "~".
-    const std::string& full = name(k);
-    std::string shown = full.size() > kNameField ? full.substr(0, kNameField - 1) + "~" : full;
+    std::string shown = labels_[static_cast<std::size_t>(k - 1)];
     shown.resize(kNameField, ' ');
     gfx::outmem(shown.c_str(), static_cast<int16_t>(shown.size()));
     gfx::settextcolor(colour_);
   }
 
   const std::vector<std::string>& names_;
+  std::vector<std::string> labels_;  // what each name shows in its field
   PickerView& memory_;
   int columns_ = 1;
   int rows_ = 1;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "display.h"   // the screen, frame, legend and drawing
 #include "sounding.h"  // the displays' headers use its records
@@ -22,6 +24,10 @@ int16_t dispatch_key(ViewerContext& ctx, uint16_t key);
 
 // Data directory, file list and skip list (file_list.cpp, skip_editor.cpp).
 int16_t choose_directory(ViewerContext& ctx);
+// The first event of a run given DIR (its file list) or FILE (drawn at once, or the list when it
+// is not an ordinary file there); the directory question is skipped and later offers DIR.
+int16_t start_at(ViewerContext& ctx, const std::string& directory,
+                 const std::optional<std::string>& file);
 int16_t select_file(ViewerContext& ctx);
 int16_t edit_skip_list(ViewerContext& ctx);
 

@@ -1,11 +1,14 @@
-// The help viewer (F1): NOVAREEL.HLP from UTILDIR paged through a framed window, with its title,
-// highlighted lines, page breaks and end mark, and a restart from the first page.
+// The help viewer (F1): NOVAREEL.HLP from UTILDIR (or beside the program) paged through a framed
+// window, with its title, highlighted lines, page breaks and end mark, and a restart from the first
+// page.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app.h"
 #include "input.h"
@@ -106,9 +109,9 @@ int16_t show_help(ViewerContext& ctx) {
   snd::wcloseall();
   snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
 
-  // UTILDIR is used as given: it names the folder with its trailing "/".
-  const char* dir = std::getenv("UTILDIR");
-  const std::string path = std::string(dir != nullptr ? dir : "") + "NOVAREEL.HLP";
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string path = help_file_path(std::getenv("UTILDIR"), program.parent_path().string());
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
   if (!file) {
     error_message(ctx, "Unable to open helpfile");

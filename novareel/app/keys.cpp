@@ -14,7 +14,7 @@ namespace {
 
 bool in_graph(const ViewerContext& ctx, int16_t x, int16_t y) {
   return ctx.display.display_mode == kIonogramDisplay ? iono_hit(ctx.iono, x, y) != 0
-                                       : map_hit(ctx.map, x, y) != 0;
+                                                      : map_hit(ctx.map, x, y) != 0;
 }
 
 // Sets a setting to value within [low, high] and shows format with the value set.
@@ -64,10 +64,10 @@ int16_t dispatch_key(ViewerContext& ctx, uint16_t code) {
       return ionogram ? iono_keys(ctx, ctx.iono, code) : map_keys(ctx, ctx.map, code);
     case key::kF3:
       state.display_mode = ionogram ? kMapDisplay : kIonogramDisplay;
-      show_message(
-          ctx,
-          state.display_mode == kIonogramDisplay ? "Display mode set to Ionogram" : "Display mode set to Spotgrid",
-          2);
+      show_message(ctx,
+                   state.display_mode == kIonogramDisplay ? "Display mode set to Ionogram"
+                                                          : "Display mode set to Spotgrid",
+                   2);
       return EV_DRAW;
     case key::kF4:
       return edit_skip_list(ctx);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app.h"
@@ -20,7 +21,7 @@ namespace nr {
 namespace {
 
 constexpr const char* kModule = "NR_MAIN";
-constexpr const char* kVersion = "3.01";
+constexpr const char* kScreenVersion = "NOVAREEL 3.01";
 constexpr const char* kFontFiles = "*.FON";
 
 // The font directory: FONTS, or the answer to the question.
@@ -55,10 +56,11 @@ void start_up(ViewerContext& ctx) {
 }
 
 constexpr const char* kUsage =
-    "usage: novareel [--help | --version]\n"
+    "usage: novareel [-h | --help | --version] [DIR | FILE]\n"
     "Steps through a directory of ionosonde sounding files and draws each as an ionogram or as\n"
     "the Spotgrid map of echo arrival positions. Runs in a window (or, over ssh, in a terminal\n"
-    "that shows sixel images); it takes no other arguments.\n"
+    "that shows sixel images). DIR answers the data directory question (its files are\n"
+    "listed); FILE is drawn at once, its directory's files around it.\n"
     "\n"
     "Keys:\n"
     "  data directory   type it, or Enter for the default; Esc ends the program\n"
@@ -70,23 +72,31 @@ constexpr const char* kUsage =
     "Environment:\n"
     "  DATADIR    default data directory (unset: the current directory)\n"
     "  FONTS      folder of the .FON bitmap fonts (asked for when unset)\n"
-    "  UTILDIR    folder of the help file NOVAREEL.HLP, with its trailing /\n"
+    "  UTILDIR    folder of the help file NOVAREEL.HLP (unset: beside the program, or\n"
+    "             ../share/novareel/ from it where it is installed)\n"
     "  LPT1       where prints go: a device, |command (e.g. |lp -o raw) or a file\n"
     "  LOGDEVICE  log output: stdout, stderr, stdprn or a file to append to\n"
     "  SNDVIDEO   window, terminal or headless (unset: a window, else the terminal)\n"
     "  SNDKEYS    headless input script, or @file\n"
     "  SNDSHOT    headless: PNG screenshot written when the script runs out\n"
     "  SNDMOUSE   0: no mouse (no legend, the graph the full width)\n"
-    "  SNDSIXEL   0: never ask the terminal for sixel graphics, 1: assume it shows them\n";
+    "  SNDSIXEL   0: never ask the terminal for sixel graphics, 1: assume it shows them\n"
+    "\n"
+    "Exit status: 2 ended by the exit question (y) or Esc at the data directory question,\n"
+    "and also for bad arguments; 1 the fatal report (no fonts, no graphics mode, an unknown\n"
+    "sounding mode) or no screen can start; 3 a headless key script ran out; 128 + N ended\n"
+    "by signal N.\n";
 
 }  // namespace
 
 }  // namespace nr
 
 int main(int argc, char** argv) {
-  // --help and --version answer without starting the screen; other arguments are ignored.
-  const std::string version = std::string("novareel ") + nr::kVersion;
-  if (snd::answer_info_option(argc, argv, nr::kUsage, version.c_str())) return 0;
+  // Help, version and bad arguments answer without starting the screen.
+  const std::string version = snd::version_line("novareel", nr::kScreenVersion);
+  const snd::CommandLine line =
+      snd::parse_command_line(argc, argv, {"novareel", nr::kUsage, version.c_str(), true});
+  if (!line.run) return line.status;
   if (const auto failure = platform::start("novareel", platform::Preference::WindowFirst)) {
     std::fputs(failure->message.c_str(), stderr);
     return failure->status;
@@ -95,6 +105,9 @@ int main(int argc, char** argv) {
   // fatal report), so it outlives the exit routines that close its file.
   nr::ViewerContext viewer;
   nr::start_up(viewer);
-  nr::run_events(viewer, nr::EV_CHOOSE_DIR);
+  const int16_t first_event = line.place
+                                  ? nr::start_at(viewer, line.place->directory, line.place->file)
+                                  : static_cast<int16_t>(nr::EV_CHOOSE_DIR);
+  nr::run_events(viewer, first_event);
   platform::exit(2);
 }

@@ -87,6 +87,11 @@ int16_t zoom(ViewerContext& ctx) {
     return EV_GET_KEY;
   }
   const bool ionogram = state.display_mode == kIonogramDisplay;
+  // Before any graph is drawn (or after a file passed over) there are no axes to zoom along.
+  if (!(ionogram ? ctx.iono.state.on_screen : ctx.map.on_screen)) {
+    show_message(ctx, "Zoom mode needs a graph on the screen: no file is drawn.", 4);
+    return EV_GET_KEY;
+  }
   ZoomArea z;
   if (ionogram) {
     iono_fill_zoom(ctx.iono, z);

@@ -53,6 +53,8 @@ struct ViewerContext : ViewerCore {
   LegendState legend;
   snd::PickerView list_view;    // the file list's view, kept between visits
   bool directory_read = false;  // DATADIR is read at the first directory prompt only
+  std::size_t files_found = 0;  // ordinary files of the data directory, listed or not
+  std::string notice;           // shown by the next directory prompt
 };
 
 // A start-up step that failed: the fatal code, its text and the reporting line.

@@ -185,14 +185,20 @@ int graph_ylabelstep(const graphdesc& g, int size) {
 int graph_xlabels(const graphdesc& g) {
   const LabelFit fit = graph_xlabelfit(g);
   const int divs = g.xdivs > 0 ? g.xdivs : 1;
-  auto label = [&](int16_t left, const std::string& s) {
-    graph_text(left, 3, fit.size, s.c_str(), 0, &g);
+  // A label cut by the screen's or the window's edge would show another number ("20." for
+  // "20.0"): it moves left just enough to stand whole.
+  auto inside = [&](int left, int w) {
+    const int last = g.label_right - g.orgx;  // in plot coordinates
+    return g.label_right > 0 && left + w - 1 > last ? last - w + 1 : left;
+  };
+  auto label = [&](int left, const std::string& s) {
+    graph_text(static_cast<int16_t>(inside(left, text_width(s))), 3, fit.size, s.c_str(), 0, &g);
   };
   if (!g.xlog) {
     double pos = 0, value = g.xmin;
     for (int k = 0; k <= divs; k += fit.step) {
       const std::string s = graph_fmtnum(value, g.xdec);
-      label(static_cast<int16_t>(static_cast<int>(pos) - text_width(s) / 2), s);
+      label(static_cast<int>(pos) - text_width(s) / 2, s);
       pos += static_cast<double>(fit.step) * g.width / divs;
       value += fit.step * (g.xmax - g.xmin) / divs;
     }
@@ -209,19 +215,20 @@ int graph_xlabels(const graphdesc& g) {
     const int left = graph_xpix(g, p) - w / 2;
     minleft = std::min(minleft, left);
     if (left > maxright) maxright = left + w;
-    label(static_cast<int16_t>(left), s);
+    label(left, s);
   }
   if (g.xmin != first) {
     const std::string s = graph_fmtnum(g.xmin, g.xdec);
     const int w = text_width(s);
     const int left = graph_xpix(g, g.xmin) - w / 2;
-    if (left + w < minleft + 3) label(static_cast<int16_t>(left), s);
+    if (left + w < minleft + 3) label(left, s);
   }
   if (g.xmax != last) {
     const std::string s = graph_fmtnum(g.xmax, g.xdec);
     const int w = text_width(s);
-    const int left = graph_xpix(g, g.xmax) - w / 2;
-    if (left > maxright + 3) label(static_cast<int16_t>(left), s);
+    // Where it stands once moved inside, so that it never runs into the last decade's label.
+    const int left = inside(graph_xpix(g, g.xmax) - w / 2, w);
+    if (left > maxright + 3) label(left, s);
   }
   return fit.size;
 }

@@ -25,6 +25,9 @@ struct graphdesc {
   int16_t lblsize = 0, ttlsize = 0, mainsize = 0;  // font size index, 0 = automatic
   int16_t xminor = 0, yminor = 0;                  // minor step inside a log decade
   int16_t xminorlbl = 0, yminorlbl = 0;
+  // Screen x of the last pixel column an x tick label may cover (the screen's or the
+  // window's right edge); a label reaching beyond it moves left to stand whole. 0: no limit.
+  int16_t label_right = 0;
   double xscale = 0, xdecade = 0, xlogmin = 0;
   double yscale = 0, ydecade = 0, ylogmin = 0;
   // While graph_draw runs only the framework selects fonts, so a selection of the size already

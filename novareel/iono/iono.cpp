@@ -92,6 +92,7 @@ graphdesc* iono_setup(ViewerCore& v, IonoContext& io, const snd::Sct& sct, const
   g.orgy = l.orgy;
   g.width = l.width;
   g.height = l.height;
+  g.label_right = static_cast<int16_t>(right);
   if (screen.text_rows > 0) g.height = static_cast<int16_t>(g.height - g.height / screen.text_rows);
 
   const char letter = mode_letter(sct);
@@ -199,6 +200,7 @@ int16_t iono_draw(ViewerCore& v, IonoContext& io, int16_t delay, const TextRect&
   gfx::wrapon(gfx::kWrapOn);
   gfx::settextposition(1, 1);
 
+  io.state.on_screen = false;
   if (const snd::Sct* sct = open_sounding(v)) {
     const std::string info = info_line(v);
     const EchoContext echo{snd::phase_codes(*sct), static_cast<int16_t>(words_per_echo(v)),
@@ -210,6 +212,7 @@ int16_t iono_draw(ViewerCore& v, IonoContext& io, int16_t delay, const TextRect&
       snd::show_pointer();
       return EV_GET_KEY;
     }
+    io.state.on_screen = true;
     gfx::settextcolor(2);
     gfx::settextposition(1, 1);
     snd::wprintf("%s", info.c_str());

@@ -23,8 +23,9 @@ struct IonoState {
   int16_t use_defaults = 1;  // 1: the next set-up takes the mode's default limits
   int16_t pmode_type = 1;    // 0 range and phase v pulse sets, 1 amplitude v range
   double saved_xmin = 0, saved_ymin = 0, saved_xmax = 0, saved_ymax = 0;
-  char saved_mode = 'X';  // first mode letter of the graph drawn last
-  bool drawn = false;     // a set-up or zoom has filled the saved limits
+  char saved_mode = 'X';   // first mode letter of the graph drawn last
+  bool drawn = false;      // a set-up or zoom has filled the saved limits
+  bool on_screen = false;  // the last drawing showed a graph (the zoom needs one)
 };
 
 // The ionogram of one viewer: its settings and limit memory, the graph drawn last with its

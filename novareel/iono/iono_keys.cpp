@@ -1,5 +1,5 @@
 // The ionogram settings keys: F2 returns to the mode's default limits, F11 switches the P-mode
-// plot type.
+// plot type (which starts from its own default limits).
 #include <cstdio>
 
 #include "iono.h"
@@ -13,6 +13,9 @@ int16_t iono_keys(ViewerCore& v, IonoContext& io, uint16_t key) {
     s.use_defaults = 1;
   } else if (key == key::kF11) {
     s.pmode_type = s.pmode_type == 0 ? 1 : 0;
+    // Limits kept from a P-mode graph are in the other plot type's units (pulse sets and km,
+    // or km and ADC counts): the new type starts from its own defaults. Other modes keep theirs.
+    if (s.saved_mode == 'P') s.use_defaults = 1;
     char text[80];
     std::snprintf(text, sizeof text, "P mode plot type = %s ", pmode_name(s.pmode_type));
     show_message(v, text, 2);

@@ -47,6 +47,7 @@ struct MapContext {
   MapLayout layout;
   BandLimits bands{};
   const IonoState* linked_ionogram = nullptr;
+  bool on_screen = false;  // the last drawing left a map on the screen (the zoom needs one)
 };
 
 // Computes the map's screen layout from the main window's text rectangle (start-up).

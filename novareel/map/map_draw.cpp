@@ -18,6 +18,7 @@ namespace nr {
 namespace {
 
 using map_detail::mode_letter;
+using map_detail::round_i32;
 using map_detail::trunc_i32;
 
 using snd::kKmPerBin;
@@ -38,8 +39,10 @@ DrawWindow draw_window(const snd::Sct& sct, const MapContext& map) {
     if (iono.mode != 0) {
       w.max_range = iono.y_max;
       if (iono.y_min > w.min_range) w.min_range = iono.y_min;
-      w.min_freq = trunc_i32(iono.x_min * 10000);
-      w.max_freq = trunc_i32(iono.x_max * 10000);
+      // The ionogram's limits in MHz carry the single-precision factor of its axis (20 MHz is
+      // 19.99999994): rounded to the nearest 100 Hz, a pulse set at either end stays inside.
+      w.min_freq = round_i32(iono.x_min * 10000);
+      w.max_freq = round_i32(iono.x_max * 10000);
     }
   }
   return w;
@@ -129,8 +132,10 @@ int16_t map_draw(ViewerCore& v, MapContext& map, int16_t window) {
   gfx::setcliprgn(m.left, m.top, m.right, m.bottom);
   gfx::clearscreen(gfx::kClearViewport);
 
+  map.on_screen = false;
   if (const snd::Sct* sct = open_sounding(v)) {
     if (map_scale(v, map, *sct)) {
+      map.on_screen = true;
       plot_pulse_sets(v, map, *sct, draw_window(*sct, map));
     } else {
       show_message(v, "Cannot create map for this file.", 4);

@@ -29,4 +29,9 @@ inline int32_t trunc_i32(double v) {
   return static_cast<int32_t>(v);
 }
 
+// Rounding to the nearest int32, saturated at its limits (NaN gives 0).
+inline int32_t round_i32(double v) {
+  return std::isnan(v) ? 0 : trunc_i32(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 }  // namespace nr::map_detail

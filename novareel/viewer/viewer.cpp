@@ -35,7 +35,8 @@ void wait_any_key() {
   snd::wselect(kMessageWindow);
   gfx::settextcolor(12);
   snd::wprintf("\nPress any Key.....");
-  while (dos::getch() == 0) dos::getch();  // an extended key: 0, then its scan code
+  // Any key ends the wait; an extended key (0, then its scan code) is read whole.
+  if (dos::getch() == 0) dos::getch();
   snd::wselect(previous);
 }
 
@@ -120,7 +121,7 @@ void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
 void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
                  const char* module) {
   fatal_report(v, code, text, line, module);
-  platform::exit(0);
+  platform::exit(kFatalStatus);
 }
 
 void raise_fatal(ViewerCore& v, FatalError error) {

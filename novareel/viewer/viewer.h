@@ -93,6 +93,10 @@ struct ScreenInfo {
 // The main window's text rectangle (window 2's record).
 TextRect main_window_rect(const ScreenInfo& screen);
 
+// Where the help file is read: UTILDIR's folder (with or without its trailing "/"); UTILDIR
+// unset, beside the program, or in ../share/novareel/ from it where it is installed there.
+std::string help_file_path(const char* utildir, const std::string& program_dir);
+
 // The current file of the file list and its directory, as the loader needs them.
 struct CurrentFile {
   std::string data_dir;       // with its trailing separator, e.g. "./"
@@ -130,8 +134,8 @@ enum FatalCode : int16_t {
 };
 
 // A condition a drawing cannot go on from, as a value: the display stops and the program's main
-// ends with its report. `library` marks the sounding library's report (snderror, status 1) rather
-// than the viewer's (status 0).
+// ends with its report. `library` marks the sounding library's report (snderror) rather than the
+// viewer's; both end with status 1.
 struct FatalError {
   int16_t code = 0;
   std::string text;
@@ -165,19 +169,21 @@ void raise_fatal(ViewerCore& v, FatalError error);
 void show_message(ViewerCore& v, const char* text, int16_t colour);
 // "\nPress any Key....." in colour 12, waits for a key (an extended key is read whole).
 void wait_any_key();
+// Exit status after a fatal report: a failure, unlike a normal quit (2).
+constexpr int kFatalStatus = 1;
 // The viewer's fatal report in the main window, restoring the text mode; the caller then ends
-// the program with status 0.
+// the program with kFatalStatus.
 void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
                   const char* module);
-// The report, then the end of the program with status 0.
+// The report, then the end of the program with kFatalStatus.
 [[noreturn]] void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
                               const char* module);
 // The text of a fatal report: the viewer's banner, message and source line, or the sounding
 // library's line.
 std::string fatal_report_text(int16_t code, const char* text, int line, const char* module);
 std::string fatal_report_text(const FatalError& error);
-// The report of a recorded fatal condition and the end of the program with its status: the
-// viewer's report and 0, or the sounding library's and 1.
+// The report of a recorded fatal condition and the end of the program with kFatalStatus (the
+// viewer's report or the sounding library's).
 [[noreturn]] void end_with_fatal(const ViewerCore& v, const FatalError& error);
 
 int16_t file_count(const ViewerCore& v);

@@ -2,6 +2,7 @@
 // header checks and their warnings, the gains-ratio scan and the five pages at their positions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "fixture.h"
@@ -184,6 +185,34 @@ TEST(Startup, DirectoryQuestionAndPicker) {
   }
 }
 
+// pulsview FILE opens the file without a question; pulsview DIR answers the directory
+// question with DIR once. Either is the directory question's default afterwards.
+TEST(Startup, FileOrDirectoryArgument) {
+  Session s;
+  Sounding snd;
+  snd.add_set(25000, 1);
+  std::filesystem::create_directories(s.path("other"));
+  snd.write(s.path("other/b.snd"));
+  ASSERT_EQ(s.run(s.dump("page") + " Esc " + s.dump("dir") + " Esc", {}, {s.path("other/b.snd")}),
+            0);
+  EXPECT_TRUE(s.screen("page").row(4).find(" " + s.path("other") + "/b.snd ") != std::string::npos)
+      << s.screen("page").row(4);
+  EXPECT_EQ(s.screen("page").page(2, 2, 9), "Created :");
+  EXPECT_TRUE(s.screen("dir").row(2).find(" Data directory ? > " + s.path("other") + "/") !=
+              std::string::npos)
+      << s.screen("dir").row(2);
+
+  // The directory: its picker first; Esc there asks for the directory, offering it.
+  ASSERT_EQ(s.run("Right " + s.dump("picker") + " Esc " + s.dump("dir") + " Enter Enter " +
+                      s.dump("page"),
+                  {}, {s.path("other")}),
+            3);
+  EXPECT_TRUE(s.screen("picker").contains("b.snd")) << s.screen("picker").row(6);
+  EXPECT_TRUE(s.screen("dir").row(2).find(" Data directory ? > " + s.path("other") + "/") !=
+              std::string::npos);
+  EXPECT_EQ(s.screen("page").page(2, 2, 9), "Created :");
+}
+
 TEST(Startup, TextmodeSetsTheScreenArea) {
   struct Case {
     std::string textmode;
@@ -197,6 +226,66 @@ TEST(Startup, TextmodeSetsTheScreenArea) {
     const Screen p = s.screen("p");
     EXPECT_EQ(p.at(c.bottom, 1, 1), "└") << c.textmode;
     EXPECT_EQ(p.at(c.bottom, 80, 1), "┘") << c.textmode;
+  }
+}
+
+// The header pages of a file need the rows of its scenarios and tables: every page stands
+// unscrolled with its last row in place where the area holds them; one row fewer, the file is
+// passed over with the size the screen area must have, as no value may overwrite a label.
+TEST(Startup, ScreenAreaMustHoldTheHeaderPages) {
+  // Everything at its largest on the 50-row screen: page 2 needs 12 + 8 x 4 rows.
+  Sounding rich;
+  snd::Sct& h = rich.sct;
+  h.schedule_name = "GAINRAT1";
+  h.scenarios[0].n_adcs = 8;
+  for (int k = 0; k < 4; ++k) {
+    h.scenarios[k].start_addr = static_cast<uint16_t>(0x1000 * (k + 1));
+    h.scenarios[k].end_addr = static_cast<uint16_t>(0x1000 * (k + 1) + 0x200);
+  }
+  h.n_receivers = 4;
+  for (auto& a : h.antennas) a.mux = 1;
+  h.freq_table = {1000000, 2000000, 3000000, 4000000, 5000000,
+                  6000000, 7000000, 8000000, 9000000, 10000000};
+  rich.add_set(25000, 3);
+  Session s;
+  rich.write(s.data_path("a.snd"));
+  std::string keys = kOpen;
+  for (int p = 0; p < 5; ++p) keys += s.dump("p" + std::to_string(p)) + " x ";
+  ASSERT_EQ(s.run(keys), 3) << s.errors();
+  EXPECT_EQ(s.screen("p0").page(2, 2, 9), "Created :");
+  EXPECT_EQ(s.screen("p0").page(22, 2, 20), "Gains Ratio4 Result:");
+  EXPECT_EQ(s.screen("p1").page(2, 2, 21), "High Power Tx status ");
+  EXPECT_EQ(s.screen("p2").page(2, 2, 13), "SKY/TSG(CRAM)");
+  EXPECT_EQ(s.screen("p2").page(38, 1, 10), " Scenario ");
+  EXPECT_EQ(s.screen("p2").page(44, 1, 29), "    Length :       Bytes 0512");
+  EXPECT_EQ(s.screen("p3").page(2, 2, 15), "Pulses per set ");
+  EXPECT_EQ(s.screen("p3").page(24, 1, 5), " 8 : ");
+  EXPECT_EQ(s.screen("p4").page(2, 2, 20), "Number of receivers ");
+  EXPECT_EQ(s.screen("p4").page(25, 1, 4), "  7 ");
+
+  // One scenario, two receivers and four antennas: page 4 needs 14 + 2 + 4 rows, all of
+  // window 2 in a 25-row area; a fifth antenna needs one more.
+  for (const int antennas : {4, 5}) {
+    SCOPED_TRACE(antennas);
+    Sounding snd;
+    snd.sct.scenarios[1] = {};
+    for (int k = 0; k < 8; ++k) snd.sct.antennas[k].mux = k < antennas ? 1 : 0;
+    snd.add_set(25000, 1);
+    snd.write(s.data_path("a.snd"));
+    std::string fit_keys = kOpen;
+    for (int p = 0; p < 5; ++p) fit_keys += s.dump("q" + std::to_string(p)) + " x ";
+    ASSERT_EQ(s.run(fit_keys, {{"TEXTMODE", "1 1 25 80"}}), 3);
+    if (antennas == 4) {
+      EXPECT_EQ(s.screen("q2").page(14, 1, 10), " Scenario ");
+      EXPECT_EQ(s.screen("q4").page(2, 2, 20), "Number of receivers ");
+      EXPECT_EQ(s.screen("q4").page(19, 1, 4), "  3 ");
+      continue;
+    }
+    const Screen small = s.screen("q0");
+    EXPECT_TRUE(small.contains("WARNING - the screen area has 80 x 25;")) << small.row(12);
+    EXPECT_TRUE(small.contains("the header pages of this file need at least 80 x 26:"));
+    EXPECT_TRUE(small.contains("make it one row taller (or TEXTMODE larger)."));
+    EXPECT_TRUE(s.screen("q1").row(2).find("Data directory ?") != std::string::npos);
   }
 }
 

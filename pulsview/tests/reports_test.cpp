@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "platform/screen.h"
+#include "platform/utf8.h"
 #include "session.h"
 #include "support/scratch.h"
 
@@ -104,6 +106,36 @@ TEST(Reports, FileNameQuestion) {
   EXPECT_FALSE(s.read("data/other.txt").empty());
   EXPECT_FALSE(std::filesystem::exists(s.data_path("priogram.txt")));
   EXPECT_TRUE(s.screen("after").row(2).find("<F1> Pulses") != std::string::npos);
+}
+
+// SNDREPORTUTF8=1 writes the same text with each code page 437 character as UTF-8 (degree,
+// micro, phi and superscript two signs); any other value keeps the stored bytes.
+TEST(Reports, Utf8OnRequest) {
+  for (const std::string name : {"full.txt", "ftr.txt"}) {
+    const std::string cp437 = expected(name);
+    std::string utf8;
+    for (const unsigned char c : cp437) {
+      if (c < 0x80)
+        utf8 += static_cast<char>(c);
+      else
+        platform::append_utf8(utf8, platform::cp437_to_unicode(c));
+    }
+    ASSERT_NE(utf8, cp437);
+    EXPECT_NE(utf8.find("\u00B0"), std::string::npos);  // the degree sign
+    for (const auto& [value, want] :
+         {std::pair<std::string, std::string>{"1", utf8}, {"0", cp437}, {"yes", cp437}}) {
+      SCOPED_TRACE(name + " SNDREPORTUTF8=" + value);
+      Session s;
+      report_sounding().write(s.data_path("r.snd"));
+      const std::string fkey = name == "full.txt" ? "F2" : "F3";
+      EXPECT_EQ(
+          s.run(kOpen + fkey + " Enter wait(1000) " + s.dump("line"), {{"SNDREPORTUTF8", value}}),
+          3);
+      EXPECT_EQ(s.read("data/priogram.txt"), want);
+      // The title bar counts the bytes written.
+      EXPECT_TRUE(s.screen("line").contains(" Report of " + with_commas(want.size()) + " bytes"));
+    }
+  }
 }
 
 TEST(Reports, TheTitleBarSaysWhetherTheReportWasWritten) {

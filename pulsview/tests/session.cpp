@@ -73,7 +73,8 @@ Screen Session::screen(const std::string& name) const {
   return s;
 }
 
-int Session::run(const std::string& keys, const std::map<std::string, std::string>& env) {
+int Session::run(const std::string& keys, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& args) {
   testsupport::RunOptions o;
   o.cwd = data_;
   o.unset_env = testsupport::presenter_env_names();
@@ -81,7 +82,7 @@ int Session::run(const std::string& keys, const std::map<std::string, std::strin
   o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys, "TZ=UTC"};
   for (const auto& [k, v] : env) testsupport::apply_env(o, {k + "=" + v});
   const testsupport::RunResult r =
-      testsupport::run_program(testsupport::bin_path("pulsview"), {}, o);
+      testsupport::run_program(testsupport::bin_path("pulsview"), args, o);
   errors_ = r.err;
   return r.status;
 }

@@ -34,9 +34,11 @@ class Session {
   std::string dump(const std::string& name) const { return "text(" + path(name + ".txt") + ")"; }
   Screen screen(const std::string& name) const;
   std::string read(const std::string& name) const;
-  // Runs pulsview in the data directory (its working directory) with the script; returns the
-  // exit status. env adds or (with an empty value) removes variables.
-  int run(const std::string& keys, const std::map<std::string, std::string>& env = {});
+  // Runs pulsview in the data directory (its working directory) with the script and the
+  // command-line arguments; returns the exit status. env adds or (with an empty value) removes
+  // variables.
+  int run(const std::string& keys, const std::map<std::string, std::string>& env = {},
+          const std::vector<std::string>& args = {});
   const std::string& errors() const { return errors_; }
 
  private:

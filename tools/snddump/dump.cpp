@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -618,7 +619,7 @@ int write_echoes(snd::SoundingReader& reader, std::FILE* out, std::FILE* err,
 namespace {
 
 const char* const kHelp =
-    "Usage: snddump [--echoes] FILE...\n"
+    "usage: snddump [-h | --help | --version] [--echoes] FILE...\n"
     "Prints sounding files in plain text: the header (SCT) fields with their labels, the\n"
     "derived sizes, the pulse-set chain (offset, length, index, frequency, tik and echoes of\n"
     "each pulse set) and every problem found, one report after another. A FILE of - is\n"
@@ -644,7 +645,7 @@ const char* const kHelp =
     "             stops where a PCT or its echoes cannot be read or a pulse set's echoes\n"
     "             exceed 65,535 bytes (reported on standard error).\n"
     "  --         every argument after it is a file\n"
-    "  --help     show this text\n"
+    "  -h, --help show this text\n"
     "  --version  show the version\n"
     "\n"
     "A file is taken as a sounding when it holds at least the 666-byte header and either\n"
@@ -688,7 +689,12 @@ int dump_one(const std::string& path, bool echoes, bool first, std::FILE* in, st
     return 1;
   }
   snd::OpenStatus opened = snd::OpenStatus::NotRegularFile;
-  if (!from_stdin) opened = reader.open(path, snd::SctCheck::None);
+  // Only a regular file is opened through the reader: its non-blocking open of a named pipe
+  // would let the pipe's writer in and, closed again, leave it writing to no reader (its data
+  // lost, or the writer ended by SIGPIPE). Anything else is read as a stream.
+  std::error_code regular_error;
+  if (!from_stdin && std::filesystem::is_regular_file(path, regular_error))
+    opened = reader.open(path, snd::SctCheck::None);
   if (opened == snd::OpenStatus::CannotOpen) {
     std::fprintf(err, "snddump: %s: cannot open: %s\n", path.c_str(),
                  reader.open_error_text().c_str());
@@ -742,7 +748,7 @@ int run(std::span<const std::string> args, std::FILE* in, std::FILE* out, std::F
       paths.push_back(a);
     } else if (a == "--") {
       options_done = true;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       std::fputs(kHelp, out);
       return 0;
     } else if (a == "--version") {

@@ -13,7 +13,7 @@
 
 namespace snddump {
 
-inline constexpr const char* kVersion = "snddump 1.0";
+inline constexpr const char* kVersion = "snddump " SND_SUITE_VERSION;
 // Standard input ("-") is read into memory up to this many bytes.
 inline constexpr std::size_t kStdinLimit = std::size_t{256} << 20;
 // Zenith angle of arrival beyond which an echo's quality is "off_vertical", degrees.

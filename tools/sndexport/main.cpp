@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kVersion = "1.0";
+constexpr const char* kVersion = SND_SUITE_VERSION;
 
 volatile std::sig_atomic_t stop_requested = 0;
 int signal_pipe[2] = {-1, -1};

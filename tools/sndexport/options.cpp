@@ -7,8 +7,8 @@
 namespace sndexport {
 
 const char* const kUsage =
-    "Usage: sndexport [--map|--both] [--mouse] [-j N] [-o OUTDIR] [--files-from LIST]\n"
-    "                 [--watch DIR] FILE|DIR...";
+    "usage: sndexport [-h | --help | --version] [--map|--both] [--mouse] [-j N] [-o OUTDIR]\n"
+    "                 [--files-from LIST] [--watch DIR] FILE|DIR...";
 
 namespace {
 
@@ -48,7 +48,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.inputs.push_back(a);
     } else if (a == "--") {
       no_more_options = true;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;

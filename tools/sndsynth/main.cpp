@@ -18,7 +18,7 @@ namespace {
 
 void usage(std::FILE* out) {
   std::fputs(
-      "usage: sndsynth DIR | --help | --version\n"
+      "usage: sndsynth [-h | --help | --version] DIR\n"
       "       sndsynth --day DATE [--cadence MIN] [--site NAME] [--seed N]\n"
       "                [--tier clean|typical|hard] [--o-sign positive|negative] DIR\n"
       "Writes sample sounding files into DIR (created when needed): I-mode log and linear\n"
@@ -30,7 +30,8 @@ void usage(std::FILE* out) {
       "the ionogram does not show them) and the model's profile. NAME is the site: WK\n"
       "(default), BL, TR or TR2; N the seed (default 1); the tier sets the realism (default\n"
       "typical); --o-sign the sign of the ordinary wave's colour phase (default positive).\n"
-      "The files are the same on every run. Prints the files written, one line each.\n",
+      "The files are the same on every run. Prints the files written, one line each.\n"
+      "Exit status: 0 written, 1 the directory or a file cannot be written, 2 bad arguments.\n",
       out);
 }
 
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--day") == 0) return day_main(argc, argv);
   }
   if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+    if (argc > 1 && argv[1][0] == '-')
+      std::fprintf(stderr, "sndsynth: unknown option '%s'\n", argv[1]);
     usage(stderr);
     return 2;
   }

@@ -1,5 +1,5 @@
-// Command-line options of the programs and tools: --help and --version answer on standard
-// output and exit 0 without starting a screen; the programs ignore every other argument.
+// Command-line options of the programs and tools: -h, --help and --version answer on standard
+// output and exit 0 without starting a screen; bad arguments end with status 2.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -37,17 +37,40 @@ struct OptionCase {
 
 TEST(ProgramOptions, HelpAndVersionWithoutAScreen) {
   const OptionCase cases[] = {
-      {"pulsview", "--help", "usage: pulsview", {"F1", "DATADIR", "SNDVIDEO"}},
-      {"pulsview", "extra --help", "usage: pulsview", {"Esc", "TEXTMODE", "LPT1"}},
-      {"pulsview", "--version", "pulsview " SND_SUITE_VERSION "\n", {"", "", ""}},
-      {"pulsview", "extra --version --help", "pulsview " SND_SUITE_VERSION "\n", {"", "", ""}},
-      {"tracepen", "--help", "usage: tracepen", {"? lists them", "DATADIR", "FONTS"}},
-      {"tracepen", "extra --help", "usage: tracepen", {"mo x", "SNDKEYS", ""}},
-      {"tracepen", "--version", "tracepen " SND_SUITE_VERSION, {"V2.02", "", ""}},
+      {"pulsview",
+       "--help",
+       "usage: pulsview [-h | --help | --version] [FILE | DIR]\n",
+       {"F1", "SNDREPORTUTF8", "Exit status: 0"}},
+      {"pulsview", "extra -h", "usage: pulsview", {"Esc", "TEXTMODE", "LPT1"}},
+      {"pulsview", "--version", "pulsview " SND_SUITE_VERSION " (Pulsview 6.08)\n", {"", "", ""}},
+      {"pulsview",
+       "extra --version --help",
+       "pulsview " SND_SUITE_VERSION " (Pulsview 6.08)\n",
+       {"", "", ""}},
+      {"tracepen",
+       "--help",
+       "usage: tracepen [-h | --help | --version] [FILE | DIR]\n",
+       {"? lists them", "FONTS", "Exit status: 2"}},
+      {"tracepen", "-h", "usage: tracepen", {"mo x", "SNDKEYS", ""}},
+      {"tracepen", "--version", "tracepen " SND_SUITE_VERSION " (TRACEPEN V2.02)\n", {"", "", ""}},
+      {"novareel",
+       "--help",
+       "usage: novareel [-h | --help | --version] [DIR | FILE]\n",
+       {"F10", "UTILDIR", "Exit status: 2"}},
+      {"novareel", "-h", "usage: novareel", {"LPT1", "1 the fatal report", ""}},
+      {"novareel",
+       "extra --version",
+       "novareel " SND_SUITE_VERSION " (NOVAREEL 3.01)\n",
+       {"", "", ""}},
       {"sndsynth", "--version", "sndsynth " SND_SUITE_VERSION "\n", {"", "", ""}},
-      {"sndsynth", "--help", "usage: sndsynth", {"--version", "", ""}},
-      {"novareel", "--help", "usage: novareel", {"F10", "UTILDIR", "LPT1"}},
-      {"novareel", "extra --version", "novareel 3.01\n", {"", "", ""}},
+      {"sndsynth",
+       "-h",
+       "usage: sndsynth [-h | --help | --version] DIR\n",
+       {"Exit status: 0", "", ""}},
+      {"snddump", "--version", "snddump " SND_SUITE_VERSION "\n", {"", "", ""}},
+      {"snddump", "-h", "usage: snddump [-h | --help | --version]", {"Exit status: 0", "", ""}},
+      {"sndexport", "--version", "sndexport " SND_SUITE_VERSION "\n", {"", "", ""}},
+      {"sndexport", "-h", "usage: sndexport [-h | --help | --version]", {"Exit status: 0", "", ""}},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
@@ -59,20 +82,34 @@ TEST(ProgramOptions, HelpAndVersionWithoutAScreen) {
   }
 }
 
-TEST(ProgramOptions, OtherArgumentsAreIgnored) {
-  // Headless runs that end at the data-directory question with Esc, whatever the arguments.
+TEST(ProgramOptions, BadArgumentsGiveTheUsageLineAndStatusTwo) {
   const struct {
     const char* program;
-    int status;  // each program's own status for that end
-    const char* env;
+    const char* args;
+    const char* says;  // the first line on standard error
   } cases[] = {
-      {"pulsview", 0, ""}, {"tracepen", 2, ""}, {"novareel", 2, "FONTS=/usr/share/wine/fonts/"}};
+      {"pulsview", "-v", "pulsview: unknown option '-v'"},
+      {"pulsview", "--helpme", "pulsview: unknown option '--helpme'"},
+      {"pulsview", "a b", "pulsview: one FILE or DIR at a time, not 'b'"},
+      {"pulsview", "/nonexistent/x.SND", "pulsview: no such file or directory: /nonexistent/x.SND"},
+      {"tracepen", "-x", "tracepen: unknown option '-x'"},
+      {"tracepen", "/nonexistent/", "tracepen: no such file or directory: /nonexistent/"},
+      {"novareel", "--fonts", "novareel: unknown option '--fonts'"},
+      {"novareel", "/nonexistent", "novareel: no such file or directory: /nonexistent"},
+      {"sndsynth", "-q", "sndsynth: unknown option '-q'"},
+      {"snddump", "-q", "snddump: unknown option -q (try --help)"},
+      {"sndexport", "-q", "sndexport: unknown option '-q'"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.program);
-    const testsupport::RunResult r = run(c.program, "-v --helpme file.dat",
-                                         std::string("SNDVIDEO=headless SNDKEYS=Esc ") + c.env);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(r.out.find("usage:"), std::string::npos) << r.out;
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    const testsupport::RunResult r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(std::string(c.says) + "\n")) << r.err;
+    // The programs add their usage line.
+    if (std::string(c.program) != "snddump" && std::string(c.args).find('/') == std::string::npos) {
+      EXPECT_NE(r.err.find("usage: " + std::string(c.program)), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -38,14 +38,15 @@ class Tracepen : public ::testing::Test {
   }
 
   // Runs tracepen with the keys of a script; env lines are NAME=value (NAME= unsets).
-  Outcome run(const std::string& keys, std::vector<std::string> env = {}) {
+  Outcome run(const std::string& keys, std::vector<std::string> env = {},
+              const std::vector<std::string>& args = {}) {
     testsupport::RunOptions o;
     o.unset_env = testsupport::presenter_env_names();
     o.set_env = {"SNDVIDEO=headless", "SNDKEYS=" + keys,
                  "DATADIR=" + (dir_ / "data").string() + "/", "FONTS=/usr/share/wine/fonts"};
     testsupport::apply_env(o, env);
     const testsupport::RunResult r =
-        testsupport::run_program(testsupport::bin_path("tracepen"), {}, o);
+        testsupport::run_program(testsupport::bin_path("tracepen"), args, o);
     return {r.status, r.out, r.err};
   }
 
@@ -240,8 +241,31 @@ TEST_F(Tracepen, TwoPanelLabelsStandApart) {
       if (blank >= 6) ++groups;
       blank = 0;
     }
-    // -1500 -1000 -500 500 1000 1500 whole, and the ends where the panel cuts them.
+    // -1500 -1000 -500 500 1000 1500 and 2000, moved whole inside the panel; -2000 would
+    // come too near -1500 there and is left out rather than cut to "000".
     EXPECT_GE(groups, 7);
+    EXPECT_EQ(img.count(kGrey, x1, axis_y + 5, x1 + 12, axis_y + 16), 0);
+  }
+}
+
+// Over a short span the margin left of the Y axis is narrower than "-1000": the Y labels then
+// all stand right of the axis, whole, instead of losing their minus sign at the edge.
+TEST_F(Tracepen, CutYLabelsKeepTheirSign) {
+  const Outcome r =
+      run(open_keys() + "\"mo x\" Enter \"en 15\" Enter " + shot_token("x.png") + "\"ex\" Enter");
+  EXPECT_EQ(r.status, 2) << r.err;
+  const Image img = testsupport::read_png(dir_ / "x.png");
+  ASSERT_EQ(img.width, 640);
+  // The view is x 4..635, y 4..437; world x -1..15, y -2048..2048.
+  const int axis_x = static_cast<int>(std::lround(4 + 1 / 16.0 * 631));
+  const auto py = [](double wy) {
+    return static_cast<int>(std::lround(4 + (2048 - wy) / 4096.0 * 433));
+  };
+  for (int v : {-2000, -1000, 500, 1500}) {
+    SCOPED_TRACE(v);
+    const int y = py(v);
+    EXPECT_EQ(img.count(kGrey, 4, y - 6, axis_x - 2, y - 2), 0);
+    EXPECT_GT(img.count(kGrey, axis_x + 2, y - 6, axis_x + 60, y - 2), 10);
   }
 }
 
@@ -365,6 +389,33 @@ TEST_F(Tracepen, EndsAndFatalReports) {
                              (dir_ / "nofonts").string() + "/courb.FON)"),
             std::string::npos)
       << nofonts.out;
+}
+
+// tracepen FILE plots at once; tracepen DIR answers the first directory question; lo asks
+// again, offering that directory. An answer naming no directory says so and asks again.
+TEST_F(Tracepen, FileOrDirectoryArgumentAndMissingDirectory) {
+  fs::create_directories(dir_ / "other");
+  tracepen_test::write_fixture((dir_ / "other" / "b.dat").string(), 3, 20);
+  const Outcome file = run(text_token("plot.txt") + "\"lo\" Enter " + text_token("dir.txt") + "Esc",
+                           {}, {(dir_ / "other" / "b.dat").string()});
+  EXPECT_EQ(file.status, 2) << file.err;
+  EXPECT_NE(read_file(dir_ / "plot.txt").find("Total echoes 20"), std::string::npos);
+  // The question's field shows the start of the directory offered.
+  const std::string offered = " Data directory ? > " + (dir_ / "other").string();
+  EXPECT_NE(read_file(dir_ / "dir.txt").find(offered.substr(0, 50)), std::string::npos)
+      << read_file(dir_ / "dir.txt");
+
+  const Outcome dir =
+      run("Enter " + text_token("plot.txt") + "\"ex\" Enter", {}, {(dir_ / "other").string()});
+  EXPECT_EQ(dir.status, 2) << dir.err;
+  EXPECT_NE(read_file(dir_ / "plot.txt").find("Total echoes 20"), std::string::npos);
+
+  const std::string missing = "/nonexistent/data";
+  const Outcome none = run("\"" + missing + "\" Enter " + text_token("again.txt") + "Esc");
+  EXPECT_EQ(none.status, 2);
+  const std::string again = read_file(dir_ / "again.txt");
+  EXPECT_NE(again.find("No such directory: " + missing), std::string::npos) << again;
+  EXPECT_NE(again.find(" Data directory ? >"), std::string::npos);
 }
 
 TEST_F(Tracepen, FileWithoutPulseSetsShowsAnEmptyPulseSet) {

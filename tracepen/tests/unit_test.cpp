@@ -96,6 +96,44 @@ TEST(Geometry, LeftMarginAndLabels) {
   EXPECT_EQ(t.y, 18);
 }
 
+// Labels the view's edge would cut: moved whole inside when they keep clear of their
+// neighbours, else left out, so "-2000" never shows as "000".
+TEST(Geometry, CutXLabelsMovedOrLeftOut) {
+  // Five-character labels 40 pixels wide, 8 pixels apart, in a view 300 pixels wide.
+  const std::vector<Label> row = {
+      {{-16, 9}, 40}, {{32, 9}, 40}, {{130, 9}, 40}, {{200, 9}, 40}, {{290, 9}, 40}};
+  const auto placed = place_xlabels(row, 300, 8);
+  ASSERT_EQ(placed.size(), 5u);
+  EXPECT_FALSE(placed[0]);  // moved to 0..40 it would come within 8 of the next
+  EXPECT_EQ(placed[1]->x, 32);
+  EXPECT_EQ(placed[2]->x, 130);
+  EXPECT_EQ(placed[3]->x, 200);
+  ASSERT_TRUE(placed[4]);  // moved to 260..300, 20 clear of 200..240
+  EXPECT_EQ(placed[4]->x, 260);
+  EXPECT_EQ(placed[4]->y, 9);
+  // The same end label beside a nearer neighbour, and a label wider than the view.
+  EXPECT_FALSE(place_xlabels({{{220, 9}, 40}, {{290, 9}, 40}}, 300, 8)[1]);
+  EXPECT_FALSE(place_xlabels({{{0, 9}, 40}}, 30, 8)[0]);
+}
+
+TEST(Geometry, YLabelsCrossTheAxisWhenOneIsCut) {
+  // Labels right-aligned at x 20 (axis at 30): "-1000" reaches left of the view.
+  const std::vector<Label> cut = {{{-20, 50}, 40}, {{-4, 100}, 24}};
+  const auto moved = place_ylabels(cut, 30, 600);
+  ASSERT_TRUE(moved[0] && moved[1]);
+  EXPECT_EQ(moved[0]->x, 40);  // left edge 10 right of the axis, as they ended 10 left of it
+  EXPECT_EQ(moved[1]->x, 40);
+  EXPECT_EQ(moved[0]->y, 50);
+  // All fit: unchanged.
+  const std::vector<Label> fit = {{{0, 50}, 40}, {{16, 100}, 24}};
+  const auto kept = place_ylabels(fit, 60, 600);
+  EXPECT_EQ(kept[0]->x, 0);
+  EXPECT_EQ(kept[1]->x, 16);
+  // Fitting on neither side: left out.
+  const auto none = place_ylabels({{{-20, 50}, 40}}, 30, 60);
+  EXPECT_FALSE(none[0]);
+}
+
 TEST(Samples, Values) {
   EXPECT_DOUBLE_EQ(rmsval(3, 4), 5.0);
   EXPECT_DOUBLE_EQ(msval(3, 4), 25.0);

@@ -57,9 +57,14 @@ int wwprint(int16_t id, const char* format, ...) __attribute__((format(printf, 2
 
 // ---- Pickers, prompts and console routines ----
 
+// What the picker shows for each name in a field `width` characters wide: a name that fits as
+// it is; a longer one shortened in the middle ("sta~0000.SND") so that its end stays, with
+// more of its end where names would show alike. Two different names never show the same text.
+std::vector<std::string> picker_labels(const std::vector<std::string>& names, std::size_t width);
+
 // The file picker in the current text window. pattern: directory and wildcards.
-// Returns the chosen name (without directory, in full even when it is shown cut to 11
-// characters and a "~"), nullptr when cancelled or nothing matches. Valid until the next call.
+// Returns the chosen name (without directory, in full even when it is shown shortened, see
+// picker_labels), nullptr when cancelled or nothing matches. Valid until the next call.
 const char* pickfile(const char* pattern);       // keyboard-and-mouse variant (pulsview)
 const char* pickfile_keys(const char* pattern);  // keyboard variant (tracepen)
 

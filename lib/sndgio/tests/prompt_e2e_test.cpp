@@ -180,15 +180,15 @@ TEST_F(Prompts, PickerLayoutPagingAndLongNames) {
   EXPECT_EQ(brightest_in_cell(dir_ / "bright.png", 3, 14), 0xFF);
   EXPECT_EQ(brightest_in_cell(dir_ / "bright.png", 3, 1), 0xAA);
 
-  // Names longer than 12 characters are shown cut with a "~" and returned in full; hidden
-  // files and directories are not offered.
+  // Names longer than 12 characters are shown shortened in the middle, their end kept, and
+  // returned in full; hidden files and directories are not offered.
   fs::create_directories(dir_ / "long" / "zdir.dat");
   std::ofstream(dir_ / "long" / "averyverylongname.dat") << "x";
   std::ofstream(dir_ / "long" / "b.dat") << "x";
   std::ofstream(dir_ / "long" / ".hidden.dat") << "x";
   const Outcome l = run({"pickkeys", pattern("long"), "2"}, text_token("long.txt") + "Enter");
   EXPECT_EQ(l.out, "picked: [averyverylongname.dat]\n") << l.err;
-  EXPECT_EQ(lines_of(screen("long.txt")).at(2).substr(0, 26), "averyverylo~ b.dat        ");
+  EXPECT_EQ(lines_of(screen("long.txt")).at(2).substr(0, 26), "ave~name.dat b.dat        ");
   const Outcome w = run({"pick", pattern("long"), "2"}, "Right Right Right Enter");
   EXPECT_EQ(w.out, "picked: [b.dat]\n") << w.err;  // two entries only: 1, 2, 1, 2
 }

@@ -1,6 +1,8 @@
 // The file list and the current file: picking, stepping and jumping with their wrap rules, an
 // empty directory, long names, the skip list and its editor, and the loader's message for
 // every damaged sample.
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "session.h"
@@ -100,12 +102,52 @@ TEST_F(Files, AnEmptyDirectoryLeadsBackToThePrompt) {
   }
 }
 
-TEST_F(Files, LongNamesShowCutAndOpenInFull) {
-  write_data("A_VERY_LONG_NAME.DAT", sounding());
+TEST_F(Files, LongNamesShowShortenedAndOpenInFull) {
+  // Shortened in the middle, the end kept; two names alike at the start stay apart.
+  write_data("station_19950503_0000.SND", sounding());
+  write_data("station_19950503_0010.SND", sounding());
   const Outcome r = run("Enter" + text("list") + "Enter" + text("drawn") + "Esc y");
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(row("list", 7).find("A_VERY_LONG~ "), std::string::npos) << row("list", 7);
-  EXPECT_EQ(message("drawn"), "Reading A_VERY_LONG_NAME.DAT");
+  EXPECT_NE(row("list", 7).find("sta~0000.SND "), std::string::npos) << row("list", 7);
+  EXPECT_NE(row("list", 7).find("sta~0010.SND "), std::string::npos) << row("list", 7);
+  EXPECT_EQ(message("drawn").rfind("Reading station_19950503_00", 0), 0u) << message("drawn");
+}
+
+// A directory that is not there is said so and asked for again.
+TEST_F(Files, NoSuchDirectory) {
+  const Outcome r = run("\"/nonexistent/snd\" Enter" + text("again") + "Esc");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(message("again"), "No such directory: /nonexistent/snd");
+  EXPECT_NE(rows("again").at(6).find(" Data directory ? > "), std::string::npos);
+}
+
+// The list holds at most 32,767 entries and says so when the directory has more.
+TEST_F(Files, TheListsCapIsSaid) {
+  for (int i = 0; i < 32767 + 3; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.DAT", i);
+    std::ofstream(data_ / name);
+  }
+  const Outcome r = run("Enter" + text("list") + "Esc Esc");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(message("list"), "The list holds the first 32,767 of the directory's 32,770 files.");
+}
+
+// novareel DIR lists DIR without the question; novareel FILE draws it at once and steps on
+// through its directory; F8 then offers that directory.
+TEST_F(Files, DirectoryOrFileArgument) {
+  write_twelve(*this);
+  const Outcome dir = run("Right Enter" + text("picked") + "Esc y", {}, {data_.string()});
+  EXPECT_EQ(dir.status, 2) << dir.err;
+  EXPECT_EQ(message("picked"), reading(2));
+  const Outcome file = run(text("drawn") + "Down" + text("next") + "F8" + text("question") + "Esc",
+                           {"DATADIR=/somewhere/else/"}, {(data_ / "F05.DAT").string()});
+  EXPECT_EQ(file.status, 2) << file.err;
+  EXPECT_EQ(message("drawn"), reading(5));
+  EXPECT_EQ(message("next"), reading(6));
+  EXPECT_NE(rows("question").at(6).find(" Data directory ? > " + data_.string() + "/"),
+            std::string::npos)
+      << rows("question").at(6);
 }
 
 TEST_F(Files, SkipListMatchesTheLastThreeCharacters) {

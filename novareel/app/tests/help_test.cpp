@@ -99,7 +99,7 @@ TEST_F(Help, Errors) {
     std::string utildir;
     std::string message;
   } cases[] = {
-      {"UTILDIR=" + (dir_ / "util").string(), "Unable to open helpfile"},  // no trailing "/"
+      {"UTILDIR=" + (dir_ / "none").string(), "Unable to open helpfile"},  // no such folder
       {"", "Helpfile error"},                                              // first marker #P
       {"", "ERROR: Unexpected End of HelpFile!"},                          // no #X
       {"", "ERROR: Unexpected End of HelpFile!"},                          // no title
@@ -116,10 +116,22 @@ TEST_F(Help, Errors) {
     EXPECT_GT(message_pixels("error", kRed), 50) << i;
     EXPECT_EQ(message("after"), "Display delay set to 1.") << i;
   }
-  // UTILDIR unset: the file is looked for in the current directory (none there).
-  const Outcome r = run("Enter Enter F1" + text("error") + "Enter Esc y", {"UTILDIR="});
-  EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_EQ(message("error"), "Unable to open helpfile|Press any Key.....");
+}
+
+// UTILDIR without its trailing "/" names the folder as well (as FONTS does); unset, the help
+// file beside the program is read.
+TEST_F(Help, FolderWithoutSlashAndBesideTheProgram) {
+  write_data("A.DAT", sounding());
+  help_file(kTwoPages);
+  for (const std::string& env : {"UTILDIR=" + (dir_ / "util").string(), std::string("UTILDIR=")}) {
+    SCOPED_TRACE(env);
+    const Outcome r = run("Enter Enter F1" + text("help") + "Esc Esc y", {env});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(message("help").find("Unable to open helpfile"), std::string::npos);
+    EXPECT_NE(row("help", 5).find(env == "UTILDIR=" ? "NOVAREEL Help" : "Test help"),
+              std::string::npos)
+        << row("help", 5);
+  }
 }
 
 TEST_F(Help, InstalledHelpFileReadsToItsEnd) {

@@ -79,8 +79,13 @@ TEST_F(StartUp, FatalReports) {
        "-ve status returned from _registerfonts(" + (dir_ / "nofonts").string() + "/*.FON)"},
   };
   for (const Case& c : cases) {
+    // The report waits for one key, an extended one read whole, and ends with status 1.
+    for (const char* key : {"Enter", "F2"}) {
+      const Outcome k = run(c.keys + text("fatal") + key, c.env);
+      EXPECT_EQ(k.status, 1) << c.message << " " << key << k.err;
+    }
     const Outcome r = run(c.keys + text("fatal") + "Enter", c.env);
-    EXPECT_EQ(r.status, 0) << c.message << r.err;
+    EXPECT_EQ(r.status, 1) << c.message << r.err;
     std::string all;
     for (const std::string& line : rows("fatal")) all += line + "\n";
     EXPECT_NE(all.find("*** NOVAREEL ERROR ***   code : " + std::to_string(c.code)),

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs novareel in a real terminal under a private tmux server, where no graphics mode can be
-# set: the fatal report for code 4 in text mode, a key, status 0, the terminal as it was and the
+# set: the fatal report for code 4 in text mode, a key, status 1, the terminal as it was and the
 # report on standard error after it.
 # Usage: terminal_test.sh BIN_DIR. Exit 77 (skip) when tmux is missing.
 set -u
@@ -24,7 +24,7 @@ screen | grep -qF "Source file  NR_MAIN  Line " || fail "no source line"
 tm send-keys -t nr a
 for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ -f "$work/rc" ] || fail "novareel did not end"
-[ "$(cat "$work/rc")" = 0 ] || fail "exit status $(cat "$work/rc")"
+[ "$(cat "$work/rc")" = 1 ] || fail "exit status $(cat "$work/rc")"
 terminal_restored "$work/stty" || fail "terminal modes not restored"
 screen | grep -qF "NOVAREEL ERROR" && fail "the report was left on the program's screen"
 # Once the terminal is restored the report is written again on standard error, so it stays.

@@ -3,6 +3,7 @@
 // starting the band again, Esc cancelling, the empty band refused, the pointer held inside the
 // plot, and the legend reachable again afterwards.
 #include <string>
+#include <vector>
 
 #include "session.h"
 
@@ -100,6 +101,18 @@ TEST_F(Zoom, PromptsBandAndTheLegendAfterwards) {
   EXPECT_EQ(outside, 0);
   // After the zoom a click on the legend's Down button reaches it: the next file is read.
   EXPECT_EQ(message("legend").rfind("Reading 95123001.SND", 0), 0u) << message("legend");
+}
+
+// Without a graph on the screen (the only file passed over) F9 says so and changes nothing:
+// the pointer is not held anywhere, so a click on the legend reaches it.
+TEST_F(Session, ZoomWithoutAGraphSaysSo) {
+  write_data("NOTES.DAT", std::vector<uint8_t>(800, 'x'));
+  const Outcome r = run("Enter Enter" + text("drawn") + "F9" + text("f9") + "click(620,276)" +
+                        text("legend") + "Esc y");
+  ASSERT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(message("f9"), "Zoom mode needs a graph on the screen: no file is drawn.");
+  EXPECT_NE(message("legend"), message("f9"));
+  EXPECT_EQ(message("legend"), message("drawn"));  // the same file read again
 }
 
 }  // namespace

@@ -357,6 +357,49 @@ TEST_F(GraphDraw, TitlesAroundThePlot) {
   EXPECT_GT(count(9, 0, 34, 49 - 10, 445), 10);
 }
 
+// The end label centred on the plot's right edge at 635 would be cut at the screen's edge
+// ("12." for "12.0"): with label_right it stands whole, ending at the last column, and the
+// label before it stays where it was.
+TEST_F(GraphDraw, EndLabelMovesLeftToStandWhole) {
+  // The colour-9 pixels of the label band at the right end of the axis.
+  auto band = [] {
+    gfx::setvieworg(0, 0);
+    std::vector<int16_t> cells;
+    for (int y = 445 + 3; y < 445 + 3 + 14; ++y)
+      for (int x = 596; x <= 639; ++x) cells.push_back(gfx::getpixel(x, y) == 9);
+    return cells;
+  };
+  graphdesc g = linear(1.0, 12.0, 0, 10);
+  g.xdec = 1;
+  g.lblsize = 1;
+  g.nomaintitle = g.notitles = 1;
+  graph_draw(g);
+  const auto cut = band();
+  const int before_right = count(9, 540, 448, 595, 462);
+  ASSERT_GT(before_right, 10);
+
+  gfx::setvieworg(0, 0);
+  gfx::clearscreen(gfx::kClearScreen);
+  g = linear(1.0, 12.0, 0, 10);
+  g.xdec = 1;
+  g.lblsize = 1;
+  g.nomaintitle = g.notitles = 1;
+  g.label_right = 639;
+  graph_draw(g);
+  const auto whole = band();
+  EXPECT_NE(whole, cut);
+  EXPECT_EQ(count(9, 540, 448, 595, 462), before_right);  // "10.9" unmoved
+
+  // The same as "12.0" written whole with its last column at 639.
+  gfx::setvieworg(0, 0);
+  gfx::clearscreen(gfx::kClearScreen);
+  gfx::setvieworg(49, 445);
+  graph_setfont(1);
+  const int w = gfx::getgtextextent("12.0");
+  graph_text(static_cast<int16_t>(639 - 49 - w + 1), 3, 1, "12.0", 0);
+  EXPECT_EQ(band(), whole);
+}
+
 TEST_F(GraphDraw, NoLabelsPutsTitlesAtTheirFixedPlaces) {
   graphdesc g = linear(0, 10, 0, 10);
   g.nolabels = 1;

@@ -210,6 +210,44 @@ TEST_F(Iono, ZoomLimitsKeptForTheSameModeLetterOnly) {
   }
 }
 
+// F11 after a P-mode zoom: the other plot type starts from its own defaults, not from the
+// zoomed limits in the first type's units; a zoom of another mode is kept.
+TEST_F(Iono, PlotTypeSwitchStartsFromItsOwnDefaults) {
+  ctx_.iono.state.pmode_type = 0;  // range and phase against pulse sets
+  auto p = small_sounding("P");
+  make_current(p);
+  draw();
+  ZoomArea z;
+  iono_fill_zoom(ctx_.iono, z);
+  z.x_min = 100, z.x_max = 200, z.y_min = 100, z.y_max = 300;  // pulse sets, km
+  iono_apply_zoom(ctx_.iono, z);
+  draw();
+  EXPECT_DOUBLE_EQ(iono_limits(ctx_.iono.state).x_max, 200);
+  EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF11), EV_DRAW);
+  draw();
+  IonoLimits l = iono_limits(ctx_.iono.state);
+  EXPECT_DOUBLE_EQ(l.x_min, 0);  // km of the RMS plot's own range
+  EXPECT_DOUBLE_EQ(l.x_max, 600);
+  EXPECT_DOUBLE_EQ(l.y_min, 0);  // ADC counts
+  EXPECT_DOUBLE_EQ(l.y_max, 3000);
+  EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF11), EV_DRAW);
+  draw();
+  l = iono_limits(ctx_.iono.state);
+  EXPECT_DOUBLE_EQ(l.x_max, 400);
+  EXPECT_DOUBLE_EQ(l.y_max, 600);
+
+  // An I-mode zoom survives F11, which changes nothing on an ionogram of mode I.
+  make_current(small_sounding("I"));
+  draw();
+  iono_fill_zoom(ctx_.iono, z);
+  z.x_min = 3, z.x_max = 4, z.y_min = 100, z.y_max = 200;
+  iono_apply_zoom(ctx_.iono, z);
+  EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF11), EV_DRAW);
+  draw();
+  EXPECT_DOUBLE_EQ(iono_limits(ctx_.iono.state).x_max, 4);
+  ctx_.iono.state.pmode_type = 1;
+}
+
 TEST_F(Iono, LogAxisZoomTakesItsLimitsFromTheBandColumns) {
   auto s = small_sounding("I");
   s.sct.sweep_type = 1;
@@ -492,7 +530,7 @@ TEST_F(Iono, UnknownModeEndsTheProgramAtItsFirstPulseSet) {
         nr::testing::open_viewer_windows(ctx_);
         end_with_fatal(ctx_, *ctx_.fatal);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(nr::kFatalStatus), "");
   ctx_.fatal.reset();
   // Without pulse sets nothing is plotted and nothing ends.
   auto empty = small_sounding("X");

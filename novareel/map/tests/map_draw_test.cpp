@@ -267,6 +267,25 @@ TEST_F(MapDraw, DataLinkTakesTheIonogramsLimits) {
   }
 }
 
+// The unzoomed ionogram of a 2-20 MHz sounding ends at 20 MHz times the axis' single-precision
+// factor (19.99999994 MHz): the linked map still draws the pulse sets at both ends.
+TEST_F(MapDraw, DataLinkKeepsThePulseSetsAtTheEnds) {
+  snd::Sct sct = map_test::make_sct("I");
+  sct.sweep_type = 0;
+  const EchoSpec low = echo(2000, -0.3, 0.3), high = echo(2000, 0.02, -0.02);
+  const std::vector<PulseSetSpec> sets = {{20000, 10, {low}}, {200000, 10, {high}}};
+  map_test::write_sounding(dir_.string(), "ends.dat", sct, sets);
+  map_test::choose_file(dir_.string(), "ends.dat");
+  nr::iono_draw(map_test::viewer(), map_test::viewer().iono, 0,
+                nr::main_window_rect(map_test::viewer().screen), nr::kMainWindow);
+  ASSERT_LT(nr::iono_limits(map_test::viewer().iono.state).x_max, 20.0);
+  map_test::viewer().map.settings.data_link = 1;
+  draw(sct, sets, "ends_map.dat");
+  const auto limits = map_test::linear_limits(2000000, 20000000);
+  expect_spots({spot(low, 20000, map_test::band_colour(limits, 2000000)),
+                spot(high, 200000, map_test::band_colour(limits, 20000000))});
+}
+
 TEST_F(MapDraw, ZoomAndWindowReset) {
   const EchoSpec e = echo(2000, -0.05, 0.04);  // about 48 km east, 32 km north at 5 MHz
   const std::vector<PulseSetSpec> sets = {{50000, 10, {e}}};

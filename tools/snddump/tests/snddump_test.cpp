@@ -433,7 +433,7 @@ TEST(SnddumpProgram, ExitStatuses) {
 
   auto r = run_snddump({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Usage: snddump"), std::string::npos);
+  EXPECT_NE(r.out.find("usage: snddump"), std::string::npos);
   r = run_snddump({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(snddump::kVersion) + "\n");

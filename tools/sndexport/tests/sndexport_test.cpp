@@ -217,11 +217,11 @@ TEST(Arguments, BadOnesExitTwoWithTheUsage) {
   for (const auto& args : bad) {
     const auto r = sndexport(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
-    EXPECT_NE(r.err.find("Usage: sndexport"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: sndexport"), std::string::npos) << r.err;
   }
   const auto help = sndexport({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: sndexport"), std::string::npos);
+  EXPECT_NE(help.out.find("usage: sndexport"), std::string::npos);
   const auto version = sndexport({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("sndexport ", 0), 0u);

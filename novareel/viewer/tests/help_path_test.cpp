@@ -1,0 +1,34 @@
+// Where the help file is looked for: UTILDIR with or without its "/", beside the program, or
+// in the installed layout's share folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "viewer.h"
+
+namespace nr {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HelpFilePath, UtildirProgramFolderOrInstalled) {
+  const fs::path root = fs::temp_directory_path() / ("nr_help_path_" + std::to_string(::getpid()));
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "share" / "novareel");
+  std::ofstream(root / "share" / "novareel" / "NOVAREEL.HLP") << "#T x\n#X\n";
+  const std::string bin = (root / "bin").string();
+  EXPECT_EQ(help_file_path("/u/", bin), "/u/NOVAREEL.HLP");
+  EXPECT_EQ(help_file_path("/u", bin), "/u/NOVAREEL.HLP");
+  EXPECT_EQ(help_file_path("", bin), "NOVAREEL.HLP");  // set but empty: the current folder
+  EXPECT_EQ(help_file_path(nullptr, bin), bin + "/../share/novareel/NOVAREEL.HLP");
+  std::ofstream(root / "bin" / "NOVAREEL.HLP") << "#T x\n#X\n";
+  EXPECT_EQ(help_file_path(nullptr, bin), bin + "/NOVAREEL.HLP");
+  EXPECT_EQ(help_file_path(nullptr, ""), "NOVAREEL.HLP");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace nr
