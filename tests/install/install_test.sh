@@ -48,7 +48,7 @@ cmake -S "$(dirname "$0")/consumer" -B "$work/consumer" -G Ninja \
   -DCMAKE_PREFIX_PATH="$root" >"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "find_package failed"; }
 cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "consumer build failed"; }
 "$work/consumer/count_echoes" "$sample" >"$work/count" || fail "consumer failed on $sample"
-grep -qE '^[A-Za-z]* [0-9]+$' "$work/count" || fail "consumer printed $(cat "$work/count")"
+grep -qE '^[A-Za-z]* [0-9]+ [0-9]+$' "$work/count" || fail "consumer printed $(cat "$work/count")"
 sed -i "s|^prefix=.*|prefix=$root|" "$root/lib/pkgconfig/sounding.pc"
 flags=$(PKG_CONFIG_PATH=$root/lib/pkgconfig pkg-config --cflags --libs sounding)
 # shellcheck disable=SC2086

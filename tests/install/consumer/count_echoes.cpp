@@ -1,15 +1,14 @@
-// Prints a sounding's site and the number of its pulse sets, read with the installed library.
+// Prints a sounding's site, its pulse sets and its echoes, read with the installed library.
 #include <cstdio>
 
-#include "sounding.h"
+#include "sounding_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  std::FILE* f = std::fopen(argv[1], "rb");
-  if (f == nullptr) return 1;
-  snd::Sct sct;
-  if (!snd::read_sct(f, sct)) return 1;
-  std::printf("%s %d\n", sct.site_code.c_str(), snd::count_chain(f, snd::kSctSize));
-  std::fclose(f);
+  snd::SoundingReader reader;
+  if (reader.open(argv[1]) != snd::OpenStatus::Ok) return 1;
+  long echoes = 0;
+  for (auto ps = reader.next(); ps.ok(); ps = reader.next()) echoes += ps.echo_count;
+  std::printf("%s %u %ld\n", reader.sct().site_code.c_str(), reader.pulse_set_count(), echoes);
   return 0;
 }
