@@ -73,7 +73,7 @@ constexpr const char* kUsage =
     "  DATADIR    default data directory (unset: the current directory)\n"
     "  FONTS      folder of the .FON bitmap fonts (asked for when unset)\n"
     "  UTILDIR    folder of the help file NOVAREEL.HLP (unset: beside the program, or\n"
-    "             ../share/novareel/ from it where it is installed)\n"
+    "             ../share/ionosonde-suite/ where installed)\n"
     "  LPT1       where prints go: a device, |command (e.g. |lp -o raw) or a file\n"
     "  LOGDEVICE  log output: stdout, stderr, stdprn or a file to append to\n"
     "  SNDVIDEO   window, terminal or headless (unset: a window, else the terminal)\n"

@@ -9,7 +9,8 @@ namespace nr {
 namespace {
 
 constexpr const char* kHelpFile = "NOVAREEL.HLP";
-constexpr const char* kInstalledHelpDir = "share/novareel";  // from the program's bin folder
+// The suite's data folder from the program's bin folder, as the install rules place it.
+constexpr const char* kInstalledHelpDir = SND_DATADIR_FROM_BINDIR;
 
 }  // namespace
 
@@ -21,7 +22,7 @@ std::string help_file_path(const char* utildir, const std::string& program_dir) 
   }
   if (program_dir.empty()) return kHelpFile;
   const std::string beside = program_dir + "/" + kHelpFile;
-  const std::string installed = program_dir + "/../" + kInstalledHelpDir + "/" + kHelpFile;
+  const std::string installed = program_dir + "/" + kInstalledHelpDir + "/" + kHelpFile;
   std::error_code ec;
   if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
     return installed;

@@ -94,7 +94,7 @@ struct ScreenInfo {
 TextRect main_window_rect(const ScreenInfo& screen);
 
 // Where the help file is read: UTILDIR's folder (with or without its trailing "/"); UTILDIR
-// unset, beside the program, or in ../share/novareel/ from it where it is installed there.
+// unset, beside the program, or in ../share/ionosonde-suite/ from it where it is installed there.
 std::string help_file_path(const char* utildir, const std::string& program_dir);
 
 // The current file of the file list and its directory, as the loader needs them.

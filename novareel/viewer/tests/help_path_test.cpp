@@ -17,13 +17,14 @@ namespace fs = std::filesystem;
 TEST(HelpFilePath, UtildirProgramFolderOrInstalled) {
   const fs::path root = fs::temp_directory_path() / ("nr_help_path_" + std::to_string(::getpid()));
   fs::create_directories(root / "bin");
-  fs::create_directories(root / "share" / "novareel");
-  std::ofstream(root / "share" / "novareel" / "NOVAREEL.HLP") << "#T x\n#X\n";
+  const fs::path installed = root / "bin" / SND_DATADIR_FROM_BINDIR;
+  fs::create_directories(installed);
+  std::ofstream(installed / "NOVAREEL.HLP") << "#T x\n#X\n";
   const std::string bin = (root / "bin").string();
   EXPECT_EQ(help_file_path("/u/", bin), "/u/NOVAREEL.HLP");
   EXPECT_EQ(help_file_path("/u", bin), "/u/NOVAREEL.HLP");
   EXPECT_EQ(help_file_path("", bin), "NOVAREEL.HLP");  // set but empty: the current folder
-  EXPECT_EQ(help_file_path(nullptr, bin), bin + "/../share/novareel/NOVAREEL.HLP");
+  EXPECT_EQ(help_file_path(nullptr, bin), bin + "/" SND_DATADIR_FROM_BINDIR "/NOVAREEL.HLP");
   std::ofstream(root / "bin" / "NOVAREEL.HLP") << "#T x\n#X\n";
   EXPECT_EQ(help_file_path(nullptr, bin), bin + "/NOVAREEL.HLP");
   EXPECT_EQ(help_file_path(nullptr, ""), "NOVAREEL.HLP");
