@@ -1,0 +1,94 @@
+"""Ionosonde soundings in Python: the suite's sounding reader, echo physics, scaler and
+pictures, with every echo quantity as a numpy array.
+
+    import soundings
+    s = soundings.open("samples/95123000.SND")
+    s.header["time"], len(s), s.freq_hz, s.range_km, s.colour
+    df = s.to_pandas()          # one row per echo, the columns of `snddump --echoes`
+    ds = s.to_xarray()          # dimension "echo", coordinates pset, frequency, range
+
+Every function has a docstring: help(soundings.open).
+"""
+
+from ._core import Mapping, PulseSet, Sounding, open, read_dir  # noqa: F401
+
+__all__ = ["open", "read_dir", "Sounding", "PulseSet", "Mapping"]
+
+# The columns of `snddump --echoes`, in its order, with the Sounding attribute each comes from.
+# "file" and "time_utc" are per sounding.
+ECHO_COLUMNS = [
+    ("pset", "pset"),
+    ("freq_hz", "freq_hz"),
+    ("tik", "tik"),
+    ("mean_noise", "mean_noise"),
+    ("range_bin", "range_bin"),
+    ("range_km", "range_km"),
+    ("colour_phase_rad", "colour_phase"),
+    ("echo_colour", "colour"),
+    ("east_phase_rad", "east_phase"),
+    ("east_baseline_m", "east_baseline"),
+    ("north_phase_rad", "north_phase"),
+    ("north_baseline_m", "north_baseline"),
+    ("k_phase_rad", "k_phase"),
+    ("east_km", "east_km"),
+    ("north_km", "north_km"),
+    ("doppler_mps", "doppler_mps"),
+]
+
+
+def _require(package, purpose):
+    try:
+        return __import__(package)
+    except ImportError as e:
+        raise ImportError(
+            f"{purpose} needs the {package} package, which is not installed "
+            f"(Debian: apt-get install python3-{package}; else pip install {package})"
+        ) from e
+
+
+def _to_pandas(self):
+    """to_pandas() -> pandas.DataFrame
+
+    One row per echo with the columns of `snddump --echoes` (file, time_utc, pset, freq_hz,
+    tik, mean_noise, range_bin, range_km, colour_phase_rad, echo_colour, east_phase_rad,
+    east_baseline_m, north_phase_rad, north_baseline_m, k_phase_rad, east_km, north_km,
+    doppler_mps), plus amplitude. Raises ImportError with a clear message when pandas is not
+    installed. Concatenate the frames of several soundings with pandas.concat.
+    """
+    pd = _require("pandas", "Sounding.to_pandas()")
+    n = len(self.pset)
+    data = {"file": [self.path] * n,
+            "time_utc": pd.Series([self.header["time"]] * n, dtype="datetime64[ns, UTC]")}
+    for name, attr in ECHO_COLUMNS:
+        data[name] = getattr(self, attr)
+    data["amplitude"] = self.amplitude
+    return pd.DataFrame(data)
+
+
+def _to_xarray(self):
+    """to_xarray() -> xarray.Dataset
+
+    The echo quantities as data variables over the dimension "echo", with the coordinates
+    pset, frequency (Hz) and range (km), and the header's time, site and mode as attributes.
+    Raises ImportError with a clear message when xarray is not installed.
+    """
+    xr = _require("xarray", "Sounding.to_xarray()")
+    coords = {"pset": ("echo", self.pset), "frequency": ("echo", self.freq_hz),
+              "range": ("echo", self.range_km)}
+    data_vars = {}
+    for name, attr in ECHO_COLUMNS:
+        if attr in ("pset", "freq_hz", "range_km"):
+            continue
+        data_vars[name] = ("echo", getattr(self, attr))
+    data_vars["amplitude"] = ("echo", self.amplitude)
+    h = self.header
+    attrs = {"file": self.path, "time_utc": h["time"].isoformat(), "site": h["site"],
+             "mode": h["mode"], "warnings": "; ".join(self.warnings)}
+    ds = xr.Dataset(data_vars, coords=coords, attrs=attrs)
+    ds["frequency"].attrs["units"] = "Hz"
+    ds["range"].attrs["units"] = "km"
+    return ds
+
+
+Sounding.to_pandas = _to_pandas
+Sounding.to_xarray = _to_xarray
