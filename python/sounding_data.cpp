@@ -37,7 +37,8 @@ bool FileBytes::load(const std::string& path, std::size_t max_bytes, int& errno_
     ::close(fd);
     return false;
   }
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+  // Small files are read whole (cheaper than the page faults of a mapping); large ones mapped.
+  if (S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kMapFromBytes)) {
     void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (p != MAP_FAILED) {
       ::close(fd);
@@ -47,11 +48,12 @@ bool FileBytes::load(const std::string& path, std::size_t max_bytes, int& errno_
       return true;
     }
   }
-  // A pipe, a device or an empty file: read what there is, blocking from here on.
+  // A small file, a pipe or a device: read what there is, blocking from here on.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  uint8_t chunk[65536];
+  if (S_ISREG(st.st_mode)) copy_.reserve(static_cast<std::size_t>(st.st_size));
+  std::vector<uint8_t> chunk(65536);
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       errno_value = errno;
@@ -64,7 +66,7 @@ bool FileBytes::load(const std::string& path, std::size_t max_bytes, int& errno_
       ::close(fd);
       return false;
     }
-    copy_.insert(copy_.end(), chunk, chunk + n);
+    copy_.insert(copy_.end(), chunk.begin(), chunk.begin() + n);
   }
   ::close(fd);
   data_ = copy_.data();

@@ -14,8 +14,8 @@
 
 namespace pysnd {
 
-// The bytes of one file: a read-only private mapping, or a copy for what cannot be mapped
-// (a pipe, an empty file).
+// The bytes of one file: a read-only private mapping of a large file, or the file read once
+// (a small file, a pipe).
 class FileBytes {
  public:
   FileBytes() = default;
@@ -80,6 +80,8 @@ struct SoundingData {
   std::string failure_message;
 };
 
+// Files from this size on are mapped; smaller ones are read whole.
+inline constexpr std::size_t kMapFromBytes = std::size_t{4} << 20;
 // Largest input read into memory when it cannot be mapped.
 inline constexpr std::size_t kMaxCopiedBytes = std::size_t{1} << 30;
 

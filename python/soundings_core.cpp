@@ -134,7 +134,8 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "Compiled core of the soundings module (use the soundings package).";
 
   py::class_<FileBytes, std::shared_ptr<FileBytes>>(m, "Mapping",
-      "The bytes of one sounding file, mapped read-only (or read once). Sample arrays view them.")
+      "The bytes of one sounding file: read once (a large file is mapped read-only). Sample\n"
+      "arrays view them in place.")
       .def_property_readonly("size", &FileBytes::size, "Bytes in the file.")
       .def_property_readonly("mapped", &FileBytes::mapped,
                              "True when the file is memory-mapped, False when it was read whole.");
@@ -267,7 +268,7 @@ PYBIND11_MODULE(_core, m) {
       },
       py::arg("path"),
       "open(path) -> Sounding\n\n"
-      "Reads a sounding file once (memory-mapped) and returns its header, pulse sets and every\n"
+      "Reads a sounding file once (a large one is memory-mapped) and returns its header, pulse sets and every\n"
       "echo's quantities. Raises FileNotFoundError for a missing file, OSError when it cannot\n"
       "be read, ValueError (with the reader's message) when it is not a sounding. Damage found\n"
       "past the header is not an error: it is listed in Sounding.warnings.");

@@ -105,7 +105,7 @@ def test_samples_view_the_file_in_place(samples):
     ps = s[10]
     a = ps.samples
     assert a.dtype == np.int16 and a.shape == (ps.n_echoes, (w - 1) // 2, 2)
-    assert a.base is s.mapping and s.mapping.mapped
+    assert a.base is s.mapping and s.mapping.size == path.stat().st_size
     assert not a.flags.writeable or not a.flags.owndata
     # The records of pulse set 10 in the file: after the header and the records before it.
     offset = 666 + sum(22 + p.n_echoes * 2 * w for p in list(s)[:10]) + 22
