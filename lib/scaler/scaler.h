@@ -148,7 +148,19 @@ class Scaler {
   void add_pulse_set(const Pct& pct, std::span<const int16_t> records, uint16_t words_per_echo);
   ScaleResult finish();
 
-  struct Echo;  // one echo group (internal)
+  // One echo group: adjacent range bins of one colour sign in one pulse set (internal).
+  struct Echo {
+    int step = 0;  // index of the sounding frequency among the sweep's, rising
+    double freq_mhz = 0;
+    double range_km = 0;
+    double amplitude = 0;  // peak RMS sample amplitude, ADC counts
+    double east_km = 0, north_km = 0, doppler_mps = 0;
+    int sign = 0;  // sign of the colour phase
+    int bins = 0;  // range bins in the group
+    int cls = 0;   // EchoClass of the scaler's internals
+    bool ordinary = false;
+    int trace = -1;  // index of the followed trace, -1 for none
+  };
 
  private:
   Settings settings_;
