@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "output.h"
+#include "scale_file.h"
 #include "sounding_data.h"
 
 namespace py = pybind11;
@@ -272,6 +274,46 @@ PYBIND11_MODULE(_core, m) {
       "echo's quantities. Raises FileNotFoundError for a missing file, OSError when it cannot\n"
       "be read, ValueError (with the reader's message) when it is not a sounding. Damage found\n"
       "past the header is not an error: it is listed in Sounding.warnings.");
+
+  m.def(
+      "_scale_json",
+      [](py::object what) {
+        // A Sounding is scaled from the bytes it already holds; a path is read here.
+        std::string path;
+        std::shared_ptr<FileBytes> bytes;
+        if (py::isinstance<SoundingData>(what)) {
+          const auto& s = what.cast<const SoundingData&>();
+          path = s.path;
+          bytes = s.bytes;
+        } else {
+          path = py::str(py::module_::import("os").attr("fspath")(what));
+        }
+        snd::scaler::FileOutcome out;
+        {
+          py::gil_scoped_release unlocked;
+          out = bytes ? snd::scaler::scale_bytes(std::span<const uint8_t>(bytes->data(), bytes->size()))
+                      : snd::scaler::scale_file(path);
+        }
+        if (out.status == snd::scaler::FileStatus::Refused) {
+          std::error_code ec;
+          if (!bytes && !std::filesystem::exists(path, ec)) {
+            errno = ENOENT;
+            PyErr_SetFromErrnoWithFilename(PyExc_FileNotFoundError, path.c_str());
+            throw py::error_already_set();
+          }
+          throw py::value_error(path + ": " + out.message);
+        }
+        if (out.status == snd::scaler::FileStatus::NotScalable)
+          throw py::value_error(path + ": " + out.message);
+        snd::scaler::Record r;
+        r.file = path;
+        r.time = out.sct.first_pulse;
+        r.station = snd::scaler::station_of(out.sct);
+        r.mode = out.sct.mode;
+        r.result = std::move(out.result);
+        return snd::scaler::json_document(std::span<const snd::scaler::Record>(&r, 1));
+      },
+      py::arg("sounding_or_path"), "The scaler's JSON document of one sounding (see soundings.scale).");
 
   m.def(
       "read_dir",

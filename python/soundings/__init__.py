@@ -10,9 +10,28 @@ pictures, with every echo quantity as a numpy array.
 Every function has a docstring: help(soundings.open).
 """
 
-from ._core import Mapping, PulseSet, Sounding, open, read_dir  # noqa: F401
+import json as _json
 
-__all__ = ["open", "read_dir", "Sounding", "PulseSet", "Mapping"]
+from ._core import Mapping, PulseSet, Sounding, open, read_dir  # noqa: F401
+from . import _core
+
+__all__ = ["open", "read_dir", "scale", "Sounding", "PulseSet", "Mapping"]
+
+
+def scale(sounding_or_path):
+    """scale(sounding_or_path) -> dict
+
+    Scales a sounding (a Sounding from open(), or a path) with the suite's automatic scaler,
+    exactly as `sndscale --format json` does, and returns its record: "file", "time_utc",
+    "station", "mode", "characteristics" (each URSI characteristic by its column name, e.g.
+    "foF2", "hpF", "M3000F2", with its URSI code, name, units, "value" (None where the
+    ionogram does not show it), "confidence", the URSI letters and a note), "traces" (per
+    layer and polarization the frequency, range, amplitude, position and Doppler lists),
+    "drift" (vx, vy, vz in m/s with the residual), "flags", "gyro_mhz" and "stepping".
+    Raises FileNotFoundError for a missing file and ValueError when the file is not a
+    sounding or not of a mode the scaler reads (I, B).
+    """
+    return _json.loads(_core._scale_json(sounding_or_path))["soundings"][0]
 
 # The columns of `snddump --echoes`, in its order, with the Sounding attribute each comes from.
 # "file" and "time_utc" are per sounding.

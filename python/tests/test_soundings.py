@@ -164,9 +164,33 @@ def test_fuzz_corpus_never_crashes(samples, tmp_path):
     assert len(inputs) > 20
     for path in inputs:
         try:
+            soundings.scale(str(path))
+        except ValueError:
+            pass
+        try:
             s = soundings.open(str(path))
         except ValueError:
             continue
         assert len(s.pset) == len(s.samples) == sum(p.n_echoes for p in s)
         assert np.all(np.isfinite(s.amplitude))
         assert all(math.isfinite(float(x)) or math.isnan(float(x)) for x in s.east_km[:5])
+
+
+@pytest.mark.parametrize("name", ["95123000", "95123002", "95123005"])
+def test_scale_equals_sndscale_json(samples, name):
+    import json
+    path = str(samples / f"{name}.SND")
+    out = subprocess.run([tool("sndscale"), "--format", "json", path], check=True,
+                         capture_output=True, text=True).stdout
+    want = json.loads(out)["soundings"][0]
+    assert soundings.scale(path) == want
+    assert soundings.scale(soundings.open(path)) == want
+
+
+def test_scale_errors(samples):
+    with pytest.raises(FileNotFoundError):
+        soundings.scale(str(samples / "missing.SND"))
+    with pytest.raises(ValueError):
+        soundings.scale(str(samples / "OPERLOG.TXT"))
+    with pytest.raises(ValueError, match="mode"):
+        soundings.scale(str(samples / "95123011.SND"))  # P mode
