@@ -14,6 +14,7 @@
 #include "platform/testing.h"
 #include "pulsview.h"
 #include "sounding_file.h"
+#include "support/real_clock.h"
 
 namespace {
 
@@ -109,24 +110,10 @@ void BM_KeyCheck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(dos::kbhit());
 }
 
-// The same key check in a window or a terminal, on a real clock: a presenter that only keeps
-// time, between pieces of work of about an echo's text (arg: 1 with the key check, 0 without).
-class RealClock : public platform::Presenter {
- public:
-  void present(const platform::Screen&) override {}
-  void wait_events(int, bool, std::vector<platform::InputEvent>&) override {}
-  uint32_t now_ms() override {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start_)
-                        .count());
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
+// The same key check in a window or a terminal, on a real clock, between pieces of work of about
+// an echo's text (arg: 1 with the key check, 0 without).
 void BM_WorkAndKeyCheckOnARealClock(benchmark::State& state) {
-  platform::runtime::install(std::make_unique<RealClock>());
+  platform::runtime::install(std::make_unique<testsupport::RealClockPresenter>());
   const bool check = state.range(0) != 0;
   uint64_t sum = 0;
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "pulsview.h"
+#include "support/scratch.h"
 
 namespace pvtest {
 namespace {
@@ -128,11 +129,10 @@ TEST(Colours, ReadingWarningsBlink) {
     snd.add_set(26000, 2);
     std::vector<uint8_t> bytes = snd.bytes();
     c.damage(snd, bytes);
-    char tmpl[] = "/tmp/pv_colours_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    write_bytes(std::string(tmpl) + "/a.snd", bytes);
-    EXPECT_EXIT(browse_until_warning(tmpl), testing::ExitedWithCode(3), c.colours) << c.name;
-    std::filesystem::remove_all(tmpl);
+    const testsupport::ScratchDir dir("pv_colours");
+    write_bytes((dir / "a.snd").string(), bytes);
+    EXPECT_EXIT(browse_until_warning(dir.path().string()), testing::ExitedWithCode(3), c.colours)
+        << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "fixture.h"
 #include "session.h"
+#include "support/scratch.h"
 
 namespace pvtest {
 namespace {
@@ -22,10 +23,7 @@ void update_expected(const std::string& name, const std::string& text) {
 }
 
 std::string expected(const std::string& name) {
-  std::ifstream in(std::string(PV_EXPECTED_DIR) + "/" + name, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return testsupport::read_file(std::string(PV_EXPECTED_DIR) + "/" + name);
 }
 
 Sounding report_sounding() {

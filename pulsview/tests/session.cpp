@@ -1,6 +1,7 @@
 // Headless runs of pulsview for the end-to-end tests.
 #include "session.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -46,17 +47,19 @@ bool Screen::contains(const std::string& text) const {
   return false;
 }
 
-Session::Session() {
-  char tmpl[] = "/tmp/pulsview-test.XXXXXX";
-  if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  dir_ = tmpl;
-  data_ = dir_ + "/data";
-  std::filesystem::create_directory(data_);
+namespace {
+
+// A test may hold several sessions at once: each gets a scratch directory of its own.
+std::string next_scratch_name() {
+  static std::atomic<int> sessions{0};
+  return "pulsview" + std::to_string(++sessions);
 }
 
-Session::~Session() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+}  // namespace
+
+Session::Session()
+    : scratch_(next_scratch_name()), dir_(scratch_.path().string()), data_(dir_ + "/data") {
+  std::filesystem::create_directory(data_);
 }
 
 std::string Session::read(const std::string& name) const {

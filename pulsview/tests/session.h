@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace pvtest {
 
 // One text dump: the screen's rows as Unicode text.
@@ -23,7 +25,6 @@ struct Screen {
 class Session {
  public:
   Session();
-  ~Session();
   // The scratch directory (dumps, reports) and the data directory inside it, where pulsview runs.
   const std::string& dir() const { return dir_; }
   const std::string& data() const { return data_; }
@@ -39,6 +40,7 @@ class Session {
   const std::string& errors() const { return errors_; }
 
  private:
+  testsupport::ScratchDir scratch_;
   std::string dir_;
   std::string data_;
   std::string errors_;

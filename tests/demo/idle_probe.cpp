@@ -14,24 +14,9 @@
 #include "platform/gfx.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "support/real_clock.h"
 
 namespace {
-
-class RealClock : public platform::Presenter {
- public:
-  void present(const platform::Screen&) override {}
-  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>&) override {
-    if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
-  }
-  uint32_t now_ms() override {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start_)
-                        .count());
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 double cpu_seconds() {
   rusage u{};
@@ -62,7 +47,7 @@ int main() {
   if (std::getenv("SNDVIDEO"))
     platform::init("idle_probe", platform::Preference::WindowFirst);
   else
-    platform::runtime::install(std::make_unique<RealClock>());
+    platform::runtime::install(std::make_unique<testsupport::RealClockPresenter>());
   snd::init_mouse();
   gfx::displaycursor(gfx::kCursorOff);  // a still picture: the presenter has nothing to animate
   measure("kbhit loop", [] {

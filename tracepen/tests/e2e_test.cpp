@@ -33,15 +33,8 @@ struct Outcome {
 class Tracepen : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tracepen_e2e_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
     tracepen_test::write_fixture((dir_ / "data" / "a.dat").string());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
   }
 
   // Runs tracepen with the keys of a script; env lines are NAME=value (NAME= unsets).
@@ -65,7 +58,8 @@ class Tracepen : public ::testing::Test {
     return "shot(" + (dir_ / name).string() + ") ";
   }
 
-  fs::path dir_;
+  testsupport::ScratchDir scratch_{"tracepen_e2e"};
+  fs::path dir_ = scratch_.path();
 };
 
 // Default VGA palette entries of the trace colours.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sndgio.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ TEST(Environment, SetsForTheRestOfTheRunAndRefusesWhatDoesNotFit) {
 TEST(FreeSpace, DirectoriesAndTheCurrentDirectoryRestored) {
   namespace fs = std::filesystem;
   const fs::path start = fs::current_path();
-  const fs::path dir = fs::path(testing::TempDir()) / ("free_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("free");
+  const fs::path& dir = scratch.path();
   struct Case {
     std::string path;
     bool ok;
@@ -128,7 +129,6 @@ TEST(FreeSpace, DirectoriesAndTheCurrentDirectoryRestored) {
     ::rmdir(step.c_str());
   }
   fs::current_path(start);
-  fs::remove_all(dir);
 }
 
 }  // namespace

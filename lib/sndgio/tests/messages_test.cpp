@@ -9,19 +9,12 @@
 #include <string>
 
 #include "sndgio.h"
+#include "support/scratch.h"
 
 namespace {
 
-std::string temp_path(const std::string& name) {
-  return testing::TempDir() + "/msg_" + std::to_string(::getpid()) + "_" + name;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
+using testsupport::ScratchDir;
 
 class LogTest : public testing::Test {
  protected:
@@ -61,18 +54,18 @@ TEST_F(LogTest, UnsetDeviceWritesEveryMessageToStandardError) {
 }
 
 TEST_F(LogTest, FileDeviceGetsEachMessageCompleteAndInOrder) {
-  const std::string path = temp_path("log.txt");
-  std::remove(path.c_str());
+  const ScratchDir dir("msg");
+  const std::string path = (dir.path() / "log.txt").string();
   ::setenv("LOGDEVICE", path.c_str(), 1);
   EXPECT_EQ(snd::lprintf("first %s\n", "line"), 11);
   EXPECT_EQ(read_file(path), "first line\n");  // already closed: all of it is there
   EXPECT_EQ(snd::lprintf("second\n"), 7);
   EXPECT_EQ(read_file(path), "first line\nsecond\n");
-  std::remove(path.c_str());
 }
 
 TEST_F(LogTest, UnopenableFileFallsBackToStandardErrorEveryTime) {
-  const std::string path = temp_path("no_such_dir/log.txt");
+  const ScratchDir dir("msg");
+  const std::string path = (dir.path() / "no_such_dir/log.txt").string();
   ::setenv("LOGDEVICE", path.c_str(), 1);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -96,8 +89,8 @@ TEST_F(LogTest, PrinterDeviceGoesToThePrinterPortOrFallsBack) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error setting stdprn as logdevice\n");
   EXPECT_EQ(err, "no printer\n");
 
-  const std::string path = temp_path("printer.txt");
-  std::remove(path.c_str());
+  const ScratchDir dir("msg");
+  const std::string path = (dir.path() / "printer.txt").string();
   ::setenv("LPT1", path.c_str(), 1);
   std::string expected;
   for (const char* device : {"StdPrn", "prn", "LPT1"}) {  // the device names too, not files
@@ -107,18 +100,16 @@ TEST_F(LogTest, PrinterDeviceGoesToThePrinterPortOrFallsBack) {
     EXPECT_EQ(read_file(path), expected) << device;  // flushed; the stream stays the port's
     EXPECT_TRUE(snd::is_standard_log_stream(snd::getlogdevice())) << device;
   }
-  std::remove(path.c_str());
   ::unsetenv("LPT1");
 }
 
 TEST_F(LogTest, TimeStampedMessagesCarryTheDateLineOnce) {
-  const std::string path = temp_path("stamp.txt");
-  std::remove(path.c_str());
+  const ScratchDir dir("msg");
+  const std::string path = (dir.path() / "stamp.txt").string();
   ::setenv("LOGDEVICE", path.c_str(), 1);
   const int first = snd::ltprintf("m1\n");
   const int second = snd::ltprintf("m2\n");
   const std::string log = read_file(path);
-  std::remove(path.c_str());
   // "\nWww dd-Mmm-yy (jjj)\n" then "  hh:mm:ss  m1\n" then "  hh:mm:ss  m2\n".
   ASSERT_EQ(log.size(), 21u + 15u + 15u) << log;
   EXPECT_EQ(first, 21 + 15);
@@ -146,13 +137,13 @@ TEST_F(LogTest, FatalReportNamesMessageModuleAndLineAndExitsWithOne) {
       {17, "x", "*** Error ***  Unknown error  Sounding aborted  (x:122)\n"},
       {-1, "x", "*** Error ***  Unknown error  Sounding aborted  (x:122)\n"},
   };
+  const ScratchDir dir("msg");
   for (const Case& c : cases) {
-    const std::string path = temp_path("fatal.txt");
+    const std::string path = (dir.path() / "fatal.txt").string();
     std::remove(path.c_str());
     ::setenv("LOGDEVICE", path.c_str(), 1);
     EXPECT_EXIT(snd::snderror(c.code, 122, c.module), testing::ExitedWithCode(1), "");
     EXPECT_EQ(read_file(path), c.expected);
-    std::remove(path.c_str());
   }
 }
 

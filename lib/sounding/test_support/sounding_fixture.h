@@ -31,6 +31,15 @@ inline Sct make_sct(uint16_t pulses = 2, uint16_t adcs = 4, uint16_t pct_count =
   return s;
 }
 
+// A PCT with the given length word, index and echo count (which may disagree), the rest 0.
+inline Pct raw_pct(uint16_t length, uint16_t index, uint16_t n_echoes) {
+  Pct p;
+  p.length = length;
+  p.index = index;
+  p.n_echoes = n_echoes;
+  return p;
+}
+
 // Builds a file image: SCT, then records appended with pulse_set() or raw bytes.
 class Image {
  public:

@@ -19,14 +19,7 @@ using snd::PulseSetStatus;
 using snd::SoundingReader;
 using snd::test::Image;
 using snd::test::make_sct;
-
-snd::Pct raw_pct(uint16_t length, uint16_t index, uint16_t n_echoes) {
-  snd::Pct p;
-  p.length = length;
-  p.index = index;
-  p.n_echoes = n_echoes;
-  return p;
-}
+using snd::test::raw_pct;
 
 std::filesystem::path write(const testsupport::ScratchDir& dir, const std::string& name,
                             const std::vector<uint8_t>& bytes) {

@@ -10,6 +10,7 @@
 
 #include "pcl_page.h"
 #include "support/run.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -115,8 +116,7 @@ TEST(Reader, PaletteParametersScaleToEightBits) {
 
 // The program: --help, a refused stream, a written picture.
 TEST(Program, ExitsAndMessages) {
-  const fs::path dir = fs::temp_directory_path() / ("pcl2png_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir dir("pcl2png");
   const auto run = [&](const std::vector<std::string>& args) {
     const testsupport::RunResult r =
         testsupport::run_program(testsupport::bin_path("pcl2png"), args);
@@ -139,7 +139,6 @@ TEST(Program, ExitsAndMessages) {
 
   auto [usage_status, usage] = run({});
   EXPECT_EQ(usage_status, 2);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include <set>
 
 #include "catalog.h"
+#include "echo_physics.h"
 #include "echoes.h"
-#include "phase.h"
 #include "sounding.h"
+#include "sounding_reader.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -64,25 +65,20 @@ Chain walk(const std::vector<uint8_t>& b) {
   return c;
 }
 
-// A read-only FILE over the bytes, for the library's chain walks.
-struct MemFile {
-  explicit MemFile(const std::vector<uint8_t>& b)
-      : f(fmemopen(const_cast<uint8_t*>(b.data()), b.size(), "rb"), &std::fclose) {}
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f;
+// A sounding reader over the bytes in place.
+struct MemReader {
+  explicit MemReader(const std::vector<uint8_t>& b) {
+    EXPECT_EQ(r.open(std::span<const uint8_t>(b), snd::SctCheck::None), snd::OpenStatus::Ok);
+  }
+  snd::SoundingReader r;
 };
 
 // Every pulse set as the viewer's loader reads it, in chain order.
-std::vector<snd::PulseSet> read_all(const std::vector<uint8_t>& b, const snd::Sct& sct) {
-  MemFile m(b);
+std::vector<snd::PulseSet> read_all(const std::vector<uint8_t>& b) {
+  MemReader m(b);
   std::vector<snd::PulseSet> out;
-  std::fseek(m.f.get(), snd::kSctSize, SEEK_SET);
-  const int32_t n = snd::count_chain(m.f.get(), snd::kSctSize);
-  std::fseek(m.f.get(), snd::kSctSize, SEEK_SET);
-  for (int32_t i = 0; i < n; ++i) {
-    snd::PulseSet ps;
-    if (snd::read_pulse_set(m.f.get(), snd::words_per_echo(sct), ps) != snd::ReadStatus::Ok) break;
-    out.push_back(std::move(ps));
-  }
+  for (auto v = m.r.next(); v.ok(); v = m.r.next())
+    out.push_back({v.pct, m.r.words_per_echo(), {v.echoes.begin(), v.echoes.end()}});
   return out;
 }
 
@@ -108,9 +104,8 @@ TEST(SampleFiles, WellFormedOnesAddUp) {
       ASSERT_GT(static_cast<int16_t>(pct.mean_noise), 0);
       ASSERT_LT(pct.length, 32768);
     }
-    MemFile m(f.bytes);
-    const auto checked_count =
-        snd::count_chain_checked(m.f.get(), snd::kSctSize, static_cast<long>(f.bytes.size()));
+    MemReader m(f.bytes);
+    const auto checked_count = m.r.count_chain_checked(snd::kSctSize);
     EXPECT_EQ(checked_count.problem, snd::ChainProblem::None);
     EXPECT_EQ(checked_count.count, sct.pct_count);
   }
@@ -147,14 +142,13 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     const Chain c = walk(f.bytes);
     EXPECT_EQ(c.end, f.bytes.size() + sndsynth::kRecordExcess);
     EXPECT_EQ(sct.pct_count, c.offsets.size());
-    MemFile m(f.bytes);
-    const auto r =
-        snd::count_chain_checked(m.f.get(), snd::kSctSize, static_cast<long>(f.bytes.size()));
+    MemReader m(f.bytes);
+    const auto r = m.r.count_chain_checked(snd::kSctSize);
     EXPECT_EQ(r.problem, snd::ChainProblem::SizeError);
     EXPECT_EQ(r.excess, sndsynth::kRecordExcess);
     EXPECT_EQ(r.count, sct.pct_count - 1);
     // Only the length word is wrong: the record's echoes are all there.
-    EXPECT_EQ(read_all(f.bytes, sct).size(), sct.pct_count);
+    EXPECT_EQ(read_all(f.bytes).size(), sct.pct_count);
   }
   {
     const auto& f = by_damage(Damage::ZeroThenJunk);
@@ -163,8 +157,7 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     EXPECT_EQ(sct.pct_count, c.offsets.size());
     EXPECT_EQ(u16_at(f.bytes, c.end), 0);
     EXPECT_EQ(f.bytes.size(), c.end + 2 + sndsynth::kJunkBytes);
-    MemFile m(f.bytes);
-    EXPECT_EQ(snd::count_chain(m.f.get(), snd::kSctSize), sct.pct_count);
+    EXPECT_EQ(MemReader(f.bytes).r.chain_records(), sct.pct_count);
   }
   {
     const auto& f = by_damage(Damage::CutInEchoes);
@@ -176,14 +169,13 @@ TEST(SampleFiles, DamagedOnesHaveExactlyTheirDamage) {
     const size_t last = c.offsets.back();
     EXPECT_GT(f.bytes.size(), last + snd::kPctSize);
     EXPECT_NE((f.bytes.size() - last - snd::kPctSize) % (2u * snd::words_per_echo(sct)), 0u);
-    EXPECT_EQ(read_all(f.bytes, sct).size(), sct.pct_count - 1u);
+    EXPECT_EQ(read_all(f.bytes).size(), sct.pct_count - 1u);
   }
   {
     const auto& f = by_damage(Damage::SctOnly);
     EXPECT_EQ(f.bytes.size(), snd::kSctSize);
     EXPECT_EQ(sct_of(f.bytes).length, 666);
-    MemFile m(f.bytes);
-    EXPECT_EQ(snd::count_chain(m.f.get(), snd::kSctSize), 0);
+    EXPECT_EQ(MemReader(f.bytes).r.chain_records(), 0);
   }
   {
     const auto& f = by_damage(Damage::NotSounding);
@@ -225,7 +217,7 @@ TEST(SampleFiles, GainsRatiosComeOutAsDesigned) {
   const snd::Sct sct = sct_of(g->bytes);
   EXPECT_EQ(sct.schedule_name.substr(0, 7), "GAINRAT");
   EXPECT_EQ(sct.scenarios[0].n_adcs, 8);
-  const auto sets = read_all(g->bytes, sct);
+  const auto sets = read_all(g->bytes);
   ASSERT_FALSE(sets.empty());
   const auto& first = sets[0];
   // The calibration scan: extremes of X and Y of receivers 0..3 over all records but the last,
@@ -272,17 +264,17 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
       return 3.5 * (0.05 * std::hypot(c.east_km, c.north_km) + 0.5) + (tr ? 1.0 : 3.0);
     };
 
-    nr::phase_setup(sct);
+    const snd::PhaseCodes codes = snd::phase_codes(sct);
     std::vector<ClusterStats> stats(clusters.size());
     int total = 0, placed = 0;
-    for (const auto& ps : read_all(f.bytes, sct)) {
+    for (const auto& ps : read_all(f.bytes)) {
       const double fhz = ps.pct.base_freq * 100.0;
       if (fhz > 9e6) continue;  // above the highest trace only noise echoes come back
       for (size_t e = 0; e < ps.echo_count(); ++e) {
         const auto rec = ps.echo(e);
         // Strong echoes only: noise and interference echoes stay below this.
         if (std::hypot(rec[1], rec[2]) < 500) continue;
-        const auto pos = nr::echo_position(snd::range_bin(rec) * 0.15, fhz, rec);
+        const auto pos = snd::echo_position(codes, snd::range_bin(rec) * snd::kKmPerBin, fhz, rec);
         ++total;
         for (size_t c = 0; c < clusters.size(); ++c) {
           const double d =
@@ -293,7 +285,7 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
           ++s.n;
           s.east += pos.east_km;
           s.north += pos.north_km;
-          s.doppler += nr::echo_doppler(sct.scenarios[1].tx_rate, fhz, rec);
+          s.doppler += snd::echo_doppler(codes, sct.scenarios[1].tx_rate, fhz, rec);
           break;
         }
       }
@@ -322,7 +314,6 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
 // The builder's samples give the intended polarisation sign, position and velocity at every kind
 // of site, across frequencies and ranges.
 TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
-  constexpr double kCPrime = 47713451.59;
   for (auto id : {sndsynth::SiteId::General, sndsynth::SiteId::BL, sndsynth::SiteId::TR1,
                   sndsynth::SiteId::TR2}) {
     const auto& site = sndsynth::site(id);
@@ -334,21 +325,21 @@ TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
       sndsynth::EchoTarget t{
           rng.uniform(150, 400), rng.uniform(2e6, 7e6), c.east_km, c.north_km, c.velocity,
           k % 2 ? 1 : -1,        std::nan("")};
-      const uint16_t bin = static_cast<uint16_t>(t.range_km / 0.15);
+      const uint16_t bin = static_cast<uint16_t>(t.range_km / snd::kKmPerBin);
       std::array<int16_t, 17> rec{};
       rec[0] = static_cast<int16_t>(bin);
       b.write_samples(std::span<int16_t>(rec).subspan(1), b.phases(bin, t, rng), 3000, 0, rng);
-      nr::phase_setup([&] {
+      const snd::PhaseCodes codes = snd::phase_codes([&] {
         snd::Sct s;
         s.site_code = site.code;
         s.multiplexing = site.multiplexing;
         return s;
       }());
-      EXPECT_GT(nr::colour_phase(rec) * t.polarisation, 0.0);
-      const auto pos = nr::echo_position(t.range_km, t.freq_hz, rec);
+      EXPECT_GT(snd::colour_phase(codes, rec) * t.polarisation, 0.0);
+      const auto pos = snd::echo_position(codes, t.range_km, t.freq_hz, rec);
       EXPECT_NEAR(pos.east_km, c.east_km, 1.0);
       EXPECT_NEAR(pos.north_km, c.north_km, 1.0);
-      const double v = -nr::k_phase(rec) * (50 / (2 * t.freq_hz)) * kCPrime;
+      const double v = -snd::k_phase(codes, rec) * (50 / (2 * t.freq_hz)) * snd::kCPrime;
       EXPECT_NEAR(v, c.velocity, 25.0);
     }
   }
@@ -362,10 +353,8 @@ TEST(SndsynthProgram, WritesTheFilesAndListsThem) {
   EXPECT_EQ(r.status, 0) << listing;
   for (const auto& f : samples()) {
     EXPECT_NE(listing.find(f.name + " "), std::string::npos) << f.name;
-    std::ifstream in(dir / "new" / f.name, std::ios::binary);
-    const std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    EXPECT_EQ(got, f.bytes) << f.name;
+    const std::string got = testsupport::read_file(dir / "new" / f.name);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end()), f.bytes) << f.name;
   }
   EXPECT_EQ(testsupport::run_program(exe, {"--help"}).status, 0);
   const testsupport::RunResult no_args = testsupport::run_program(exe, {});
