@@ -84,6 +84,7 @@ void EchoColumns::reserve(std::size_t n) {
   range_bin.reserve(n);
   colour.reserve(n);
   doppler_mps.reserve(n);
+  quality.reserve(n);
 }
 
 double echo_amplitude(const int16_t* record, uint16_t words_per_echo) {
@@ -112,6 +113,12 @@ const char* damage_text(snd::PulseSetStatus s) {
     default:
       return "";
   }
+}
+
+int8_t quality_code(const char* q) {
+  for (int8_t i = 0; i < 3; ++i)
+    if (std::strcmp(q, kQualityNames[i]) == 0) return i;
+  return 0;
 }
 
 }  // namespace
@@ -193,8 +200,11 @@ SoundingData read_sounding(const std::string& path) {
     for (std::size_t e = 0; e < ps.echo_count; ++e) {
       const std::span<const int16_t> rec_words(first + e * w, w);
       const uint16_t bin = static_cast<uint16_t>(rec_words[0]);
-      const double range_km = bin * 0.15;
-      const snd::EchoQuantities q = snd::echo_quantities(codes, tx_rate, range_km, freq, rec_words);
+      // The physics places echoes at bin x 0.15 km, as the displays do; the range column is
+      // the exact decimal bin x 15 / 100, as snddump prints it.
+      const double physics_km = bin * snd::kKmPerBin;
+      const double range_km = bin * 15 / 100.0;
+      const snd::EchoQuantities q = snd::echo_quantities(codes, tx_rate, physics_km, freq, rec_words);
       c.pset.push_back(ps.index);
       c.freq_hz.push_back(freq);
       c.tik.push_back(ps.pct.tik);
@@ -211,6 +221,8 @@ SoundingData read_sounding(const std::string& path) {
       c.east_km.push_back(q.position.east_km);
       c.north_km.push_back(q.position.north_km);
       c.doppler_mps.push_back(q.doppler);
+      c.quality.push_back(quality_code(
+          snd::position_quality(q.position.east_km, q.position.north_km, physics_km)));
       c.amplitude.push_back(echo_amplitude(rec_words.data(), w));
     }
   }

@@ -62,9 +62,13 @@ struct EchoColumns {
   std::vector<double> east_phase, east_baseline, north_phase, north_baseline, k_phase;
   std::vector<double> east_km, north_km;
   std::vector<int32_t> doppler_mps;
+  std::vector<int8_t> quality;  // index into kQualityNames
   std::vector<double> amplitude;
   void reserve(std::size_t n);
 };
+
+// The arrival-position qualities (snd::position_quality), by code.
+inline constexpr const char* kQualityNames[3] = {"ok", "off_vertical", "impossible"};
 
 struct SoundingData {
   std::string path;

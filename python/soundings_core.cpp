@@ -256,7 +256,12 @@ PYBIND11_MODULE(_core, m) {
   SND_COLUMN("north_km", north_km, "Arrival position north of the site, km.");
   SND_COLUMN("doppler_mps", doppler_mps, "Doppler velocity, m/s (truncated toward zero).");
   SND_COLUMN("amplitude", amplitude, "RMS magnitude of the echo's I/Q samples, ADC counts.");
+  SND_COLUMN("quality_code", quality,
+             "Arrival-position quality of each echo as a code: 0 ok, 1 off_vertical (more than\n"
+             "45 degrees from the vertical), 2 impossible (horizontal distance beyond the range).");
 #undef SND_COLUMN
+
+  m.attr("QUALITY_NAMES") = py::make_tuple(kQualityNames[0], kQualityNames[1], kQualityNames[2]);
 
   m.def(
       "open",

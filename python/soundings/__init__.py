@@ -12,7 +12,7 @@ Every function has a docstring: help(soundings.open).
 
 import json as _json
 
-from ._core import Mapping, PulseSet, Sounding, open, read_dir  # noqa: F401
+from ._core import QUALITY_NAMES, Mapping, PulseSet, Sounding, open, read_dir  # noqa: F401
 from . import _core
 
 __all__ = ["open", "read_dir", "scale", "Sounding", "PulseSet", "Mapping"]
@@ -55,6 +55,13 @@ ECHO_COLUMNS = [
 ]
 
 
+def _quality(self):
+    """The arrival-position quality of each echo as text: "ok", "off_vertical" or "impossible"
+    (the quality column of snddump --echoes)."""
+    import numpy as np
+    return np.array(QUALITY_NAMES, dtype=object)[self.quality_code]
+
+
 def _require(package, purpose):
     try:
         return __import__(package)
@@ -71,7 +78,7 @@ def _to_pandas(self):
     One row per echo with the columns of `snddump --echoes` (file, time_utc, pset, freq_hz,
     tik, mean_noise, range_bin, range_km, colour_phase_rad, echo_colour, east_phase_rad,
     east_baseline_m, north_phase_rad, north_baseline_m, k_phase_rad, east_km, north_km,
-    doppler_mps), plus amplitude. Raises ImportError with a clear message when pandas is not
+    doppler_mps, quality), plus amplitude. Raises ImportError with a clear message when pandas is not
     installed. Concatenate the frames of several soundings with pandas.concat.
     """
     pd = _require("pandas", "Sounding.to_pandas()")
@@ -80,6 +87,7 @@ def _to_pandas(self):
             "time_utc": pd.Series([self.header["time"]] * n, dtype="datetime64[ns, UTC]")}
     for name, attr in ECHO_COLUMNS:
         data[name] = getattr(self, attr)
+    data["quality"] = pd.Categorical.from_codes(self.quality_code, categories=list(QUALITY_NAMES))
     data["amplitude"] = self.amplitude
     return pd.DataFrame(data)
 
@@ -100,6 +108,7 @@ def _to_xarray(self):
             continue
         data_vars[name] = ("echo", getattr(self, attr))
     data_vars["amplitude"] = ("echo", self.amplitude)
+    data_vars["quality"] = ("echo", self.quality.astype(str))
     h = self.header
     attrs = {"file": self.path, "time_utc": h["time"].isoformat(), "site": h["site"],
              "mode": h["mode"], "warnings": "; ".join(self.warnings)}
@@ -109,5 +118,6 @@ def _to_xarray(self):
     return ds
 
 
+Sounding.quality = property(_quality)
 Sounding.to_pandas = _to_pandas
 Sounding.to_xarray = _to_xarray

@@ -48,8 +48,12 @@ def test_echo_vectors_equal_snddump(samples, name):
             np.testing.assert_array_equal(got, want, err_msg=column)
         else:
             assert (got == want).all(), column
+    assert list(s.quality) == [r["quality"] for r in rows]
     df = s.to_pandas()
     assert list(df.columns[:2]) == ["file", "time_utc"]
+    assert [c for c in df.columns if c != "amplitude"] == list(rows[0].keys()) if rows else True
+    if rows:
+        assert list(df["time_utc"].dt.strftime("%Y-%m-%dT%H:%M:%SZ")) == [r["time_utc"] for r in rows]
     assert [c for c, _, _ in COLUMNS] == [c for c in df.columns if c in dict((c, 1) for c, _, _ in COLUMNS)]
     assert len(df) == len(rows)
 
