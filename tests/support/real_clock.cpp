@@ -5,7 +5,8 @@
 
 namespace testsupport {
 
-void RealClockPresenter::wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>&) {
+void RealClockPresenter::wait_events(const platform::Wait& wait, std::vector<platform::InputEvent>&) {
+  const int timeout_ms = wait.timeout_ms;
   if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
 }
 

@@ -13,7 +13,7 @@ namespace testsupport {
 class RealClockPresenter : public platform::Presenter {
  public:
   void present(const platform::Screen&) override {}
-  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>&) override;
+  void wait_events(const platform::Wait& wait, std::vector<platform::InputEvent>&) override;
   uint32_t now_ms() override;
 
  private:
