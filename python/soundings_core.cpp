@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "output.h"
+#include "render.h"
 #include "scale_file.h"
 #include "sounding_data.h"
 
@@ -319,6 +320,46 @@ PYBIND11_MODULE(_core, m) {
         return snd::scaler::json_document(std::span<const snd::scaler::Record>(&r, 1));
       },
       py::arg("sounding_or_path"), "The scaler's JSON document of one sounding (see soundings.scale).");
+
+  m.def(
+      "_render",
+      [](py::object what, const std::string& kind, bool mouse) {
+        std::string path = py::isinstance<SoundingData>(what)
+                               ? what.cast<const SoundingData&>().path
+                               : std::string(py::str(py::module_::import("os").attr("fspath")(what)));
+        nr::RenderKind k;
+        if (kind == "ionogram") k = nr::RenderKind::Ionogram;
+        else if (kind == "map") k = nr::RenderKind::Map;
+        else throw py::value_error("kind must be 'ionogram' or 'map', not '" + kind + "'");
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+          errno = ENOENT;
+          PyErr_SetFromErrnoWithFilename(PyExc_FileNotFoundError, path.c_str());
+          throw py::error_already_set();
+        }
+        nr::RenderResult r;
+        {
+          py::gil_scoped_release unlocked;
+          r = nr::render_sounding(path, k, mouse ? nr::MouseLayout::Legend : nr::MouseLayout::None);
+        }
+        if (r.status == nr::RenderStatus::SetupFailed) throw std::runtime_error(r.message);
+        const nr::RenderedPicture* pic = r.picture(k);
+        if (!r.drawn() || pic == nullptr) throw py::value_error(path + ": " + r.message);
+        py::array_t<uint8_t> out({py::ssize_t{nr::RenderedPicture::kHeight},
+                                  py::ssize_t{nr::RenderedPicture::kWidth}, py::ssize_t{3}});
+        uint8_t* dst = out.mutable_data();
+        std::array<uint32_t, 16> rgb;
+        for (int i = 0; i < 16; ++i) rgb[std::size_t(i)] = pic->rgb(i);
+        for (uint8_t index : pic->pixels) {
+          const uint32_t c = rgb[index & 15];
+          *dst++ = uint8_t(c >> 16);
+          *dst++ = uint8_t(c >> 8);
+          *dst++ = uint8_t(c);
+        }
+        return out;
+      },
+      py::arg("sounding_or_path"), py::arg("kind") = "ionogram", py::arg("mouse") = false,
+      "The picture of a sounding as novareel draws it (see soundings.render).");
 
   m.def(
       "read_dir",

@@ -15,7 +15,20 @@ import json as _json
 from ._core import QUALITY_NAMES, Mapping, PulseSet, Sounding, open, read_dir  # noqa: F401
 from . import _core
 
-__all__ = ["open", "read_dir", "scale", "Sounding", "PulseSet", "Mapping"]
+__all__ = ["open", "read_dir", "scale", "render", "Sounding", "PulseSet", "Mapping"]
+
+
+def render(sounding_or_path, kind="ionogram", mouse=False):
+    """render(sounding_or_path, kind="ionogram"|"map", mouse=False) -> numpy.ndarray
+
+    The sounding drawn as novareel draws it with its default settings (exactly sndexport's
+    picture): a (480, 640, 3) uint8 RGB array. kind "map" gives the Spotgrid map; mouse=True
+    the layout with the function-key legend column. Thread-safe: each call draws in a screen
+    of its own with the GIL released, so threads may render at once. Raises
+    FileNotFoundError for a missing file and ValueError (with the viewer's message) for a file
+    novareel passes over.
+    """
+    return _core._render(sounding_or_path, kind, mouse)
 
 
 def scale(sounding_or_path):

@@ -198,3 +198,38 @@ def test_scale_errors(samples):
         soundings.scale(str(samples / "OPERLOG.TXT"))
     with pytest.raises(ValueError, match="mode"):
         soundings.scale(str(samples / "95123011.SND"))  # P mode
+
+
+@pytest.mark.parametrize("name, kind, mouse", [("95123000", "ionogram", False),
+                                               ("95123002", "map", False),
+                                               ("95123011", "ionogram", True)])
+def test_render_equals_sndexport(samples, tmp_path, name, kind, mouse):
+    from PIL import Image  # python3-pil, installed by scripts/setup
+    path = str(samples / f"{name}.SND")
+    args = [tool("sndexport"), "-j", "1", "-o", str(tmp_path)]
+    if kind == "map":
+        args.append("--map")
+    if mouse:
+        args.append("--mouse")
+    subprocess.run(args + [path], check=True, capture_output=True)
+    png = tmp_path / (f"{name}.SND-map.png" if kind == "map" else f"{name}.SND.png")
+    want = np.asarray(Image.open(png).convert("RGB"))
+    got = soundings.render(path, kind=kind, mouse=mouse)
+    assert got.shape == (480, 640, 3) and got.dtype == np.uint8
+    np.testing.assert_array_equal(got, want)
+
+
+def test_render_on_threads_and_errors(samples):
+    from concurrent.futures import ThreadPoolExecutor
+    names = ["95123000", "95123001", "95123002", "95123003", "95123004", "95123005"] * 2
+    alone = {n: soundings.render(str(samples / f"{n}.SND")) for n in names}
+    with ThreadPoolExecutor(8) as pool:
+        together = list(pool.map(lambda n: soundings.render(str(samples / f"{n}.SND")), names))
+    for n, picture in zip(names, together):
+        np.testing.assert_array_equal(picture, alone[n])
+    with pytest.raises(FileNotFoundError):
+        soundings.render(str(samples / "missing.SND"))
+    with pytest.raises(ValueError, match="Unexpected Length of SCT"):
+        soundings.render(str(samples / "95123014.SND"))
+    with pytest.raises(ValueError, match="kind"):
+        soundings.render(str(samples / "95123000.SND"), kind="spiral")
