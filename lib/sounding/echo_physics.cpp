@@ -328,4 +328,12 @@ EchoQuantities echo_quantities(PhaseCodes codes, uint16_t tx_rate, double range_
   return q;
 }
 
+const char* position_quality(double east_km, double north_km, double range_km) {
+  const double horizontal = std::hypot(east_km, north_km);
+  if (!std::isfinite(horizontal) || horizontal > range_km) return "impossible";
+  static const double kSinMaxZenith = std::sin(kMaxZenithDeg * std::numbers::pi / 180.0);
+  if (horizontal > range_km * kSinMaxZenith) return "off_vertical";
+  return "ok";
+}
+
 }  // namespace snd

@@ -417,14 +417,6 @@ int write_report(snd::SoundingReader& reader, std::FILE* out) {
   return pr.count();
 }
 
-const char* position_quality(double east_km, double north_km, double range_km) {
-  const double horizontal = std::hypot(east_km, north_km);
-  if (!std::isfinite(horizontal) || horizontal > range_km) return "impossible";
-  static const double kSinMaxZenith = std::sin(kMaxZenithDeg * std::numbers::pi / 180.0);
-  if (horizontal > range_km * kSinMaxZenith) return "off_vertical";
-  return "ok";
-}
-
 namespace {
 
 // The physics' range of a range bin (what the viewer places echoes with), and the range as

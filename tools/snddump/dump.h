@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "echo_physics.h"
 #include "sounding_reader.h"
 
 namespace snddump {
@@ -16,8 +17,7 @@ namespace snddump {
 inline constexpr const char* kVersion = "snddump " SND_SUITE_VERSION;
 // Standard input ("-") is read into memory up to this many bytes.
 inline constexpr std::size_t kStdinLimit = std::size_t{256} << 20;
-// Zenith angle of arrival beyond which an echo's quality is "off_vertical", degrees.
-inline constexpr double kMaxZenithDeg = 45.0;
+using snd::kMaxZenithDeg;
 
 // Why a source is not taken as a sounding, or nothing when it is one: `opened` is what
 // SoundingReader::open gave with SctCheck::None. A sounding holds at least the 666-byte SCT and
@@ -30,10 +30,7 @@ std::optional<std::string> not_a_sounding(snd::SoundingReader& reader, snd::Open
 // temporary file. Returns the number of problems.
 int write_report(snd::SoundingReader& reader, std::FILE* out);
 
-// The quality of an echo's arrival position at range_km: "impossible" when its horizontal
-// distance exceeds the range (a direction cosine over 1) or is not a number, "off_vertical"
-// when it arrives more than kMaxZenithDeg from the vertical, "ok" otherwise.
-const char* position_quality(double east_km, double north_km, double range_km);
+using snd::position_quality;
 
 // Writes the CSV rows of every echo to `out` (after the header row when `header`), reading as
 // the viewer's loader does; problems (where reading stopped) go to `err` as lines prefixed with

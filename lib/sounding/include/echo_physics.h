@@ -84,6 +84,13 @@ struct EchoQuantities {
   Position position;
   int32_t doppler;
 };
+// Zenith angle of arrival beyond which an echo's position counts as off vertical, degrees.
+inline constexpr double kMaxZenithDeg = 45.0;
+// The quality of an arrival position at range_km: "impossible" when its horizontal distance
+// exceeds the range (a direction cosine over 1) or is not a number, "off_vertical" when it
+// arrives more than kMaxZenithDeg from the vertical, "ok" otherwise.
+const char* position_quality(double east_km, double north_km, double range_km);
+
 EchoQuantities echo_quantities(PhaseCodes codes, uint16_t tx_rate, double range_km, double freq_hz,
                                std::span<const int16_t> echo);
 
