@@ -55,7 +55,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The bitmap fonts the displays draw with are data, which shlibdeps cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, xfonts-75dpi, xfonts-100dpi")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
+# The Python module wants numpy; pandas and xarray only for its conversions.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, python3, python3-numpy")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-pandas, python3-xarray")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
