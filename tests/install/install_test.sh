@@ -16,6 +16,10 @@ fail() { echo "install test: $*"; exit 1; }
 
 for program in novareel pulsview tracepen sndsynth snddump sndexport pcl2png; do
   [ -x "$root/bin/$program" ] || fail "$program not installed"
+done
+# Every installed program has its version, manual page and completion.
+for path in "$root"/bin/*; do
+  program=$(basename "$path")
   "$root/bin/$program" --version >"$work/version" 2>&1 || fail "$program --version failed"
   grep -q "${SND_VERSION:-[0-9]}" "$work/version" || fail "$program --version: $(cat "$work/version")"
   [ -f "$root/share/man/man1/$program.1" ] || fail "no manual page for $program"
