@@ -1,8 +1,11 @@
 // The worker's side: the viewer's own frame and displays draw one sounding on this process's
 // screen model, from the state the set-up left (every file starts from the same state, so the
-// picture depends on the file alone), and the screen is written after each display.
+// picture depends on the file alone), and the screen is written after each display into the
+// picture's temporary, which the exporter renames or removes.
 #include "draw.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_whole.h"
 #include "display.h"
 #include "input.h"
 #include "loader.h"
@@ -70,11 +74,38 @@ std::string main_window_text() {
   return out;
 }
 
-bool picture(const std::string& path, int fd) {
+// The screen into a picture's temporary; reported as written or not.
+bool picture(int picture_fd, const std::string& name, const char* kind, int fd) {
+  static std::vector<uint8_t> png;
   std::string error;
-  if (write_picture(path, error)) return true;
-  report(fd, 'E', error);
-  return false;
+  if (!encode_screen(png)) {
+    report(fd, 'E', "cannot encode the picture " + name);
+    return false;
+  }
+  if (!write_png(picture_fd, png, name, error)) {
+    report(fd, 'E', error);
+    return false;
+  }
+  report(fd, 'K', kind);
+  return true;
+}
+
+// Opens path without waiting (a FIFO's open would wait for a writer) to see what it is; "" for
+// a regular file or one the loader will report it cannot open.
+std::string not_a_regular_file(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) return "";
+  struct stat st {};
+  const bool regular = ::fstat(file, &st) != 0 || S_ISREG(st.st_mode);
+  ::close(file);
+  if (regular) return "";
+  const char* what = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISDIR(st.st_mode)  ? "a folder"
+                                            : "not a file";
+  return std::string("not a regular file (") + what + "), not drawn";
 }
 
 }  // namespace
@@ -104,7 +135,7 @@ bool set_up_viewer(bool mouse, std::string& error) {
   return true;
 }
 
-void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
+void draw_and_exit(const Job& job, const PictureFiles& files, int report_fd) {
   static bool reported = false;
   static int fd = -1;
   fd = report_fd;
@@ -118,6 +149,13 @@ void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
     last = text != nullptr ? text : "";
     if (is_warning(colour)) warnings.push_back(last);
   });
+
+  const std::string path = job.dir + job.name;
+  if (const std::string refusal = not_a_regular_file(path); !refusal.empty()) {
+    report(fd, 'P', refusal);
+    reported = true;
+    std::_Exit(0);
+  }
 
   nr::CurrentFile& cf = nr::current_file();
   cf.data_dir = job.dir;
@@ -138,13 +176,15 @@ void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
   // viewer, where a file is always shown as an ionogram first.
   state.display_mode = 1;
   nr::draw_current();
-  if (!pictures.ionogram.empty()) written = picture(pictures.ionogram, fd) && written;
-  if (!pictures.map.empty()) {
+  if (files.ionogram >= 0)
+    written = picture(files.ionogram, files.names.ionogram, "ionogram", fd) && written;
+  if (files.map >= 0) {
     state.display_mode = 0;
     nr::draw_current();
-    written = picture(pictures.map, fd) && written;
+    written = picture(files.map, files.names.map, "map", fd) && written;
   }
   for (const std::string& w : warnings) report(fd, 'W', w);
+  if (chain_is_whole(path)) report(fd, 'C');
   if (written) report(fd, 'D');
   reported = true;
   std::_Exit(0);

@@ -20,10 +20,19 @@ struct Pictures {
   std::string map;       // path of NAME-map.png, empty for none
 };
 
+// Where the pictures go: descriptors of their temporaries, -1 for a picture not wanted.
+struct PictureFiles {
+  int ionogram = -1;
+  int map = -1;
+  Pictures names;  // their final names, for messages
+};
+
 // Draws job's sounding and writes its pictures, reporting on report_fd one line a record:
 // "P\tmessage" passed over, "W\tmessage" a warning while drawing, "E\tmessage" a picture not
-// written, "D" done; "F\tmessage" when the display ended the process with its fatal report.
-// Ends the process.
-[[noreturn]] void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd);
+// written, "K\tionogram" or "K\tmap" a picture written whole, "C" the sounding's chain is
+// whole, "D" done; "F\tmessage" when the display ended the process with its fatal report.
+// An input that is not a regular file is passed over without being opened for more than a
+// look (a FIFO would block). Ends the process.
+[[noreturn]] void draw_and_exit(const Job& job, const PictureFiles& files, int report_fd);
 
 }  // namespace sndexport

@@ -3,6 +3,7 @@
 // assembled in memory and written in one go.
 #include "picture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -27,25 +28,6 @@ std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// A temporary file beside final_path, open for writing; its name in name.
-std::FILE* open_temporary(const std::string& final_path, std::string& name) {
-  std::string folder = folder_of(final_path);
-  if (folder.back() != '/') folder += '/';
-  std::string pattern = folder + kTemporaryPrefix + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) return nullptr;
-  ::fchmod(fd, 0644);
-  name = buffer.data();
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
-    ::close(fd);
-    ::unlink(name.c_str());
-  }
-  return f;
 }
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
@@ -123,66 +105,109 @@ bool encode_screen(std::vector<uint8_t>& png) {
   return encode(platform::screen(), png);
 }
 
-bool write_picture(const std::string& path, std::string& error) {
-  std::string temporary;
-  std::FILE* f = open_temporary(path, temporary);
-  if (f == nullptr) {
-    error =
-        std::string("cannot create a picture in ") + folder_of(path) + ": " + std::strerror(errno);
+bool create_temporary(const std::string& final_path, TemporaryPicture& t, std::string& error) {
+  std::string folder = folder_of(final_path);
+  if (folder.back() != '/') folder += '/';
+  std::string pattern = folder + kTemporaryPrefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot create a picture in " + folder_of(final_path) + ": " + std::strerror(errno);
     return false;
   }
-  static thread_local std::vector<uint8_t> png;
-  const bool encoded = encode(platform::screen(), png);
-  errno = 0;
-  const bool written = encoded && std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  const int saved = errno;
-  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-  const int flush_error = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !flushed || !closed) {
-    ::unlink(temporary.c_str());
-    if (!encoded)
-      error = "cannot encode the picture " + path;
-    else
-      error = "cannot write " + path + ": " +
-              std::strerror(saved != 0         ? saved
-                            : flush_error != 0 ? flush_error
-                                               : errno);
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot rename the picture to " + path + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return false;
+  ::fchmod(fd, 0644);
+  t = {buffer.data(), final_path, fd};
+  return true;
+}
+
+bool write_png(int fd, const std::vector<uint8_t>& png, const std::string& final_path,
+               std::string& error) {
+  for (std::size_t done = 0; done < png.size();) {
+    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "cannot write " + final_path + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    done += std::size_t(n);
   }
   return true;
 }
 
-bool replace_link(const std::string& path, const std::string& link_path, std::string& error) {
-  namespace fs = std::filesystem;
-  std::string temporary;
-  std::FILE* f = open_temporary(link_path, temporary);
-  if (f == nullptr) {
-    error = "cannot create " + link_path + ": " + std::strerror(errno);
+bool commit_temporary(TemporaryPicture& t, std::string& error) {
+  const bool closed = t.fd < 0 || ::close(t.fd) == 0;
+  const int close_error = errno;
+  t.fd = -1;
+  if (!closed) {
+    error = "cannot write " + t.final_path + ": " + std::strerror(close_error);
+  } else if (std::rename(t.path.c_str(), t.final_path.c_str()) != 0) {
+    error = "cannot rename the picture to " + t.final_path + ": " + std::strerror(errno);
+  } else {
+    t.path.clear();
+    return true;
+  }
+  discard_temporary(t);
+  return false;
+}
+
+void discard_temporary(TemporaryPicture& t) {
+  if (t.fd >= 0) ::close(t.fd);
+  t.fd = -1;
+  if (!t.path.empty()) ::unlink(t.path.c_str());
+  t.path.clear();
+}
+
+bool write_picture(const std::string& path, std::string& error) {
+  TemporaryPicture t;
+  if (!create_temporary(path, t, error)) return false;
+  static thread_local std::vector<uint8_t> png;
+  if (!encode(platform::screen(), png)) {
+    error = "cannot encode the picture " + path;
+    discard_temporary(t);
     return false;
   }
-  std::fclose(f);
-  std::error_code ec;
+  if (!write_png(t.fd, png, path, error)) {
+    discard_temporary(t);
+    return false;
+  }
+  return commit_temporary(t, error);
+}
+
+bool replace_link(const std::string& path, const std::string& link_path, std::string& error) {
+  namespace fs = std::filesystem;
+  // A rename onto a name of the same file does nothing and would leave the temporary.
+  struct stat from {
+  }, to{};
+  if (::stat(path.c_str(), &from) == 0 && ::stat(link_path.c_str(), &to) == 0 &&
+      from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+    return true;
+  TemporaryPicture t;
+  if (!create_temporary(link_path, t, error)) {
+    error = "cannot create " + link_path + ": " + error;
+    return false;
+  }
+  ::close(t.fd);
+  t.fd = -1;
   // A hard link where the file system has them, else a copy.
-  ::unlink(temporary.c_str());
-  if (::link(path.c_str(), temporary.c_str()) != 0) {
-    fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, ec);
+  ::unlink(t.path.c_str());
+  if (::link(path.c_str(), t.path.c_str()) != 0) {
+    std::error_code ec;
+    fs::copy_file(path, t.path, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      ::unlink(temporary.c_str());
       error = "cannot copy " + path + " to " + link_path + ": " + ec.message();
+      discard_temporary(t);
       return false;
     }
   }
-  if (std::rename(temporary.c_str(), link_path.c_str()) != 0) {
+  if (std::rename(t.path.c_str(), link_path.c_str()) != 0) {
     error = "cannot rename to " + link_path + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
+    discard_temporary(t);
     return false;
   }
+  // Should link_path have become a name of the same file meanwhile, the rename did nothing.
+  struct stat left {};
+  if (::lstat(t.path.c_str(), &left) == 0) ::unlink(t.path.c_str());
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -91,6 +92,34 @@ TEST(Picture, AScreenWithoutPixelsIsBlack) {
   const testsupport::Image image = decoded(png);
   ASSERT_EQ(image.width, kW);
   EXPECT_EQ(image.count(platform::palette_rgb(s, 0), 0, 0, kW - 1, kH - 1), kW * kH);
+}
+
+// Making latest.png name the picture it already names (a rename onto a hard link of the same file
+// does nothing) leaves no temporary, and a newer picture then replaces it.
+TEST(Picture, LinkingTheLatestPictureAgainLeavesNoTemporary) {
+  const fs::path dir = fs::temp_directory_path() / ("picture_link_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::FILE* f = std::fopen((dir / "a.png").c_str(), "wb");
+    std::fputs("a", f);
+    std::fclose(f);
+  }
+  {
+    std::FILE* f = std::fopen((dir / "b.png").c_str(), "wb");
+    std::fputs("b", f);
+    std::fclose(f);
+  }
+  std::string error;
+  for (const char* picture : {"a.png", "a.png", "b.png", "b.png"})
+    EXPECT_TRUE(
+        sndexport::replace_link((dir / picture).string(), (dir / "latest.png").string(), error))
+        << error;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "latest.png"}));
+  EXPECT_TRUE(fs::equivalent(dir / "b.png", dir / "latest.png"));
+  fs::remove_all(dir);
 }
 
 // The bytes deflated as rows of row_size by the encoder, then inflated by zlib; empty when zlib

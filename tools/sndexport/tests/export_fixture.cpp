@@ -1,0 +1,128 @@
+// The shared parts of sndexport's end-to-end tests.
+#include "export_fixture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+#include "support/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace exporttest {
+
+const fs::path& samples() {
+  struct Samples {
+    fs::path dir = fs::temp_directory_path() / ("sndexport_samples_" + std::to_string(::getpid()));
+    Samples() {
+      fs::remove_all(dir);
+      const auto r = testsupport::run_program(testsupport::bin_path("sndsynth"), {dir.string()});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    ~Samples() { fs::remove_all(dir); }
+  };
+  static const Samples s;
+  return s.dir;
+}
+
+testsupport::RunResult sndexport(const std::vector<std::string>& args, testsupport::RunOptions o) {
+  o.set_env.push_back(kFonts);
+  return testsupport::run_program(testsupport::bin_path("sndexport"), args, o);
+}
+
+std::vector<std::string> files_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const std::string& n : files_in(dir))
+    if (n.rfind(".sndexport-", 0) == 0) out.push_back(n);
+  return out;
+}
+
+Background::Background(const std::vector<std::string>& args, const fs::path& log_dir)
+    : out_(log_dir / "sndexport.out"), err_(log_dir / "sndexport.err") {
+  const std::string program = testsupport::bin_path("sndexport");
+  std::vector<std::string> argv_strings = {program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setenv("FONTS", "/usr/share/wine/fonts/", 1);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv;
+    for (std::string& a : argv_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::_Exit(127);
+  }
+}
+
+Background::~Background() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string Background::out() const {
+  return testsupport::read_file(out_);
+}
+
+std::string Background::err() const {
+  return testsupport::read_file(err_);
+}
+
+std::vector<pid_t> Background::children() const {
+  std::vector<pid_t> out;
+  std::istringstream in(testsupport::read_file("/proc/" + std::to_string(pid_) + "/task/" +
+                                               std::to_string(pid_) + "/children"));
+  for (pid_t p; in >> p;) out.push_back(p);
+  return out;
+}
+
+bool Background::wait_for(const std::function<bool()>& condition, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+std::optional<int> Background::wait_exit(double seconds) {
+  int status = 0;
+  const bool ended = wait_for(
+      [&] {
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        return r == pid_ || r < 0;
+      },
+      seconds);
+  if (!ended) return std::nullopt;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t count(const std::string& s, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace exporttest
