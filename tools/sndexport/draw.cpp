@@ -75,10 +75,11 @@ std::string main_window_text() {
 }
 
 // The screen into a picture's temporary; reported as written or not.
-bool picture(int picture_fd, const std::string& name, const char* kind, int fd) {
+bool picture(int picture_fd, const std::string& name, const char* kind, const PictureText& text,
+             int fd) {
   static std::vector<uint8_t> png;
   std::string error;
-  if (!encode_screen(png)) {
+  if (!encode_screen(png, text)) {
     report(fd, 'E', "cannot encode the picture " + name);
     return false;
   }
@@ -164,12 +165,15 @@ void draw_and_exit(const Job& job, const PictureFiles& files, int report_fd) {
   cf.current_index = 1;
   cf.loaded_index = 0;
 
-  if (nr::open_sounding() == nullptr) {
+  const snd::Sct* opened = nr::open_sounding();
+  if (opened == nullptr) {
     report(fd, 'P', last);
     reported = true;
     std::_Exit(0);
   }
 
+  // The header as read, before the displays read on.
+  const snd::Sct sct = *opened;
   nr::DisplayState& state = nr::display_state();
   bool written = true;
   // The map links to the ranges and frequencies of the ionogram drawn before it, as in the
@@ -177,11 +181,15 @@ void draw_and_exit(const Job& job, const PictureFiles& files, int report_fd) {
   state.display_mode = 1;
   nr::draw_current();
   if (files.ionogram >= 0)
-    written = picture(files.ionogram, files.names.ionogram, "ionogram", fd) && written;
+    written = picture(files.ionogram, files.names.ionogram, "ionogram",
+                      picture_text(sct, job.name, PictureKind::Ionogram), fd) &&
+              written;
   if (files.map >= 0) {
     state.display_mode = 0;
     nr::draw_current();
-    written = picture(files.map, files.names.map, "map", fd) && written;
+    written = picture(files.map, files.names.map, "map",
+                      picture_text(sct, job.name, PictureKind::Map), fd) &&
+              written;
   }
   for (const std::string& w : warnings) report(fd, 'W', w);
   if (chain_is_whole(path)) report(fd, 'C');

@@ -23,6 +23,10 @@ namespace sndexport {
 const char* const kTemporaryPrefix = ".sndexport-";
 
 namespace {
+constexpr std::size_t kMaxKeyword = 79;
+}
+
+namespace {
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -46,7 +50,7 @@ void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* 
 
 // The screen as a PNG file's bytes: 4-bit palette pixels, filter "none" on every row, each row
 // packed from the screen model and deflated straight into the IDAT chunk.
-bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
+bool encode(const platform::Screen& s, std::vector<uint8_t>& png, const PictureText& text) {
   constexpr int w = platform::kGraphicsWidth, h = platform::kGraphicsHeight;
   constexpr std::size_t stride = 1 + w / 2;
   const bool complete = s.pixels.size() >= std::size_t(w) * h;
@@ -67,6 +71,16 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
     palette[std::size_t(3 * i + 2)] = uint8_t(rgb);
   }
   put_chunk(png, "PLTE", palette.data(), palette.size());
+  // Keyword, a NUL, then the text (keywords of 1 to 79 bytes, no NUL in the text).
+  std::vector<uint8_t> entry;
+  for (const auto& [keyword, value] : text) {
+    if (keyword.empty() || keyword.size() > kMaxKeyword || value.find('\0') != std::string::npos)
+      return false;
+    entry.assign(keyword.begin(), keyword.end());
+    entry.push_back(0);
+    entry.insert(entry.end(), value.begin(), value.end());
+    put_chunk(png, "tEXt", entry.data(), entry.size());
+  }
 
   const std::size_t idat_at = png.size();
   put_u32(png, 0);  // the length, known at the end
@@ -97,12 +111,13 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png) {
 
 }  // namespace
 
-bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png) {
-  return encode(screen, png);
+bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png,
+                    const PictureText& text) {
+  return encode(screen, png, text);
 }
 
-bool encode_screen(std::vector<uint8_t>& png) {
-  return encode(platform::screen(), png);
+bool encode_screen(std::vector<uint8_t>& png, const PictureText& text) {
+  return encode(platform::screen(), png, text);
 }
 
 bool create_temporary(const std::string& final_path, TemporaryPicture& t, std::string& error) {
@@ -162,7 +177,7 @@ bool write_picture(const std::string& path, std::string& error) {
   TemporaryPicture t;
   if (!create_temporary(path, t, error)) return false;
   static thread_local std::vector<uint8_t> png;
-  if (!encode(platform::screen(), png)) {
+  if (!encode(platform::screen(), png, {})) {
     error = "cannot encode the picture " + path;
     discard_temporary(t);
     return false;

@@ -7,17 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "picture_text.h"
+
 namespace platform {
 struct Screen;
 }
 
 namespace sndexport {
 
-// A screen as a PNG file's bytes; false when it cannot be encoded.
-bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png);
+// A screen as a PNG file's bytes, text as its tEXt chunks; false when it cannot be encoded.
+bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png,
+                    const PictureText& text = {});
 
 // The screen of this process as a PNG file's bytes; false when it cannot be encoded.
-bool encode_screen(std::vector<uint8_t>& png);
+bool encode_screen(std::vector<uint8_t>& png, const PictureText& text = {});
 
 // Writes the screen of this process to path; false with error set when it cannot.
 bool write_picture(const std::string& path, std::string& error);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <thread>
 
@@ -117,6 +118,35 @@ std::optional<int> Background::wait_exit(double seconds) {
   if (!ended) return std::nullopt;
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::vector<PngChunk>> png_chunks(const std::string& png) {
+  constexpr std::size_t kSignature = 8, kFrame = 12;
+  if (png.size() < kSignature) return std::nullopt;
+  auto be32 = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = v << 8 | uint8_t(png[at + k]);
+    return v;
+  };
+  std::vector<PngChunk> out;
+  for (std::size_t at = kSignature; at < png.size();) {
+    if (png.size() - at < kFrame) return std::nullopt;
+    const std::size_t size = be32(at);
+    if (size > png.size() - at - kFrame) return std::nullopt;
+    out.push_back({png.substr(at + 4, 4), png.substr(at + 8, size), png.substr(at, size + kFrame)});
+    at += size + kFrame;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> png_text(const std::string& png) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const PngChunk& c : png_chunks(png).value_or(std::vector<PngChunk>{})) {
+    if (c.type != "tEXt") continue;
+    const std::size_t nul = c.data.find('\0');
+    out.emplace_back(c.data.substr(0, nul), nul == std::string::npos ? "" : c.data.substr(nul + 1));
+  }
+  return out;
 }
 
 std::size_t count(const std::string& s, const std::string& text) {

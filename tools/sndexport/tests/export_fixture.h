@@ -54,6 +54,16 @@ class Background {
   std::filesystem::path out_, err_;
 };
 
+// The chunks of a PNG file's bytes in order, each its type and data with the length and CRC
+// around them; nullopt when the bytes are not a signature and whole chunks.
+struct PngChunk {
+  std::string type, data, whole;
+};
+std::optional<std::vector<PngChunk>> png_chunks(const std::string& png);
+
+// The keyword and text of each tEXt chunk of a PNG file's bytes.
+std::vector<std::pair<std::string, std::string>> png_text(const std::string& png);
+
 // The occurrences of text in s.
 std::size_t count(const std::string& s, const std::string& text);
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +93,29 @@ TEST(Picture, AScreenWithoutPixelsIsBlack) {
   const testsupport::Image image = decoded(png);
   ASSERT_EQ(image.width, kW);
   EXPECT_EQ(image.count(platform::palette_rgb(s, 0), 0, 0, kW - 1, kH - 1), kW * kH);
+}
+
+// A control byte of the file's texts (which tEXt forbids) shows as '?'; Latin-1 letters stay.
+TEST(PictureText, KeepsPrintableLatin1Only) {
+  snd::Sct sct;
+  sct.site_code = std::string("W\tK\x85");
+  sct.mode = "I";
+  sct.description = "Station \xE9t\xE9\n";
+  sct.first_pulse = 0;
+  const auto text = sndexport::picture_text(sct, "A\x01.SND", sndexport::PictureKind::Map);
+  const std::map<std::string, std::string> by_keyword(text.begin(), text.end());
+  EXPECT_EQ(by_keyword.at("Station"), "W?K?");
+  EXPECT_EQ(by_keyword.at("Description"), "Station \xE9t\xE9?");
+  EXPECT_EQ(by_keyword.at("Source File"), "A?.SND");
+  EXPECT_EQ(by_keyword.at("Title"), "Spotgrid map of W?K? at 1970-01-01T00:00:00Z");
+  EXPECT_EQ(by_keyword.at("Creation Time"), "Thu, 01 Jan 1970 00:00:00 GMT");
+
+  // A chunk the format does not allow is refused rather than written.
+  std::vector<uint8_t> png;
+  EXPECT_FALSE(sndexport::encode_picture(screen_of([](int, int) { return uint8_t(1); }), png,
+                                         {{"", "no keyword"}}));
+  EXPECT_FALSE(sndexport::encode_picture(screen_of([](int, int) { return uint8_t(1); }), png,
+                                         {{"Comment", std::string("a\0b", 3)}}));
 }
 
 // Making latest.png name the picture it already names (a rename onto a hard link of the same file

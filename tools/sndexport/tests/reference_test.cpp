@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "export_fixture.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -157,23 +158,13 @@ std::string sha256_of(const fs::path& path) {
   return r.out.substr(0, r.out.find(' '));
 }
 
-uint32_t be32(const std::string& s, std::size_t at) {
-  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
-         uint32_t(uint8_t(s[at + 2])) << 8 | uint32_t(uint8_t(s[at + 3]));
-}
-
 // The PNG file without its tEXt chunks; "" when it is not a well-formed chunk sequence.
 std::string without_text_chunks(const std::string& png) {
-  constexpr std::size_t kSignature = 8;
-  if (png.size() < kSignature) return "";
-  std::string out = png.substr(0, kSignature);
-  for (std::size_t at = kSignature; at < png.size();) {
-    if (png.size() - at < 12) return "";
-    const std::size_t whole = std::size_t(be32(png, at)) + 12;
-    if (whole > png.size() - at) return "";
-    if (png.compare(at + 4, 4, "tEXt") != 0) out += png.substr(at, whole);
-    at += whole;
-  }
+  const auto chunks = exporttest::png_chunks(png);
+  if (!chunks) return "";
+  std::string out = png.substr(0, 8);
+  for (const exporttest::PngChunk& c : *chunks)
+    if (c.type != "tEXt") out += c.whole;
   return out;
 }
 

@@ -217,6 +217,32 @@ TEST(Listing, WorkersDiagnosticsAreShownWithTheFileName) {
       << r.err;
 }
 
+// Each picture names what it shows in tEXt chunks: the sounding's station, UT time, mode and file,
+// and the suite's version.
+TEST(Pictures, CarryTheSoundingsMetadata) {
+  ScratchDir scratch("sndexport_text");
+  const auto r =
+      sndexport({"--both", "-o", scratch.path().string(), (samples() / "95123000.SND").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using Text = std::vector<std::pair<std::string, std::string>>;
+  const Text common = {
+      {"Description", "Vertical incidence sounding, Wakefield field station, log sweep"},
+      {"Source", "ionosonde at site WK"},
+      {"Software", std::string("sndexport, ionosonde suite ") + SND_SUITE_VERSION},
+      {"Creation Time", "Wed, 03 May 1995 00:00:00 GMT"},
+      {"Station", "WK"},
+      {"Sounding Time", "1995-05-03T00:00:00Z"},
+      {"Mode", "I"},
+      {"Source File", "95123000.SND"}};
+  for (const auto& [picture, title] :
+       {std::pair{"95123000.SND.png", "Ionogram of WK at 1995-05-03T00:00:00Z"},
+        std::pair{"95123000.SND-map.png", "Spotgrid map of WK at 1995-05-03T00:00:00Z"}}) {
+    Text expected = {{"Title", title}};
+    expected.insert(expected.end(), common.begin(), common.end());
+    EXPECT_EQ(png_text(read_file(scratch / picture)), expected) << picture;
+  }
+}
+
 TEST(Arguments, BadOnesExitTwoWithTheUsage) {
   const std::vector<std::vector<std::string>> bad = {
       {},
