@@ -87,7 +87,10 @@ int main(int argc, char** argv) {
   // --help and --version answer without starting the screen; other arguments are ignored.
   const std::string version = std::string("novareel ") + nr::kVersion;
   if (snd::answer_info_option(argc, argv, nr::kUsage, version.c_str())) return 0;
-  platform::init("novareel", platform::Preference::WindowFirst);
+  if (const auto failure = platform::start("novareel", platform::Preference::WindowFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
   nr::start_up();
   nr::run_events(nr::EV_CHOOSE_DIR);
   platform::exit(2);
