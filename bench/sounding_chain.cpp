@@ -8,7 +8,6 @@
 
 #include "bench_sct.h"
 #include "echo_physics.h"
-#include "phase.h"
 #include "sounding.h"
 #include "sounding_file.h"
 
@@ -103,11 +102,12 @@ BENCHMARK(BM_DecodeEchoes50MB)->Unit(benchmark::kMillisecond);
 
 // 1024 echo records of random words, with the phase codes of their sounding set up.
 struct RandomEchoes {
+  snd::PhaseCodes codes;
   uint16_t w;
   std::vector<int16_t> words;
   RandomEchoes() {
     const snd::Sct sct = four_pulse_sct();
-    nr::phase_setup(sct);
+    codes = snd::phase_codes(sct);
     w = snd::words_per_echo(sct);
     words.resize(std::size_t{w} * 1024);
     uint32_t x = 99;
@@ -122,14 +122,14 @@ void BM_PhysicsPerEcho(benchmark::State& state) {
   std::size_t e = 0;
   for (auto _ : state) {
     const std::span<const int16_t> echo = echoes.echo(e++);
-    benchmark::DoNotOptimize(nr::colour_phase(echo));
-    benchmark::DoNotOptimize(nr::echo_colour(echo));
-    benchmark::DoNotOptimize(nr::east_phase(echo));
-    benchmark::DoNotOptimize(nr::north_phase(echo));
-    benchmark::DoNotOptimize(nr::k_phase(echo));
-    benchmark::DoNotOptimize(
-        nr::echo_position(static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
-    benchmark::DoNotOptimize(nr::echo_doppler(50, 5e6, echo));
+    benchmark::DoNotOptimize(snd::colour_phase(echoes.codes, echo));
+    benchmark::DoNotOptimize(snd::echo_colour(echoes.codes, echo));
+    benchmark::DoNotOptimize(snd::east_phase(echoes.codes, echo));
+    benchmark::DoNotOptimize(snd::north_phase(echoes.codes, echo));
+    benchmark::DoNotOptimize(snd::k_phase(echoes.codes, echo));
+    benchmark::DoNotOptimize(snd::echo_position(
+        echoes.codes, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
+    benchmark::DoNotOptimize(snd::echo_doppler(echoes.codes, 50, 5e6, echo));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -141,8 +141,8 @@ void BM_PhysicsPerEchoOnePass(benchmark::State& state) {
   std::size_t e = 0;
   for (auto _ : state) {
     const std::span<const int16_t> echo = echoes.echo(e++);
-    benchmark::DoNotOptimize(
-        nr::echo_physics(50, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
+    benchmark::DoNotOptimize(snd::echo_quantities(
+        echoes.codes, 50, static_cast<uint16_t>(echo[0]) * snd::kKmPerBin, 5e6, echo));
   }
   state.SetItemsProcessed(state.iterations());
 }

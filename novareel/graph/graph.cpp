@@ -28,11 +28,6 @@ double scale_over(double pixels, double range) {
   return std::isfinite(s) ? s : 0.0;
 }
 
-// While graph_draw runs only sndgraf selects fonts, so a selection of the size already in
-// force can be left out; -1 outside graph_draw, where anyone may have changed the font.
-int selected_size = -1;
-bool drawing = false;
-
 }  // namespace
 
 GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -77,13 +72,11 @@ void graph_clamp(graphdesc& g) {
 void graph_draw(graphdesc& g) {
   graph_clamp(g);
   graph_scales(g);
-  drawing = true;
-  selected_size = -1;
+  g.font_in_force = -1;
   graph_frame(g);
   graph_grid(g);
   graph_labels(g);
-  drawing = false;
-  selected_size = -1;
+  g.font_in_force = graphdesc::kNoFontMemory;
   gfx::setgtextvector(1, 0);
   gfx::setcolor(7);
 }
@@ -124,17 +117,18 @@ int graph_fontheight(int i) {
   return std::atoi(graph_fontsize(i));
 }
 
-void graph_setfont(int i) {
+void graph_setfont(int i, const graphdesc* g) {
   const int size = graph_fontheight(i);
-  if (drawing && size == selected_size) return;
+  const bool remembered = g != nullptr && g->font_in_force != graphdesc::kNoFontMemory;
+  if (remembered && size == g->font_in_force) return;
   const std::string options = std::string("'t'helv'h") + graph_fontsize(i);
   gfx::setfont(options.c_str());  // a failed selection leaves the current font
-  if (drawing) selected_size = size;
+  if (remembered) g->font_in_force = static_cast<int16_t>(size);
 }
 
-void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical) {
+void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical, const graphdesc* g) {
   const int16_t previous = gfx::setcolor(9);
-  graph_setfont(i);
+  graph_setfont(i, g);
   gfx::moveto(x, y);
   if (vertical)
     gfx::setgtextvector(0, 1);

@@ -26,6 +26,10 @@ struct graphdesc {
   int16_t xminorlbl = 0, yminorlbl = 0;
   double xscale = 0, xdecade = 0, xlogmin = 0;
   double yscale = 0, ydecade = 0, ylogmin = 0;
+  // While graph_draw runs only the framework selects fonts, so a selection of the size already
+  // in force can be left out: the size selected last, kNoFontMemory outside graph_draw.
+  mutable int16_t font_in_force = kNoFontMemory;
+  static constexpr int16_t kNoFontMemory = -2;
 };
 
 struct GraphLayout {
@@ -50,9 +54,12 @@ int16_t graph_ypix(const graphdesc& g, double y);
 // Height text of a font size index ("10" for an index outside 1-6), and its number.
 const char* graph_fontsize(int i);
 int graph_fontheight(int i);
-void graph_setfont(int i);
+// Selects the framework's font of size index i; with g, a size already in force while g is
+// drawn is not selected again.
+void graph_setfont(int i, const graphdesc* g = nullptr);
 // Text at plot position (x, y) in colour 9; the caller's drawing colour is kept.
-void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical);
+void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical,
+                const graphdesc* g = nullptr);
 
 void graph_grid(graphdesc& g);
 void graph_labels(graphdesc& g);

@@ -1,10 +1,9 @@
-// The viewer's process-wide records, the message window routines and the fatal report.
+// The viewer's services: the message window routines and the fatal report.
 #include "viewer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "input.h"
 #include "platform/dos.h"
@@ -13,30 +12,13 @@
 
 namespace nr {
 
-namespace {
-ScreenInfo the_screen;
-CurrentFile the_file;
-std::function<void(const char*, int16_t)> the_observer;
-}  // namespace
-
-ScreenInfo& screen_info() {
-  return the_screen;
-}
-CurrentFile& current_file() {
-  return the_file;
-}
-
-TextRect main_window_rect() {
-  const snd::winspec& w = the_screen.windows[kMainWindow];
+TextRect main_window_rect(const ScreenInfo& screen) {
+  const snd::winspec& w = screen.windows[kMainWindow];
   return {w.top, w.left, w.bottom, w.right};
 }
 
-void set_message_observer(std::function<void(const char* text, int16_t colour)> observer) {
-  the_observer = std::move(observer);
-}
-
-void show_message(const char* text, int16_t colour) {
-  if (the_observer) the_observer(text, colour);
+void show_message(ViewerCore& v, const char* text, int16_t colour) {
+  if (v.message_observer) v.message_observer(text, colour);
   const int16_t previous = snd::wcurrent();
   snd::wselect(kMessageWindow);
   snd::wclear(kMessageWindow);
@@ -101,7 +83,8 @@ std::string fatal_message(int16_t code, const char* text) {
 
 }  // namespace
 
-void fatal_error(int16_t code, const char* text, int line, const char* module) {
+void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
+                  const char* module) {
   char head[64];
   std::snprintf(head, sizeof head, "*** NOVAREEL ERROR ***   code : %i\n\n", code);
   char tail[128];
@@ -114,7 +97,12 @@ void fatal_error(int16_t code, const char* text, int line, const char* module) {
   // The terminal's restore at exit takes the screen away: the report stays on standard error.
   platform::say_after_restore(stderr, report);
   gfx::displaycursor(gfx::kCursorOn);
-  gfx::setvideomoderows(the_screen.text_mode, the_screen.text_mode_rows);
+  gfx::setvideomoderows(v.screen.text_mode, v.screen.text_mode_rows);
+}
+
+void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
+                 const char* module) {
+  fatal_report(v, code, text, line, module);
   platform::exit(0);
 }
 

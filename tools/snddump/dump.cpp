@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "csv.h"
-#include "phase.h"
+#include "echo_physics.h"
 
 namespace snddump {
 namespace {
@@ -374,8 +374,8 @@ int write_report(std::FILE* f, long file_size, std::FILE* out) {
 namespace {
 
 // The CSV rows of consecutive pulse sets, the first of them being pulse set first_index.
-void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, uint16_t tx_rate,
-               const std::string& file, CsvRows& csv) {
+void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, snd::PhaseCodes codes,
+               uint16_t tx_rate, const std::string& file, CsvRows& csv) {
   RealText east_baseline, north_baseline;
   CsvRows prefix;  // the fields a pulse set's rows begin with
   for (std::size_t k = 0; k < sets.size(); ++k) {
@@ -390,8 +390,8 @@ void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, uint16_
     for (std::size_t e = 0; e < ps.echo_count(); ++e) {
       const auto echo = ps.echo(e);
       const uint16_t bin = snd::range_bin(echo);
-      const double range_km = bin * 0.15;
-      const nr::EchoPhysics ph = nr::echo_physics(tx_rate, range_km, freq, echo);
+      const double range_km = bin * snd::kKmPerBin;
+      const snd::EchoQuantities ph = snd::echo_quantities(codes, tx_rate, range_km, freq, echo);
       csv.text(prefix.view());
       csv.integer(bin);
       csv.real(range_km);
@@ -424,14 +424,14 @@ unsigned format_threads() {
 // Starts formatting the rows of sets into parts; they are complete when the threads returned
 // have ended (none are returned for a small batch, which is formatted before the return).
 std::vector<std::jthread> start_batch(std::span<const snd::PulseSet> sets, int32_t first_index,
-                                      uint16_t tx_rate, const std::string& file,
-                                      std::vector<CsvRows>& parts) {
+                                      snd::PhaseCodes codes, uint16_t tx_rate,
+                                      const std::string& file, std::vector<CsvRows>& parts) {
   std::size_t echoes = 0;
   for (const auto& ps : sets) echoes += ps.echo_count();
   const std::size_t shares = std::min({echoes / kEchoesPerThread, sets.size(), parts.size()});
   std::vector<std::jthread> threads;
   if (shares <= 1) {
-    echo_rows(sets, first_index, tx_rate, file, parts[0]);
+    echo_rows(sets, first_index, codes, tx_rate, file, parts[0]);
     return threads;
   }
   std::size_t from = 0;
@@ -440,7 +440,7 @@ std::vector<std::jthread> start_batch(std::span<const snd::PulseSet> sets, int32
     const auto share = sets.subspan(from, to - from);
     const int32_t index = first_index + static_cast<int32_t>(from);
     threads.emplace_back(
-        [=, &file, &part = parts[t]] { echo_rows(share, index, tx_rate, file, part); });
+        [=, &file, &part = parts[t]] { echo_rows(share, index, codes, tx_rate, file, part); });
     from = to;
   }
   return threads;
@@ -461,7 +461,7 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
   }
   const uint16_t w = snd::words_per_echo(s);
   const uint16_t tx_rate = s.scenarios[1].tx_rate;
-  nr::phase_setup(s);
+  const snd::PhaseCodes codes = snd::phase_codes(s);
   const int32_t count = snd::count_chain(f, kChainStart);
   std::fseek(f, kChainStart, SEEK_SET);
   {
@@ -503,7 +503,7 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
     std::size_t next_n = 0;
     {
       const auto running = start_batch(std::span<const snd::PulseSet>(batches[cur].data(), n),
-                                       first, tx_rate, file, parts);
+                                       first, codes, tx_rate, file, parts);
       next_n = read_batch(batches[1 - cur], next);
     }
     for (auto& part : parts) part.write_to(out);

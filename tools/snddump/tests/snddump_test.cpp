@@ -13,7 +13,7 @@
 
 #include "csv.h"
 #include "dump.h"
-#include "phase.h"
+#include "echo_physics.h"
 #include "sounding_fixture.h"
 
 namespace {
@@ -223,7 +223,7 @@ TEST(SnddumpEchoes, FloatsReadBackAndNamesStayOneField) {
   }
   auto d = dump(bytes, true);
   ASSERT_EQ(d.problems, 0) << d.err;
-  nr::phase_setup(sct);
+  const snd::PhaseCodes codes = snd::phase_codes(sct);
   std::istringstream in(d.out);
   std::string row;
   std::getline(in, row);
@@ -235,17 +235,18 @@ TEST(SnddumpEchoes, FloatsReadBackAndNamesStayOneField) {
     ASSERT_EQ(cols.size(), 17u) << row;
     const double freq = 5432100.0;
     const double range = static_cast<uint16_t>(echo[0]) * 0.15;
-    const auto east = nr::east_phase(echo), north = nr::north_phase(echo);
-    const auto pos = nr::echo_position(range, freq, echo);
-    const double expected[] = {range,       nr::colour_phase(echo), east.phase,
-                               north.phase, nr::k_phase(echo),      pos.east_km,
+    const auto east = snd::east_phase(codes, echo), north = snd::north_phase(codes, echo);
+    const auto pos = snd::echo_position(codes, range, freq, echo);
+    const double expected[] = {range,       snd::colour_phase(codes, echo), east.phase,
+                               north.phase, snd::k_phase(codes, echo),      pos.east_km,
                                pos.north_km};
     const int column[] = {6, 7, 9, 11, 13, 14, 15};
     for (int k = 0; k < 7; ++k) {
       EXPECT_EQ(std::stod(cols[column[k]]), expected[k]) << row;
       EXPECT_LE(cols[column[k]].size(), 24u) << row;
     }
-    EXPECT_EQ(cols[16], std::to_string(nr::echo_doppler(sct.scenarios[1].tx_rate, freq, echo)));
+    EXPECT_EQ(cols[16],
+              std::to_string(snd::echo_doppler(codes, sct.scenarios[1].tx_rate, freq, echo)));
   }
 }
 
@@ -266,7 +267,7 @@ TEST(SnddumpEchoes, ManyPulseSetsInOrder) {
   auto d = dump(bytes, true);
   EXPECT_EQ(d.problems, 1);
   EXPECT_EQ(d.err, "snddump: x: echo data of pulse set 2499 cannot be read; input ends\n");
-  nr::phase_setup(sct);
+  const snd::PhaseCodes codes = snd::phase_codes(sct);
   std::istringstream in(d.out);
   std::string row;
   std::getline(in, row);
@@ -288,8 +289,8 @@ TEST(SnddumpEchoes, ManyPulseSetsInOrder) {
       std::vector<int16_t> echo(17);
       echo[0] = static_cast<int16_t>(100 + e);
       for (int j = 1; j < 17; ++j) echo[j] = static_cast<int16_t>(e * 10 + j);
-      const auto ph =
-          nr::echo_physics(sct.scenarios[1].tx_rate, (100 + e) * 0.15, (20000 + k) * 100.0, echo);
+      const auto ph = snd::echo_quantities(codes, sct.scenarios[1].tx_rate, (100 + e) * 0.15,
+                                           (20000 + k) * 100.0, echo);
       ASSERT_EQ(std::stod(cols[14]), ph.position.east_km) << row;
       ASSERT_EQ(cols[16], std::to_string(ph.doppler)) << row;
     }
