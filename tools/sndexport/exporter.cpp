@@ -165,7 +165,9 @@ class Exporter {
   std::size_t done_ = 0, drawn_ = 0, passed_ = 0, pictures_ = 0, superseded_ = 0;
   std::size_t initial_left_ = 0;  // jobs of the first export not finished
   bool watching_ = false;         // the first export is done
-  bool promoted_ = false;         // a latest picture was made since the start
+  // The job whose pictures are the latest: a job that settled later is newer, whichever export
+  // ends first.
+  std::optional<std::size_t> promoted_;
   bool out_is_watched_ = false;
   std::size_t next_to_list_ = 0;  // outcomes are listed in input order
   std::string watch_dir_;         // with its '/', empty when not watching
@@ -392,7 +394,8 @@ void Exporter::finish(Running& r) {
   if (o.kind == Outcome::Drawn) {
     ++drawn_;
     pictures_ += r.temporaries.size();
-    if (info.from_watch && !info.initial && o.whole) keep_latest(r.index);
+    if (info.from_watch && !info.initial && o.whole && (!promoted_ || *promoted_ < r.index))
+      keep_latest(r.index);
   } else {
     ++passed_;
   }
@@ -406,7 +409,7 @@ void Exporter::keep_latest(std::size_t index) {
     std::fprintf(stderr, "sndexport: %s\n", error.c_str());
   if (!p.map.empty() && !replace_link(p.map, dir + "latest-map.png", error))
     std::fprintf(stderr, "sndexport: %s\n", error.c_str());
-  promoted_ = true;
+  promoted_ = index;
 }
 
 void Exporter::list_outcome(std::size_t index) {

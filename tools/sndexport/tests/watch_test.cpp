@@ -89,8 +89,8 @@ TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAStalledWo
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(count(b.out(), "X.SND: drawn"), drawn_before + 1) << b.out();
   const std::string expected = picture_alone(in / "X.SND", scratch / "alone");
-  EXPECT_EQ(read_file(out / "X.SND.png"), expected);
-  EXPECT_EQ(read_file(out / "latest.png"), expected);
+  EXPECT_TRUE(read_file(out / "X.SND.png") == expected);
+  EXPECT_TRUE(read_file(out / "latest.png") == expected);
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
 
   // A worker that does not move does not keep the exporter from ending on a signal.
@@ -105,7 +105,7 @@ TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAStalledWo
   EXPECT_NE(b.out().find("stopped by a signal"), std::string::npos) << b.out();
   EXPECT_NE(::kill(worker, 0), 0) << "the worker outlived the exporter";
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
-  EXPECT_EQ(read_file(out / "latest.png"), expected);
+  EXPECT_TRUE(read_file(out / "latest.png") == expected);
 }
 
 TEST(Watch, AFileWrittenInPiecesIsDrawnOnceAndOnlyAWholeSoundingBecomesTheLatest) {
@@ -127,7 +127,7 @@ TEST(Watch, AFileWrittenInPiecesIsDrawnOnceAndOnlyAWholeSoundingBecomesTheLatest
       << b.out() << b.err();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(count(b.out(), ": drawn"), 3u) << b.out();
-  EXPECT_EQ(read_file(out / "latest.png"), read_file(out / "95123004.SND.png"));
+  EXPECT_TRUE(read_file(out / "latest.png") == read_file(out / "95123004.SND.png"));
 
   // Half a sounding is drawn with what it holds but is not the latest; once whole it is drawn
   // again and is.
@@ -136,13 +136,13 @@ TEST(Watch, AFileWrittenInPiecesIsDrawnOnceAndOnlyAWholeSoundingBecomesTheLatest
   EXPECT_TRUE(Background::wait_for(
       [&] { return count(b.out(), "G.SND: drawn (its chain is not whole yet") == 1; }, 10))
       << b.out() << b.err();
-  EXPECT_EQ(read_file(out / "latest.png"), read_file(out / "95123004.SND.png"));
+  EXPECT_TRUE(read_file(out / "latest.png") == read_file(out / "95123004.SND.png"));
   write_bytes(in / "G.SND", whole.substr(whole.size() / 2), std::ios::app);
   EXPECT_TRUE(Background::wait_for([&] { return count(b.out(), "G.SND: drawn\n") == 1; }, 10))
       << b.out() << b.err();
   const std::string expected = picture_alone(in / "G.SND", scratch / "alone");
-  EXPECT_EQ(read_file(out / "G.SND.png"), expected);
-  EXPECT_EQ(read_file(out / "latest.png"), expected);
+  EXPECT_TRUE(read_file(out / "G.SND.png") == expected);
+  EXPECT_TRUE(read_file(out / "latest.png") == expected);
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
 }
 
@@ -219,7 +219,7 @@ TEST(Watch, AFolderThatGoesAwayIsWaitedForAndWatchedAgain) {
   fs::copy_file(samples() / "95123001.SND", in / "95123001.SND");
   EXPECT_TRUE(Background::wait_for([&] { return count(b.out(), "95123001.SND: drawn\n") == 1; }, 5))
       << b.out() << b.err();
-  EXPECT_EQ(read_file(out / "latest.png"), read_file(out / "95123001.SND.png"));
+  EXPECT_TRUE(read_file(out / "latest.png") == read_file(out / "95123001.SND.png"));
   ::kill(b.pid(), SIGTERM);
   EXPECT_EQ(b.wait_exit(5), 0);
 }
