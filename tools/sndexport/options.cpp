@@ -49,6 +49,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
       return args[++i];
     };
+    // A numeric option's value parsed, or nullopt with error saying what it wants.
+    auto number = [&](const std::string& name, std::size_t prefix, auto parse,
+                      const char* wants) -> decltype(parse(std::string())) {
+      const auto v = value(name, prefix);
+      if (!v) return std::nullopt;
+      const auto n = parse(*v);
+      if (!n) error = name + " wants " + wants + ", not '" + *v + "'";
+      return n;
+    };
     auto is = [&](const char* name) {
       const std::string n(name);
       return a == n || (a.size() > n.size() && a.compare(0, n.size(), n) == 0 &&
@@ -69,13 +78,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--mouse") {
       o.mouse = true;
     } else if (is("-j")) {
-      const auto v = value("-j", 2);
-      if (!v) return std::nullopt;
-      const auto n = worker_count(*v);
-      if (!n) {
-        error = "-j wants a number of workers from 1 to 1024, not '" + *v + "'";
-        return std::nullopt;
-      }
+      const auto n = number("-j", 2, worker_count, "a number of workers from 1 to 1024");
+      if (!n) return std::nullopt;
       o.workers = *n;
     } else if (is("-o")) {
       const auto v = value("-o", 2);
@@ -90,13 +94,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!v) return std::nullopt;
       o.files_from.push_back(*v);
     } else if (is("--settle")) {
-      const auto v = value("--settle", 8);
-      if (!v) return std::nullopt;
-      const auto seconds = settle_time(*v);
-      if (!seconds) {
-        error = "--settle wants seconds from 0 to 3600, not '" + *v + "'";
-        return std::nullopt;
-      }
+      const auto seconds = number("--settle", 8, settle_time, "seconds from 0 to 3600");
+      if (!seconds) return std::nullopt;
       o.settle_seconds = *seconds;
       settle_given = true;
     } else if (is("--watch")) {

@@ -1,5 +1,6 @@
-// A preloaded library for the diagnostics test: opening a file named NOISY.SND writes two lines
-// on standard error first, as a sanitizer's report would in the process drawing it.
+// A preloaded library for the diagnostics test: opening a file named NOISY.SND (open or fopen, as
+// the worker opens its sounding) writes two lines on standard error first, as a sanitizer's
+// report would in the process drawing it.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,7 +33,6 @@ mode_t mode_of(int flags, va_list args) {
 }
 
 using Open = int (*)(const char*, int, ...);
-using OpenAt = int (*)(int, const char*, int, ...);
 using Fopen = FILE* (*)(const char*, const char*);
 
 }  // namespace
@@ -47,34 +47,8 @@ extern "C" int open(const char* path, int flags, ...) {
   return real(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
-  say(path);
-  static const auto real = next<Open>("open64");
-  return real(path, flags, mode);
-}
-
-extern "C" int openat(int dir, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
-  say(path);
-  static const auto real = next<OpenAt>("openat");
-  return real(dir, path, flags, mode);
-}
-
 extern "C" FILE* fopen(const char* path, const char* mode) {
   say(path);
   static const auto real = next<Fopen>("fopen");
-  return real(path, mode);
-}
-
-extern "C" FILE* fopen64(const char* path, const char* mode) {
-  say(path);
-  static const auto real = next<Fopen>("fopen64");
   return real(path, mode);
 }

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +57,23 @@ pid_t stop_the_next_worker(const Background& b, double seconds) {
   return worker;
 }
 
+// A watched folder in/ with the pictures in out/ of a scratch folder, and the exporter watching
+// it with the given options (fill puts files in before it starts).
+struct WatchedFolder {
+  explicit WatchedFolder(const std::string& name, const std::vector<std::string>& options,
+                         const std::function<void(const fs::path& in)>& fill = {})
+      : scratch(name), in(scratch / "in"), out(scratch / "out") {
+    fs::create_directories(in);
+    if (fill) fill(in);
+    std::vector<std::string> args = {"--watch", in.string(), "-o", out.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    exporter.emplace(args, scratch.path());
+  }
+  ScratchDir scratch;
+  fs::path in, out;
+  std::optional<Background> exporter;
+};
+
 // The pictures sndexport makes of the file by itself, outside the watch mode.
 std::string picture_alone(const fs::path& file, const fs::path& out) {
   const auto r = sndexport({"-o", out.string(), file.string()});
@@ -63,11 +82,9 @@ std::string picture_alone(const fs::path& file, const fs::path& out) {
 }
 
 TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAStalledWorker) {
-  ScratchDir scratch("sndexport_supersede");
-  const fs::path in = scratch / "in", out = scratch / "out";
-  fs::create_directories(in);
-  Background b({"--watch", in.string(), "-o", out.string(), "-j", "2", "--settle", "0.1"},
-               scratch.path());
+  WatchedFolder w("sndexport_supersede", {"-j", "2", "--settle", "0.1"});
+  const fs::path &in = w.in, &out = w.out;
+  Background& b = *w.exporter;
   const std::string older = as_string(sndsynth::typical_ionogram(4000, 11));
   const std::string newer = read_file(samples() / "95123001.SND");
 
@@ -88,7 +105,7 @@ TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAStalledWo
       << b.out() << b.err();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(count(b.out(), "X.SND: drawn"), drawn_before + 1) << b.out();
-  const std::string expected = picture_alone(in / "X.SND", scratch / "alone");
+  const std::string expected = picture_alone(in / "X.SND", w.scratch / "alone");
   EXPECT_TRUE(read_file(out / "X.SND.png") == expected);
   EXPECT_TRUE(read_file(out / "latest.png") == expected);
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
@@ -109,10 +126,9 @@ TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAStalledWo
 }
 
 TEST(Watch, AFileWrittenInPiecesIsDrawnOnceAndOnlyAWholeSoundingBecomesTheLatest) {
-  ScratchDir scratch("sndexport_pieces");
-  const fs::path in = scratch / "in", out = scratch / "out";
-  fs::create_directories(in);
-  Background b({"--watch", in.string(), "-o", out.string(), "--settle", "0.3"}, scratch.path());
+  WatchedFolder w("sndexport_pieces", {"--settle", "0.3"});
+  const fs::path &in = w.in, &out = w.out;
+  Background& b = *w.exporter;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   constexpr std::size_t kPiece = 8192;
   const std::vector<std::string> names = {"95123000.SND", "95123002.SND", "95123004.SND"};
@@ -140,7 +156,7 @@ TEST(Watch, AFileWrittenInPiecesIsDrawnOnceAndOnlyAWholeSoundingBecomesTheLatest
   write_bytes(in / "G.SND", whole.substr(whole.size() / 2), std::ios::app);
   EXPECT_TRUE(Background::wait_for([&] { return count(b.out(), "G.SND: drawn\n") == 1; }, 10))
       << b.out() << b.err();
-  const std::string expected = picture_alone(in / "G.SND", scratch / "alone");
+  const std::string expected = picture_alone(in / "G.SND", w.scratch / "alone");
   EXPECT_TRUE(read_file(out / "G.SND.png") == expected);
   EXPECT_TRUE(read_file(out / "latest.png") == expected);
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
@@ -154,14 +170,13 @@ int max_queued_events() {
 }
 
 TEST(Watch, AnOverflowedEventQueueDuringTheFirstExportLosesNoSounding) {
-  ScratchDir scratch("sndexport_overflow");
-  const fs::path in = scratch / "in", out = scratch / "out";
-  fs::create_directories(in);
   constexpr int kFirst = 100;
-  for (int k = 0; k < kFirst; ++k)
-    fs::copy_file(samples() / "95123013.SND", in / ("F" + std::to_string(k) + ".SND"));
-  Background b({"--watch", in.string(), "-o", out.string(), "-j", "1", "--settle", "0.2"},
-               scratch.path());
+  WatchedFolder w("sndexport_overflow", {"-j", "1", "--settle", "0.2"}, [](const fs::path& in) {
+    for (int k = 0; k < kFirst; ++k)
+      fs::copy_file(samples() / "95123013.SND", in / ("F" + std::to_string(k) + ".SND"));
+  });
+  const fs::path &in = w.in, &out = w.out;
+  Background& b = *w.exporter;
   // Stopped in its first export (watching since before it listed the folder): the queue fills
   // with more events than it holds, and the soundings moved in after them have none.
   ASSERT_TRUE(Background::wait_for([&] { return !b.children().empty(); }, 10));
@@ -198,10 +213,9 @@ TEST(Watch, AnOverflowedEventQueueDuringTheFirstExportLosesNoSounding) {
 }
 
 TEST(Watch, AFolderThatGoesAwayIsWaitedForAndWatchedAgain) {
-  ScratchDir scratch("sndexport_gone");
-  const fs::path in = scratch / "in", out = scratch / "out";
-  fs::create_directories(in);
-  Background b({"--watch", in.string(), "-o", out.string(), "--settle", "0.1"}, scratch.path());
+  WatchedFolder w("sndexport_gone", {"--settle", "0.1"});
+  const fs::path &in = w.in, &out = w.out;
+  Background& b = *w.exporter;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   fs::remove_all(in);
   const std::string gone =
