@@ -28,6 +28,7 @@ int16_t movie(ViewerContext& ctx) {
   const DisplayState& state = ctx.display;
   for (;;) {
     const int16_t result = draw_current(ctx);
+    if (ctx.fatal) return result;  // the loop ends the program with its report
     next_file(ctx, 1);
     // Waits without spinning: short sleeps on the platform's clock, ended by a waiting key.
     const uint32_t end = dos::clock_ms() + uint32_t(state.movie_delay < 0 ? 0 : state.movie_delay);
@@ -83,6 +84,8 @@ int16_t run_events(ViewerContext& ctx, int16_t first) {
         event = EV_QUIT;
         break;
     }
+    // A display that met a fatal condition stopped; the program ends with its report.
+    if (ctx.fatal) end_with_fatal(ctx, *ctx.fatal);
   }
   return event;
 }

@@ -13,7 +13,7 @@ namespace nr {
 namespace {
 
 bool in_graph(const ViewerContext& ctx, int16_t x, int16_t y) {
-  return ctx.display.display_mode == 1 ? iono_hit(ctx.iono, x, y) != 0
+  return ctx.display.display_mode == kIonogramDisplay ? iono_hit(ctx.iono, x, y) != 0
                                        : map_hit(ctx.map, x, y) != 0;
 }
 
@@ -53,7 +53,7 @@ int16_t get_key(ViewerContext& ctx, uint16_t& key) {
 
 int16_t dispatch_key(ViewerContext& ctx, uint16_t code) {
   DisplayState& state = ctx.display;
-  const bool ionogram = state.display_mode == 1;
+  const bool ionogram = state.display_mode == kIonogramDisplay;
   switch (code) {
     case key::kEnter:
       next_legend_page(ctx);
@@ -63,10 +63,10 @@ int16_t dispatch_key(ViewerContext& ctx, uint16_t code) {
     case key::kF2:
       return ionogram ? iono_keys(ctx, ctx.iono, code) : map_keys(ctx, ctx.map, code);
     case key::kF3:
-      state.display_mode = ionogram ? 0 : 1;
+      state.display_mode = ionogram ? kMapDisplay : kIonogramDisplay;
       show_message(
           ctx,
-          state.display_mode == 1 ? "Display mode set to Ionogram" : "Display mode set to Spotgrid",
+          state.display_mode == kIonogramDisplay ? "Display mode set to Ionogram" : "Display mode set to Spotgrid",
           2);
       return EV_DRAW;
     case key::kF4:

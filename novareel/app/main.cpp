@@ -29,7 +29,7 @@ std::string font_directory(const ViewerCore& v) {
   snd::wprintf("No '%s' enviroment variable set.\n\nWhich directory is %s in ? > ", "FONTS",
                kFontFiles);
   const char* answer = snd::lineinput(fonts::default_font_directory().c_str());
-  if (answer == nullptr) fatal_error(v, 1, kFontFiles, __LINE__, kModule);
+  if (answer == nullptr) fatal_error(v, kFatalNoFontDirectory, kFontFiles, __LINE__, kModule);
   return answer;
 }
 

@@ -86,7 +86,7 @@ int16_t zoom(ViewerContext& ctx) {
     show_message(ctx, "Zoom mode requires mouse for operation.", 4);
     return EV_GET_KEY;
   }
-  const bool ionogram = state.display_mode == 1;
+  const bool ionogram = state.display_mode == kIonogramDisplay;
   ZoomArea z;
   if (ionogram) {
     iono_fill_zoom(ctx.iono, z);

@@ -25,7 +25,7 @@ void redraw_frame(ViewerContext& ctx) {
 
 int16_t draw_current(ViewerContext& ctx) {
   const DisplayState& state = ctx.display;
-  if (state.display_mode == 1)
+  if (state.display_mode == kIonogramDisplay)
     return iono_draw(ctx, ctx.iono, state.display_delay, main_window_rect(ctx.screen), kMainWindow);
   return map_draw(ctx, ctx.map, kMainWindow);
 }

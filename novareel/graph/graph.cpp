@@ -40,21 +40,22 @@ GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t botto
   return l;
 }
 
-void graph_scales(graphdesc& g) {
+std::optional<GraphFault> graph_scales(graphdesc& g) {
   if (g.xlog) {
-    if (g.xmin == 0.0) snd::snderror(kLogAxisError, __LINE__, "sndgraf");
+    if (g.xmin == 0.0) return GraphFault{kLogAxisError, __LINE__};
     g.xlogmin = std::log10(std::fabs(g.xmin));
     g.xdecade = scale_over(g.width, std::log10(g.xmax) - g.xlogmin);
   } else {
     g.xscale = scale_over(g.width, g.xmax - g.xmin);
   }
   if (g.ylog) {
-    if (g.ymin == 0.0) snd::snderror(kLogAxisError, __LINE__, "sndgraf");
+    if (g.ymin == 0.0) return GraphFault{kLogAxisError, __LINE__};
     g.ylogmin = std::log10(std::fabs(g.ymin));
     g.ydecade = scale_over(g.height, std::log10(g.ymax) - g.ylogmin);
   } else {
     g.yscale = scale_over(g.height, g.ymax - g.ymin);
   }
+  return std::nullopt;
 }
 
 void graph_clamp(graphdesc& g) {
@@ -69,9 +70,9 @@ void graph_clamp(graphdesc& g) {
   if (g.yminor < 1) g.yminor = 1;
 }
 
-void graph_draw(graphdesc& g) {
+std::optional<GraphFault> graph_draw(graphdesc& g) {
   graph_clamp(g);
-  graph_scales(g);
+  if (const auto fault = graph_scales(g)) return fault;
   g.font_in_force = -1;
   graph_frame(g);
   graph_grid(g);
@@ -79,6 +80,7 @@ void graph_draw(graphdesc& g) {
   g.font_in_force = graphdesc::kNoFontMemory;
   gfx::setgtextvector(1, 0);
   gfx::setcolor(7);
+  return std::nullopt;
 }
 
 void graph_frame(const graphdesc& g) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace nr {
@@ -38,11 +39,20 @@ struct GraphLayout {
 // The standard placing of a plot frame inside a screen rectangle given by its pixel bounds.
 GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
+// A descriptor the framework cannot draw: the sounding library's error code and the line that
+// found it (module "sndgraf" in its report).
+struct GraphFault {
+  int16_t code = 0;
+  int line = 0;
+};
+inline constexpr const char* kGraphModule = "sndgraf";
+
 // Scales, frame, grid, labels and titles. Leaves the view origin at the plot origin, the
-// drawing colour 7 and the text direction horizontal.
-void graph_draw(graphdesc& g);
+// drawing colour 7 and the text direction horizontal. A fault (a limit of 0 on a logarithmic
+// axis) draws nothing.
+std::optional<GraphFault> graph_draw(graphdesc& g);
 // Computes the scales only (first step of graph_draw).
-void graph_scales(graphdesc& g);
+std::optional<GraphFault> graph_scales(graphdesc& g);
 void graph_frame(const graphdesc& g);
 // Rectangle right and up from the current position.
 void graph_box(int16_t w, int16_t h);

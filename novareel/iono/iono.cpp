@@ -21,7 +21,8 @@ namespace nr {
 namespace {
 
 constexpr const char* kFont = "b h10 t'courier'";
-constexpr int kGraphMemoryError = 0;  // "Memory allocation error" of the error table
+constexpr int16_t kGraphMemoryError = 0;  // "Memory allocation error" of the error table
+constexpr const char* kModule = "NR_IONO";
 
 // Frequencies in Hz to MHz with the single-precision factor of the sounder's software.
 double mhz(int64_t hz) {
@@ -68,7 +69,10 @@ int freq_index(int32_t base_freq, const snd::Sct& sct) {
 }
 
 graphdesc* iono_setup(ViewerCore& v, IonoContext& io, const snd::Sct& sct, const TextRect& rect) {
-  if (gfx::setfont(kFont) < 0) fatal_error(v, 3, kFont, __LINE__, "NR_IONO");
+  if (gfx::setfont(kFont) < 0) {
+    raise_fatal(v, {kFatalSetFont, kFont, __LINE__, kModule});
+    return nullptr;
+  }
 
   const ScreenInfo& screen = v.screen;
   IonoState& state = io.state;
@@ -162,10 +166,15 @@ graphdesc* iono_setup(ViewerCore& v, IonoContext& io, const snd::Sct& sct, const
   g.xminor = g.yminor = 1;
   g.xminorlbl = g.yminorlbl = 1;
 
-  if ((letter == 'P' || letter == 'K') && !plot_legend(io.plots, sct, io.legend_row))
-    snd::snderror(kGraphMemoryError, __LINE__, "sndgraf");
+  if ((letter == 'P' || letter == 'K') && !plot_legend(io.plots, sct, io.legend_row)) {
+    raise_fatal(v, {kGraphMemoryError, "", __LINE__, kGraphModule, true});
+    return nullptr;
+  }
 
-  graph_draw(g);
+  if (const auto fault = graph_draw(g)) {
+    raise_fatal(v, {fault->code, "", fault->line, kGraphModule, true});
+    return nullptr;
+  }
   gfx::setcliprgn(g.orgx, static_cast<int16_t>(g.orgy - g.height),
                   static_cast<int16_t>(g.orgx + g.width), g.orgy);
 
@@ -196,6 +205,11 @@ int16_t iono_draw(ViewerCore& v, IonoContext& io, int16_t delay, const TextRect&
                            kMaxPointsPerSet};
     const uint16_t n = pulse_set_count(v);
     graphdesc* g = iono_setup(v, io, *sct, rect);
+    if (g == nullptr) {  // a fatal condition: the program ends with its report
+      snd::wselect(previous);
+      snd::show_pointer();
+      return EV_GET_KEY;
+    }
     gfx::settextcolor(2);
     gfx::settextposition(1, 1);
     snd::wprintf("%s", info.c_str());
@@ -207,6 +221,7 @@ int16_t iono_draw(ViewerCore& v, IonoContext& io, int16_t delay, const TextRect&
       const snd::Pct* pct = read_pulse_set(v);
       if (pct == nullptr || !has_echo_block(v)) break;
       pass.plot(*pct, echo_block(v));
+      if (v.fatal) break;
     }
     gfx::setvieworg(0, 0);
   }

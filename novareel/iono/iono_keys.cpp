@@ -7,7 +7,7 @@
 namespace nr {
 
 int16_t iono_keys(ViewerCore& v, IonoContext& io, uint16_t key) {
-  if (v.display.display_mode != 1) return EV_GET_KEY;
+  if (v.display.display_mode != kIonogramDisplay) return EV_GET_KEY;
   IonoState& s = io.state;
   if (key == key::kF2) {
     s.use_defaults = 1;

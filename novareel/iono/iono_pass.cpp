@@ -90,7 +90,7 @@ void IonoPass::plot(const snd::Pct& pct, std::span<const int16_t> echoes) {
       break;
     }
     default:
-      fatal_error(v_, 8, sct_.mode.c_str(), __LINE__, "NR_IONO");
+      raise_fatal(v_, {kFatalUnknownMode, sct_.mode, __LINE__, "NR_IONO"});
   }
 }
 

@@ -102,7 +102,8 @@ void plot_pulse_sets(ViewerCore& v, const MapContext& map, const snd::Sct& sct,
         } else if (letter == 'I' || letter == 'B') {
           colour = map_band_colour(map.bands, trunc_i32(f));
         } else {
-          fatal_error(v, 8, sct.mode.c_str(), __LINE__, "NR_MAP");
+          raise_fatal(v, {kFatalUnknownMode, sct.mode, __LINE__, "NR_MAP"});
+          return;
         }
         break;
       case 1:

@@ -15,7 +15,7 @@ int16_t flip(int16_t value, int16_t from, int16_t to) {
 }  // namespace
 
 int16_t map_keys(ViewerCore& v, MapContext& map, uint16_t key) {
-  if (v.display.display_mode != 0) return EV_GET_KEY;
+  if (v.display.display_mode != kMapDisplay) return EV_GET_KEY;
   MapSettings& s = map.settings;
   switch (key) {
     case key::kF2:

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "input.h"
 #include "platform/dos.h"
@@ -45,34 +46,34 @@ std::string fatal_message(int16_t code, const char* text) {
   const char* t = text != nullptr ? text : "";
   char line[1024];
   switch (code) {
-    case 0:
+    case kFatalFileOpening:
       std::snprintf(line, sizeof line, "File opening error on %s : %s", t, std::strerror(errno));
       break;
-    case 1:
+    case kFatalNoFontDirectory:
       std::snprintf(line, sizeof line, "No directory for %s specified", t);
       break;
-    case 2:
+    case kFatalRegisterFonts:
       std::snprintf(line, sizeof line, "-ve status returned from _registerfonts(%s)", t);
       break;
-    case 3:
+    case kFatalSetFont:
       std::snprintf(line, sizeof line, "Fail status returned from _setfont(%s)", t);
       break;
-    case 4:
+    case kFatalVideoMode:
       std::snprintf(line, sizeof line, "Unable to set graphics video mode");
       break;
-    case 5:
+    case kFatalProgramError:
       std::snprintf(line, sizeof line, "Program error '%s'", t);
       break;
-    case 6:
+    case kFatalMemory:
       std::snprintf(line, sizeof line, "Memory allocation (malloc()) error");
       break;
-    case 7:
+    case kFatalSctSize:
       std::snprintf(line, sizeof line, "Unexpected size of SCT (not a data file ?)");
       break;
-    case 8:
+    case kFatalUnknownMode:
       std::snprintf(line, sizeof line, "Unknown sounding mode : %s", t);
       break;
-    case 9:
+    case kFatalFileReading:
       std::snprintf(line, sizeof line, "File Reading Error");
       break;
     default:
@@ -104,6 +105,16 @@ void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
                  const char* module) {
   fatal_report(v, code, text, line, module);
   platform::exit(0);
+}
+
+void raise_fatal(ViewerCore& v, FatalError error) {
+  if (!v.fatal) v.fatal = std::move(error);
+}
+
+void end_with_fatal(const ViewerCore& v, const FatalError& error) {
+  if (error.library)
+    snd::snderror(error.code, static_cast<int16_t>(error.line), error.module.c_str());
+  fatal_error(v, error.code, error.text.c_str(), error.line, error.module.c_str());
 }
 
 }  // namespace nr

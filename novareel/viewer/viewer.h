@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,15 @@ constexpr uint16_t kEnd = input_scan(scan::kEnd), kDown = input_scan(scan::kDown
                    kDel = input_scan(scan::kDel);
 }  // namespace key
 
+// The display modes (the values the display state holds).
+enum DisplayMode : int16_t { kMapDisplay = 0, kIonogramDisplay = 1 };
+
 // The one display state of the run, handed by address to the key, settings and zoom handlers.
 struct DisplayState {
-  int16_t jump_step = 10;      // files the jump keys move (1 to 20)
-  int16_t display_mode = 1;    // 1 ionogram, 0 Spotgrid map
-  int16_t movie_delay = 1000;  // ms between files in movie mode (0 to 32000)
-  int16_t display_delay = 0;   // ms before each pulse set is drawn (0 to 1000)
+  int16_t jump_step = 10;                   // files the jump keys move (1 to 20)
+  int16_t display_mode = kIonogramDisplay;  // 1 ionogram, 0 Spotgrid map
+  int16_t movie_delay = 1000;               // ms between files in movie mode (0 to 32000)
+  int16_t display_delay = 0;                // ms before each pulse set is drawn (0 to 1000)
 };
 
 // Text windows by number.
@@ -111,6 +115,31 @@ struct LoaderStateDeleter {
 
 using MessageObserver = std::function<void(const char* text, int16_t colour)>;
 
+// The viewer's fatal codes (the numbers its report shows).
+enum FatalCode : int16_t {
+  kFatalFileOpening = 0,
+  kFatalNoFontDirectory = 1,
+  kFatalRegisterFonts = 2,
+  kFatalSetFont = 3,
+  kFatalVideoMode = 4,
+  kFatalProgramError = 5,
+  kFatalMemory = 6,
+  kFatalSctSize = 7,
+  kFatalUnknownMode = 8,
+  kFatalFileReading = 9,
+};
+
+// A condition a drawing cannot go on from, as a value: the display stops and the program's main
+// ends with its report. `library` marks the sounding library's report (snderror, status 1) rather
+// than the viewer's (status 0).
+struct FatalError {
+  int16_t code = 0;
+  std::string text;
+  int line = 0;
+  std::string module;
+  bool library = false;
+};
+
 // The records of one viewer's services: its screen record, file list, skip list, current file,
 // display state, loader and message observer. One per viewer; viewers in one process (one per
 // thread) share nothing.
@@ -125,7 +154,12 @@ struct ViewerCore {
   std::unique_ptr<LoaderState, LoaderStateDeleter> loader;
   // Called with every message shown, for a program that also reports them elsewhere.
   MessageObserver message_observer;
+  // The first fatal condition met since it was last cleared; the displays stop at it.
+  std::optional<FatalError> fatal;
 };
+
+// Records a fatal condition (the first one counts) for the caller to stop at.
+void raise_fatal(ViewerCore& v, FatalError error);
 
 // One message in the message window; colour < 0 keeps the text colour. " " clears it.
 void show_message(ViewerCore& v, const char* text, int16_t colour);
@@ -138,6 +172,9 @@ void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
 // The report, then the end of the program with status 0.
 [[noreturn]] void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
                               const char* module);
+// The report of a recorded fatal condition and the end of the program with its status: the
+// viewer's report and 0, or the sounding library's and 1.
+[[noreturn]] void end_with_fatal(const ViewerCore& v, const FatalError& error);
 
 int16_t file_count(const ViewerCore& v);
 // Moves the current file step entries on (past the last: the first) or back (before the first:

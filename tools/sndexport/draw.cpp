@@ -186,15 +186,17 @@ void draw_and_exit(const Job& job, const PictureFiles& files, int report_fd) {
   bool written = true;
   // The map links to the ranges and frequencies of the ionogram drawn before it, as in the
   // viewer, where a file is always shown as an ionogram first.
-  state.display_mode = 1;
+  state.display_mode = nr::kIonogramDisplay;
   nr::draw_current(ctx);
+  if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
   if (files.ionogram >= 0)
     written = picture(files.ionogram, files.names.ionogram, "ionogram",
                       picture_text(sct, job.name, PictureKind::Ionogram), fd) &&
               written;
   if (files.map >= 0) {
-    state.display_mode = 0;
+    state.display_mode = nr::kMapDisplay;
     nr::draw_current(ctx);
+    if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
     written = picture(files.map, files.names.map, "map",
                       picture_text(sct, job.name, PictureKind::Map), fd) &&
               written;

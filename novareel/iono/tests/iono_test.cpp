@@ -477,14 +477,23 @@ TEST_F(Iono, UnknownModeEndsTheProgramAtItsFirstPulseSet) {
   auto s = small_sounding("X");
   add_set(s, 52000, 4, {echo_words(2000, {})});
   make_current(s);
+  // The drawing stops at the first pulse set with the viewer's fatal code 8 ...
+  EXPECT_EQ(draw(), EV_GET_KEY);
+  ASSERT_TRUE(ctx_.fatal.has_value());
+  EXPECT_EQ(ctx_.fatal->code, kFatalUnknownMode);
+  EXPECT_EQ(ctx_.fatal->text, "X");
+  EXPECT_EQ(ctx_.fatal->module, "NR_IONO");
+  EXPECT_FALSE(ctx_.fatal->library);
+  // ... which ends the program with the report and status 0.
   EXPECT_EXIT(
       {
         std::string error;
         nr::testing::start_viewer_screen(ctx_, error, "Esc");
         nr::testing::open_viewer_windows(ctx_);
-        draw();
+        end_with_fatal(ctx_, *ctx_.fatal);
       },
       ::testing::ExitedWithCode(0), "");
+  ctx_.fatal.reset();
   // Without pulse sets nothing is plotted and nothing ends.
   auto empty = small_sounding("X");
   make_current(empty);
