@@ -13,6 +13,7 @@
 #include "loader.h"
 #include "map.h"
 #include "platform/gfx.h"
+#include "render.h"
 #include "sndgio.h"
 #include "soundings.h"
 #include "test_soundings.h"
@@ -143,6 +144,22 @@ BENCHMARK(BM_RedrawTypicalMap)
     ->ArgName("colour_param")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond);
+
+// A typical sounding drawn by the render module: a screen context and viewer context of its own
+// set up (mode, fonts, frame), the file opened and drawn, the picture read back; arg 1 also draws
+// the map after the ionogram.
+void BM_RenderTypical(benchmark::State& state) {
+  Screen& s = screen();
+  s.make_current("TYPICAL4.SND", typical_ionogram());
+  const std::string dir = s.dir.string() + "/";
+  nr::SoundingRenderer renderer;
+  for (auto _ : state) {
+    const nr::RenderResult r = renderer.render(dir, "TYPICAL4.SND", true, state.range(0) == 1);
+    if (!r.drawn()) state.SkipWithError(r.message.c_str());
+    benchmark::DoNotOptimize(r.ionogram->pixels.data());
+  }
+}
+BENCHMARK(BM_RenderTypical)->ArgName("with_map")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -84,13 +84,29 @@ std::string fatal_message(int16_t code, const char* text) {
 
 }  // namespace
 
-void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
-                  const char* module) {
+std::string fatal_report_text(int16_t code, const char* text, int line, const char* module) {
   char head[64];
   std::snprintf(head, sizeof head, "*** NOVAREEL ERROR ***   code : %i\n\n", code);
   char tail[128];
   std::snprintf(tail, sizeof tail, "\n\nSource file  %s  Line %i\n\n", module, line);
-  const std::string report = head + fatal_message(code, text) + tail;
+  return head + fatal_message(code, text) + tail;
+}
+
+std::string fatal_report_text(const FatalError& error) {
+  if (!error.library)
+    return fatal_report_text(error.code, error.text.c_str(), error.line, error.module.c_str());
+  const char* message = error.code >= 0 && error.code < snd::kErrorCodes
+                            ? snd::snderrmsg[error.code]
+                            : "Unknown error";
+  char line[256];
+  std::snprintf(line, sizeof line, "*** Error ***  %s  Sounding aborted  (%s:%i)\n", message,
+                error.module.c_str(), error.line);
+  return line;
+}
+
+void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
+                  const char* module) {
+  const std::string report = fatal_report_text(code, text, line, module);
   snd::wselect(kMainWindow);
   snd::wclear(kMainWindow);
   snd::wprintf("%s", report.c_str());

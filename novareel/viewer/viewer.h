@@ -172,6 +172,10 @@ void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
 // The report, then the end of the program with status 0.
 [[noreturn]] void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
                               const char* module);
+// The text of a fatal report: the viewer's banner, message and source line, or the sounding
+// library's line.
+std::string fatal_report_text(int16_t code, const char* text, int line, const char* module);
+std::string fatal_report_text(const FatalError& error);
 // The report of a recorded fatal condition and the end of the program with its status: the
 // viewer's report and 0, or the sounding library's and 1.
 [[noreturn]] void end_with_fatal(const ViewerCore& v, const FatalError& error);
