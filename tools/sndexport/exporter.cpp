@@ -1,16 +1,15 @@
-// The export run. Every file is drawn by a worker process of its own, forked from this one after
-// the viewer's screen is set up; the worker reports on a pipe and its standard output and error
-// come back on another, listed under the file's name. The pictures' temporaries are made here and
-// only their descriptors go to the worker, so that a worker ended at any point leaves nothing
-// behind: this process renames what the worker reports whole and removes the rest.
+// The export run. The files are drawn by the pool's worker threads, each with its own screen and
+// viewer contexts; the loop here hands them out (at most -j at a time, never two of one name),
+// takes their reports, and waits for signals and watch events between. The pictures'
+// temporaries are made here and only their descriptors go to a worker, so that a run ended at
+// any point leaves nothing behind: this thread renames what a worker reports whole and removes
+// the rest.
 #include "exporter.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "draw.h"
+#include "draw_pool.h"
 #include "folder_watch.h"
 #include "picture.h"
 #include "progress.h"
@@ -40,14 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A worker's standard output and error kept for the listing, at most this much.
-constexpr std::size_t kMaxDiagnostics = std::size_t(1) << 20;
 // How often a folder that went away is looked for.
 constexpr int kGoneFolderPollMs = 500;
 constexpr int kProgressPollMs = 200;
-// The platform's note when a fatal report's wait for a key finds no input: not for the user.
-constexpr const char* kEndOfInputNote = "input script ended";
-
 int cores() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
@@ -111,18 +106,8 @@ struct JobInfo {
 
 struct Running {
   std::size_t index = 0;  // into the job table
-  pid_t pid = -1;
-  int report_fd = -1;       // the worker's records
-  int diagnostics_fd = -1;  // its standard output and error
-  std::string received, diagnostics;
   std::vector<TemporaryPicture> temporaries;
-  std::vector<std::string> kinds;  // "ionogram" or "map" for each temporary
 };
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
 
 class Exporter {
  public:
@@ -139,8 +124,7 @@ class Exporter {
   std::optional<std::size_t> add(JobInfo info);
   void start(std::size_t index);
   void fail(std::size_t index, const std::string& why);
-  void read_worker(int& fd, std::string& into, std::size_t limit);
-  void finish(Running& r);
+  void finish(Running& r, const DrawReport& report);
   void stop_workers();
   bool step();
   void watch_events();
@@ -151,7 +135,6 @@ class Exporter {
   void list_outcome(std::size_t index);
   void keep_latest(std::size_t index);
   void first_export_done();
-  void print_diagnostics(const Job& job, const std::string& text) const;
 
   Options options_;
   std::size_t workers_;
@@ -174,6 +157,7 @@ class Exporter {
   FolderWatch watch_;
   std::unique_ptr<WatchSchedule> schedule_;
   Progress progress_;
+  std::unique_ptr<DrawPool> pool_;
 };
 
 Pictures Exporter::pictures_of(const Job& job) const {
@@ -224,20 +208,18 @@ void Exporter::fail(std::size_t index, const std::string& why) {
 
 void Exporter::start(std::size_t index) {
   const Job& job = jobs_[index].job;
-  if (outcomes_[index].superseded) {
-    // Superseded before it began: the newer version is exported instead.
-    Running none;
-    none.index = index;
-    finish(none);
-    return;
-  }
   Running r;
   r.index = index;
+  if (outcomes_[index].superseded) {
+    // Superseded before it began: the newer version is exported instead.
+    finish(r, {});
+    return;
+  }
   PictureFiles files;
   files.names = pictures_of(job);
   std::string error;
-  for (const auto& [name, kind] :
-       {std::pair{files.names.ionogram, "ionogram"}, std::pair{files.names.map, "map"}}) {
+  for (const auto& [name, fd] :
+       {std::pair{files.names.ionogram, &files.ionogram}, std::pair{files.names.map, &files.map}}) {
     if (name.empty()) continue;
     TemporaryPicture t;
     if (!create_temporary(name, t, error)) {
@@ -245,134 +227,33 @@ void Exporter::start(std::size_t index) {
       fail(index, error);
       return;
     }
-    (std::string(kind) == "map" ? files.map : files.ionogram) = t.fd;
+    *fd = t.fd;
     r.temporaries.push_back(std::move(t));
-    r.kinds.emplace_back(kind);
   }
-  int report[2], diagnostics[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    for (TemporaryPicture& made : r.temporaries) discard_temporary(made);
-    fail(index, std::string("no pipe: ") + std::strerror(errno));
-    return;
-  }
-  if (::pipe2(diagnostics, O_CLOEXEC) != 0) {
-    ::close(report[0]);
-    ::close(report[1]);
-    for (TemporaryPicture& made : r.temporaries) discard_temporary(made);
-    fail(index, std::string("no pipe: ") + std::strerror(errno));
-    return;
-  }
-  std::fflush(nullptr);
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // A worker does not outlive the exporter, and leaves signals to it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) std::_Exit(1);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_IGN);
-    ::close(report[0]);
-    ::close(diagnostics[0]);
-    ::dup2(diagnostics[1], 1);
-    ::dup2(diagnostics[1], 2);
-    draw_and_exit(job, files, report[1]);
-  }
-  ::close(report[1]);
-  ::close(diagnostics[1]);
-  for (TemporaryPicture& t : r.temporaries) close_fd(t.fd);
-  if (pid < 0) {
-    ::close(report[0]);
-    ::close(diagnostics[0]);
-    for (TemporaryPicture& made : r.temporaries) discard_temporary(made);
-    fail(index, std::string("no worker: ") + std::strerror(errno));
-    return;
-  }
-  r.pid = pid;
-  r.report_fd = report[0];
-  r.diagnostics_fd = diagnostics[0];
+  pool_->submit({index, job, files});
   running_.push_back(std::move(r));
 }
 
-void Exporter::print_diagnostics(const Job& job, const std::string& text) const {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.empty() || line == kEndOfInputNote) continue;
-    std::fprintf(stderr, "%s%s: %s\n", job.dir.c_str(), job.name.c_str(), line.c_str());
-  }
-}
-
-void Exporter::finish(Running& r) {
-  int status = 0;
-  if (r.pid > 0)
-    while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+void Exporter::finish(Running& r, const DrawReport& report) {
   const JobInfo& info = jobs_[r.index];
   Outcome& o = outcomes_[r.index];
   const bool superseded = o.superseded;
   progress_.clear();
-  print_diagnostics(info.job, r.diagnostics);
   o = {};
-  bool done = false, passed = false, failed = false;
-  std::vector<std::string> written;
-  std::size_t at = 0;
-  while (at < r.received.size()) {
-    std::size_t end = r.received.find('\n', at);
-    if (end == std::string::npos) end = r.received.size();
-    const std::string line = r.received.substr(at, end - at);
-    at = end + 1;
-    if (line.empty()) continue;
-    const std::string text = line.size() > 2 ? line.substr(2) : "";
-    switch (line[0]) {
-      case 'D':
-        done = true;
-        break;
-      case 'C':
-        o.whole = true;
-        break;
-      case 'K':
-        written.push_back(text);
-        break;
-      case 'P':
-        passed = true;
-        o.lines.push_back(text);
-        break;
-      case 'W':
-        o.lines.push_back(text.rfind("WARNING", 0) == 0 ? text : "warning: " + text);
-        break;
-      case 'E':
-        failed = true;
-        o.lines.push_back(text);
-        break;
-      case 'F':
-        failed = true;
-        o.lines.push_back(text.empty() ? "the display ended with a fatal report" : text);
-        break;
-      default:
-        break;
-    }
-  }
-  if (r.pid > 0 && !done && !passed && !failed) {
-    failed = true;
-    char text[96];
-    if (WIFSIGNALED(status))
-      std::snprintf(text, sizeof text, "the worker drawing it ended by signal %d",
-                    WTERMSIG(status));
-    else
-      std::snprintf(text, sizeof text, "the worker drawing it ended with status %d",
-                    WEXITSTATUS(status));
-    o.lines.push_back(text);
-  }
+  o.lines = report.lines;
+  o.whole = report.whole;
+  bool failed = report.failed;
+  bool done = report.drawn;
+  const bool passed = report.passed_over;
   // A picture goes into place only whole, and never from a superseded version.
-  for (std::size_t k = 0; k < r.temporaries.size(); ++k) {
-    const bool keep =
-        !superseded && std::find(written.begin(), written.end(), r.kinds[k]) != written.end();
+  const Pictures names = pictures_of(info.job);
+  for (TemporaryPicture& t : r.temporaries) {
+    const bool written =
+        t.final_path == names.ionogram ? report.ionogram_written : report.map_written;
     std::string error;
-    if (!keep) {
-      discard_temporary(r.temporaries[k]);
-    } else if (!commit_temporary(r.temporaries[k], error)) {
+    if (superseded || !written) {
+      discard_temporary(t);
+    } else if (!commit_temporary(t, error)) {
       failed = true;
       done = false;
       o.lines.push_back(error);
@@ -503,25 +384,12 @@ int Exporter::poll_timeout() {
   return timeout;
 }
 
-void Exporter::read_worker(int& fd, std::string& into, std::size_t limit) {
-  char buffer[4096];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  if (n > 0) {
-    if (into.size() < limit) into.append(buffer, std::size_t(n));
-  } else if (n == 0 || errno != EINTR) {
-    close_fd(fd);
-  }
-}
-
+// A signal ends the run at once: the temporaries of the drawings under way lose their names (a
+// worker may still be writing into one; its descriptor stays open) and the process ends without
+// waiting for the workers.
 void Exporter::stop_workers() {
-  for (Running& r : running_) {
-    ::kill(r.pid, SIGKILL);
-    close_fd(r.report_fd);
-    close_fd(r.diagnostics_fd);
-    while (::waitpid(r.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    for (TemporaryPicture& t : r.temporaries) discard_temporary(t);
-  }
+  for (Running& r : running_)
+    for (TemporaryPicture& t : r.temporaries) forget_temporary(t);
   running_.clear();
 }
 
@@ -549,11 +417,8 @@ bool Exporter::step() {
   fds.push_back({stop_fd_, POLLIN, 0});
   const bool watch_polled = schedule_ && !watch_.gone();
   if (watch_polled) fds.push_back({watch_.fd(), POLLIN, 0});
-  const std::size_t first_worker = fds.size();
-  for (const Running& r : running_) {
-    fds.push_back({r.report_fd, short(r.report_fd >= 0 ? POLLIN : 0), 0});
-    fds.push_back({r.diagnostics_fd, short(r.diagnostics_fd >= 0 ? POLLIN : 0), 0});
-  }
+  fds.push_back({pool_->ready_fd(), POLLIN, 0});
+  const std::size_t pool_at = fds.size() - 1;
   if (::poll(fds.data(), fds.size(), poll_timeout()) < 0 && errno != EINTR) return false;
   if (fds[0].revents & POLLIN) {
     char drain[64];
@@ -561,17 +426,15 @@ bool Exporter::step() {
   }
   if (stop_) return true;  // the next step stops
   if (watch_polled && (fds[1].revents & POLLIN)) watch_events();
-  constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
-  for (std::size_t k = running_.size(); k-- > 0;) {
-    Running& r = running_[k];
-    if (r.report_fd >= 0 && (fds[first_worker + 2 * k].revents & kReadable))
-      read_worker(r.report_fd, r.received, std::string::npos);
-    if (r.diagnostics_fd >= 0 && (fds[first_worker + 2 * k + 1].revents & kReadable))
-      read_worker(r.diagnostics_fd, r.diagnostics, kMaxDiagnostics);
-    if (r.report_fd >= 0 || r.diagnostics_fd >= 0) continue;
-    Running ended = std::move(r);
-    running_.erase(running_.begin() + std::ptrdiff_t(k));
-    finish(ended);
+  if (fds[pool_at].revents & POLLIN) {
+    for (DrawPool::Done& d : pool_->take()) {
+      const auto it = std::find_if(running_.begin(), running_.end(),
+                                   [&](const Running& r) { return r.index == d.index; });
+      if (it == running_.end()) continue;
+      Running ended = std::move(*it);
+      running_.erase(it);
+      finish(ended, d.report);
+    }
   }
   progress_.show(done_, jobs_.size() - superseded_);
   return true;
@@ -650,11 +513,14 @@ int Exporter::run() {
     }
   }
 
+  nr::RenderOptions render;
+  render.mouse = options_.mouse ? nr::MouseLayout::Legend : nr::MouseLayout::None;
   std::string error;
-  if (!set_up_viewer(options_.mouse, error)) {
+  if (!check_viewer_setup(render, error)) {
     std::fprintf(stderr, "sndexport: %s\n", error.c_str());
     return 1;
   }
+  pool_ = std::make_unique<DrawPool>(workers_, render);
 
   for (JobInfo& info : initial) {
     const bool from_watch = info.from_watch;
@@ -684,8 +550,12 @@ int Exporter::run() {
 }  // namespace
 
 int run_export(const Options& options, const volatile std::sig_atomic_t& stop, int stop_fd) {
-  Exporter exporter(options, stop, stop_fd);
-  return exporter.run();
+  auto exporter = std::make_unique<Exporter>(options, stop, stop_fd);
+  const int status = exporter->run();
+  // Stopped by a signal, the workers may still be drawing with the exporter's pool: it is left
+  // to the end of the process rather than destroyed under them.
+  if (stop) exporter.release();
+  return status;
 }
 
 }  // namespace sndexport

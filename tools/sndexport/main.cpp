@@ -1,10 +1,12 @@
 // sndexport: draws soundings as novareel does and writes each as a 640 x 480 PNG, with N worker
-// processes (each its own screen model), and can keep watching a folder for new soundings.
+// threads (each with its own screen and viewer contexts), and can keep watching a folder for new
+// soundings.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ void help() {
       "NAME.png (the ionogram) and NAME-map.png (the Spotgrid map) in OUTDIR (default: .).\n"
       "  --map          the map only          --both     the ionogram and the map\n"
       "  --mouse        the layout with novareel's function-key legend column\n"
-      "  -j N           N worker processes (default: one per core)\n"
+      "  -j N           N worker threads (default: one per core)\n"
       "  -o OUTDIR      folder of the pictures (made when missing)\n"
       "  --files-from LIST  the paths of LIST, one a line ('-': standard input)\n"
       "  --watch DIR    after exporting DIR, export each sounding written or moved there and\n"
@@ -43,8 +45,7 @@ void help() {
       "                 so and waits for it to come back; ends on SIGINT or SIGTERM\n"
       "  --settle S     the settle time of --watch in seconds (default: 0.5)\n"
       "Files on the skip list, files that are not regular files (FIFOs, devices) and files the\n"
-      "loader passes over are listed with a message; what a worker writes on its standard\n"
-      "output or error is shown on standard error after the file's name.\n"
+      "loader passes over are listed with a message.\n"
       "Exit status: 0 every sounding drawn (--watch: also when ended by a signal), 1 some\n"
       "passed over or a signal ended the export, 2 bad arguments.\n"
       "FONTS: folder of the .FON fonts (default: the system's bitmap fonts).\n",
@@ -75,5 +76,11 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  return run_export(*options, stop_requested, signal_pipe[0]);
+  const int status = run_export(*options, stop_requested, signal_pipe[0]);
+  if (stop_requested) {
+    // Workers still drawing are not waited for; everything written is flushed first.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

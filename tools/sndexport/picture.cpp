@@ -50,10 +50,11 @@ void put_chunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* 
 
 // The screen as a PNG file's bytes: 4-bit palette pixels, filter "none" on every row, each row
 // packed from the screen model and deflated straight into the IDAT chunk.
-bool encode(const platform::Screen& s, std::vector<uint8_t>& png, const PictureText& text) {
+bool encode(std::span<const uint8_t> pixels, const Palette& rgb, std::vector<uint8_t>& png,
+            const PictureText& text) {
   constexpr int w = platform::kGraphicsWidth, h = platform::kGraphicsHeight;
   constexpr std::size_t stride = 1 + w / 2;
-  const bool complete = s.pixels.size() >= std::size_t(w) * h;
+  const bool complete = pixels.size() >= std::size_t(w) * h;
 
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   png.assign(std::begin(kSignature), std::end(kSignature));
@@ -65,10 +66,10 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png, const PictureT
   put_chunk(png, "IHDR", header.data(), header.size());
   std::array<uint8_t, 48> palette{};
   for (int i = 0; i < 16; ++i) {
-    const uint32_t rgb = platform::palette_rgb(s, i);
-    palette[std::size_t(3 * i)] = uint8_t(rgb >> 16);
-    palette[std::size_t(3 * i + 1)] = uint8_t(rgb >> 8);
-    palette[std::size_t(3 * i + 2)] = uint8_t(rgb);
+    const uint32_t entry = rgb[std::size_t(i)];
+    palette[std::size_t(3 * i)] = uint8_t(entry >> 16);
+    palette[std::size_t(3 * i + 1)] = uint8_t(entry >> 8);
+    palette[std::size_t(3 * i + 2)] = uint8_t(entry);
   }
   put_chunk(png, "PLTE", palette.data(), palette.size());
   // Keyword, a NUL, then the text (keywords of 1 to 79 bytes, no NUL in the text).
@@ -93,7 +94,7 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png, const PictureT
       uint8_t* row = rows[std::size_t(y & 1)].data();
       row[0] = 0;
       if (complete) {
-        const uint8_t* px = s.pixels.data() + std::size_t(y) * w;
+        const uint8_t* px = pixels.data() + std::size_t(y) * w;
         for (int x = 0; x < w / 2; ++x)
           row[1 + x] = uint8_t(((px[2 * x] & 15) << 4) | (px[2 * x + 1] & 15));
       }
@@ -109,15 +110,28 @@ bool encode(const platform::Screen& s, std::vector<uint8_t>& png, const PictureT
   return true;
 }
 
+// A screen's pixels and its palette as 8-bit RGB.
+bool encode_screen_model(const platform::Screen& s, std::vector<uint8_t>& png,
+                         const PictureText& text) {
+  Palette rgb{};
+  for (int i = 0; i < 16; ++i) rgb[std::size_t(i)] = platform::palette_rgb(s, i);
+  return encode(s.pixels, rgb, png, text);
+}
+
 }  // namespace
+
+bool encode_picture(std::span<const uint8_t> pixels, const Palette& rgb, std::vector<uint8_t>& png,
+                    const PictureText& text) {
+  return encode(pixels, rgb, png, text);
+}
 
 bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png,
                     const PictureText& text) {
-  return encode(screen, png, text);
+  return encode_screen_model(screen, png, text);
 }
 
 bool encode_screen(std::vector<uint8_t>& png, const PictureText& text) {
-  return encode(platform::screen(), png, text);
+  return encode_screen_model(platform::screen(), png, text);
 }
 
 bool create_temporary(const std::string& final_path, TemporaryPicture& t, std::string& error) {
@@ -173,11 +187,16 @@ void discard_temporary(TemporaryPicture& t) {
   t.path.clear();
 }
 
+void forget_temporary(TemporaryPicture& t) {
+  if (!t.path.empty()) ::unlink(t.path.c_str());
+  t.path.clear();
+}
+
 bool write_picture(const std::string& path, std::string& error) {
   TemporaryPicture t;
   if (!create_temporary(path, t, error)) return false;
   static thread_local std::vector<uint8_t> png;
-  if (!encode(platform::screen(), png, {})) {
+  if (!encode_screen_model(platform::screen(), png, {})) {
     error = "cannot encode the picture " + path;
     discard_temporary(t);
     return false;

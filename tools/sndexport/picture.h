@@ -3,7 +3,9 @@
 // made by one process or thread and written by another, which only gets its descriptor.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,14 @@ struct Screen;
 }
 
 namespace sndexport {
+
+// 16 palette entries as 0xRRGGBB.
+using Palette = std::array<uint32_t, 16>;
+
+// 640 x 480 palette indices (row by row; missing rows black) and their palette as a PNG file's
+// bytes, text as its tEXt chunks; false when it cannot be encoded.
+bool encode_picture(std::span<const uint8_t> pixels, const Palette& rgb, std::vector<uint8_t>& png,
+                    const PictureText& text = {});
 
 // A screen as a PNG file's bytes, text as its tEXt chunks; false when it cannot be encoded.
 bool encode_picture(const platform::Screen& screen, std::vector<uint8_t>& png,
@@ -45,6 +55,8 @@ bool write_png(int fd, const std::vector<uint8_t>& png, const std::string& final
 bool commit_temporary(TemporaryPicture& t, std::string& error);
 // Closes and removes a temporary that will not be finished.
 void discard_temporary(TemporaryPicture& t);
+// Removes a temporary's name only, leaving its descriptor open for a writer still using it.
+void forget_temporary(TemporaryPicture& t);
 
 // Prefix of the temporary names (in the output folder) that finished pictures are renamed from.
 extern const char* const kTemporaryPrefix;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <thread>
 
 #include "support/scratch.h"
@@ -53,7 +52,12 @@ std::vector<std::string> temporaries_in(const fs::path& dir) {
   return out;
 }
 
-Background::Background(const std::vector<std::string>& args, const fs::path& log_dir)
+std::vector<std::string> open_hooks_env() {
+  return {std::string("LD_PRELOAD=") + OPEN_HOOKS_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+Background::Background(const std::vector<std::string>& args, const fs::path& log_dir,
+                       const std::vector<std::string>& env)
     : out_(log_dir / "sndexport.out"), err_(log_dir / "sndexport.err") {
   const std::string program = testsupport::bin_path("sndexport");
   std::vector<std::string> argv_strings = {program};
@@ -61,6 +65,10 @@ Background::Background(const std::vector<std::string>& args, const fs::path& log
   pid_ = ::fork();
   if (pid_ == 0) {
     ::setenv("FONTS", "/usr/share/wine/fonts/", 1);
+    for (const std::string& e : env) {
+      const std::size_t eq = e.find('=');
+      ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -88,14 +96,6 @@ std::string Background::out() const {
 
 std::string Background::err() const {
   return testsupport::read_file(err_);
-}
-
-std::vector<pid_t> Background::children() const {
-  std::vector<pid_t> out;
-  std::istringstream in(testsupport::read_file("/proc/" + std::to_string(pid_) + "/task/" +
-                                               std::to_string(pid_) + "/children"));
-  for (pid_t p; in >> p;) out.push_back(p);
-  return out;
 }
 
 bool Background::wait_for(const std::function<bool()>& condition, double seconds) {

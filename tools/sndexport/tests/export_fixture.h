@@ -31,10 +31,15 @@ std::vector<std::string> files_in(const std::filesystem::path& dir);
 // The names of sndexport's temporaries in a folder (none may be left).
 std::vector<std::string> temporaries_in(const std::filesystem::path& dir);
 
-// sndexport running in the background, its standard output and error in files of log_dir.
+// The environment that preloads the tests' hooks into sndexport (see open_hooks.cpp).
+std::vector<std::string> open_hooks_env();
+
+// sndexport running in the background, its standard output and error in files of log_dir, env
+// (NAME=value) added to its environment.
 class Background {
  public:
-  Background(const std::vector<std::string>& args, const std::filesystem::path& log_dir);
+  Background(const std::vector<std::string>& args, const std::filesystem::path& log_dir,
+             const std::vector<std::string>& env = {});
   ~Background();  // kills it when still running
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;
@@ -42,8 +47,6 @@ class Background {
   pid_t pid() const { return pid_; }
   std::string out() const;
   std::string err() const;
-  // Its worker processes now.
-  std::vector<pid_t> children() const;
   // True once condition holds, checked every millisecond up to seconds.
   static bool wait_for(const std::function<bool()>& condition, double seconds);
   // Its exit status once it ended within seconds (-1 when it ended by a signal).

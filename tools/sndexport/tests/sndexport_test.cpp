@@ -202,19 +202,15 @@ TEST(Listing, InputsThatAreNotRegularFilesArePassedOver) {
   EXPECT_NE(named.out.find("P.SND: not a regular file (a FIFO), not drawn"), std::string::npos);
 }
 
-// What a worker writes on its standard error reaches the user under the file's name.
-TEST(Listing, WorkersDiagnosticsAreShownWithTheFileName) {
+// What a worker thread writes on standard error (a sanitizer's report) reaches the user.
+TEST(Listing, WorkersDiagnosticsAreShown) {
   ScratchDir scratch("sndexport_diagnostics");
   fs::copy_file(samples() / "95123001.SND", scratch / "NOISY.SND");
   RunOptions o;
-  o.set_env = {std::string("LD_PRELOAD=") + NOISY_OPEN_LIBRARY,
-               "ASAN_OPTIONS=verify_asan_link_order=0"};
+  o.set_env = open_hooks_env();
   const auto r = sndexport({"-o", (scratch / "out").string(), (scratch / "NOISY.SND").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string name = (scratch / "NOISY.SND").string();
-  EXPECT_NE(r.err.find(name + ": first line of a diagnostic\n" + name + ": second line\n"),
-            std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("first line of a diagnostic\nsecond line\n"), std::string::npos) << r.err;
 }
 
 // Each picture names what it shows in tEXt chunks: the sounding's station, UT time, mode and file,

@@ -43,31 +43,18 @@ void move_in(const std::string& bytes, const fs::path& dir, const std::string& n
   fs::rename(staged, dir / name);
 }
 
-// The worker process that appears within seconds, stopped where it is; 0 when none was seen.
-pid_t stop_the_next_worker(const Background& b, double seconds) {
-  pid_t worker = 0;
-  Background::wait_for(
-      [&] {
-        const auto children = b.children();
-        if (children.empty()) return false;
-        worker = children.front();
-        return ::kill(worker, SIGSTOP) == 0;
-      },
-      seconds);
-  return worker;
-}
-
 // A watched folder in/ with the pictures in out/ of a scratch folder, and the exporter watching
 // it with the given options (fill puts files in before it starts).
 struct WatchedFolder {
   explicit WatchedFolder(const std::string& name, const std::vector<std::string>& options,
-                         const std::function<void(const fs::path& in)>& fill = {})
+                         const std::function<void(const fs::path& in)>& fill = {},
+                         const std::vector<std::string>& env = {})
       : scratch(name), in(scratch / "in"), out(scratch / "out") {
     fs::create_directories(in);
     if (fill) fill(in);
     std::vector<std::string> args = {"--watch", in.string(), "-o", out.string()};
     args.insert(args.end(), options.begin(), options.end());
-    exporter.emplace(args, scratch.path());
+    exporter.emplace(args, scratch.path(), env);
   }
   ScratchDir scratch;
   fs::path in, out;
@@ -81,46 +68,43 @@ std::string picture_alone(const fs::path& file, const fs::path& out) {
   return read_file(out / (file.filename().string() + ".png"));
 }
 
-TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAStalledWorker) {
-  WatchedFolder w("sndexport_supersede", {"-j", "2", "--settle", "0.1"});
+// An export of X.SND is held in the act (by the preloaded hooks) while a newer version comes:
+// the newer one waits for it, its result is dropped, and the newer one's is kept. Held again, it
+// does not keep a signal from ending the run at once.
+TEST(Watch, ANewerVersionSupersedesTheExportOfAnOlderOneAndASignalEndsAHeldWorker) {
+  ScratchDir holding("sndexport_hold");
+  const fs::path hold = holding / "hold", log = holding / "held.log";
+  std::vector<std::string> env = open_hooks_env();
+  env.push_back("SNDEXPORT_TEST_HOLD_NAME=X.SND");
+  env.push_back("SNDEXPORT_TEST_HOLD_WHILE=" + hold.string());
+  env.push_back("SNDEXPORT_TEST_HOLD_LOG=" + log.string());
+  WatchedFolder w("sndexport_supersede", {"-j", "2", "--settle", "0.1"}, {}, env);
   const fs::path &in = w.in, &out = w.out;
   Background& b = *w.exporter;
-  const std::string older = as_string(sndsynth::typical_ionogram(4000, 11));
-  const std::string newer = read_file(samples() / "95123001.SND");
+  const auto held = [&] { return count(read_file(log), "held\n"); };
 
-  // The older version's export is caught in the act and held there.
-  pid_t worker = 0;
-  for (int attempt = 0; attempt < 10 && worker == 0; ++attempt) {
-    move_in(older, in, "X.SND");
-    worker = stop_the_next_worker(b, 3);
-  }
-  ASSERT_NE(worker, 0) << "no export of the older version seen\n" << b.out() << b.err();
-  const std::size_t drawn_before = count(b.out(), "X.SND: drawn");
-  move_in(newer, in, "X.SND");
+  write_bytes(hold, "");
+  move_in(as_string(sndsynth::typical_ionogram(400, 11)), in, "X.SND");
+  ASSERT_TRUE(Background::wait_for([&] { return held() == 1; }, 10)) << b.out() << b.err();
+  move_in(read_file(samples() / "95123001.SND"), in, "X.SND");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  EXPECT_EQ(b.children(), std::vector<pid_t>{worker}) << "two exports of one name at once";
-  ::kill(worker, SIGCONT);
-  EXPECT_TRUE(
-      Background::wait_for([&] { return count(b.out(), "X.SND: drawn") == drawn_before + 1; }, 10))
+  EXPECT_EQ(held(), 1u) << "two exports of one name at once";
+  fs::remove(hold);
+  EXPECT_TRUE(Background::wait_for([&] { return count(b.out(), "X.SND: drawn") == 1; }, 10))
       << b.out() << b.err();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(count(b.out(), "X.SND: drawn"), drawn_before + 1) << b.out();
+  EXPECT_EQ(count(b.out(), "X.SND: drawn"), 1u) << b.out();
   const std::string expected = picture_alone(in / "X.SND", w.scratch / "alone");
   EXPECT_TRUE(read_file(out / "X.SND.png") == expected);
   EXPECT_TRUE(read_file(out / "latest.png") == expected);
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
 
-  // A worker that does not move does not keep the exporter from ending on a signal.
-  worker = 0;
-  for (int attempt = 0; attempt < 10 && worker == 0; ++attempt) {
-    move_in(attempt % 2 == 0 ? older : newer, in, "X.SND");
-    worker = stop_the_next_worker(b, 3);
-  }
-  ASSERT_NE(worker, 0);
+  write_bytes(hold, "");
+  move_in(as_string(sndsynth::typical_ionogram(400, 12)), in, "X.SND");
+  ASSERT_TRUE(Background::wait_for([&] { return held() == 2; }, 10)) << b.out() << b.err();
   ::kill(b.pid(), SIGTERM);
   EXPECT_EQ(b.wait_exit(3), 0) << b.out() << b.err();
   EXPECT_NE(b.out().find("stopped by a signal"), std::string::npos) << b.out();
-  EXPECT_NE(::kill(worker, 0), 0) << "the worker outlived the exporter";
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
   EXPECT_TRUE(read_file(out / "latest.png") == expected);
 }
@@ -170,7 +154,7 @@ int max_queued_events() {
 }
 
 TEST(Watch, AnOverflowedEventQueueDuringTheFirstExportLosesNoSounding) {
-  constexpr int kFirst = 100;
+  constexpr int kFirst = 300;
   WatchedFolder w("sndexport_overflow", {"-j", "1", "--settle", "0.2"}, [](const fs::path& in) {
     for (int k = 0; k < kFirst; ++k)
       fs::copy_file(samples() / "95123013.SND", in / ("F" + std::to_string(k) + ".SND"));
@@ -179,7 +163,7 @@ TEST(Watch, AnOverflowedEventQueueDuringTheFirstExportLosesNoSounding) {
   Background& b = *w.exporter;
   // Stopped in its first export (watching since before it listed the folder): the queue fills
   // with more events than it holds, and the soundings moved in after them have none.
-  ASSERT_TRUE(Background::wait_for([&] { return !b.children().empty(); }, 10));
+  ASSERT_TRUE(Background::wait_for([&] { return fs::exists(out / "F0.SND.png"); }, 10));
   ASSERT_EQ(::kill(b.pid(), SIGSTOP), 0);
   const int events = max_queued_events();
   ASSERT_GT(events, 0);
@@ -208,7 +192,7 @@ TEST(Watch, AnOverflowedEventQueueDuringTheFirstExportLosesNoSounding) {
   for (const std::string& name : late) EXPECT_EQ(count(b.out(), name + ": drawn\n"), 1u);
   ::kill(b.pid(), SIGTERM);
   EXPECT_EQ(b.wait_exit(5), 0);
-  EXPECT_NE(b.out().find("sndexport: 103 of 103 soundings drawn"), std::string::npos) << b.out();
+  EXPECT_NE(b.out().find("sndexport: 303 of 303 soundings drawn"), std::string::npos) << b.out();
   EXPECT_EQ(temporaries_in(out), std::vector<std::string>{});
 }
 
