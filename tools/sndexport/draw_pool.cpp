@@ -2,8 +2,12 @@
 #include "draw_pool.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace sndexport {
@@ -52,7 +56,14 @@ void DrawPool::work(const nr::RenderOptions& options) {
       request = std::move(queue_.front());
       queue_.pop_front();
     }
-    DrawReport report = draw_sounding(renderer, request.job, request.files);
+    DrawReport report;
+    try {
+      report = draw_sounding(renderer, request.job, request.files);
+    } catch (const std::exception& e) {
+      report = {};
+      report.failed = true;
+      report.lines.push_back(std::string("cannot be drawn: ") + e.what());
+    }
     {
       const std::lock_guard lock(mutex_);
       done_.push_back({request.index, std::move(report)});
