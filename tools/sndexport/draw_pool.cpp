@@ -10,12 +10,23 @@
 #include <string>
 #include <utility>
 
+#include "in_flight.h"
+
 namespace sndexport {
 
 DrawPool::DrawPool(std::size_t threads, const nr::RenderOptions& options) {
   if (::pipe2(ready_, O_CLOEXEC | O_NONBLOCK) != 0) ready_[0] = ready_[1] = -1;
+  in_flight::reserve(threads);
+  in_flight::install();
+  // The signals that end the run are the exporter loop's: a worker's reads are never cut short
+  // by them. The threads inherit the mask they start with.
+  sigset_t stop_signals, before;
+  sigemptyset(&stop_signals);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
   for (std::size_t k = 0; k < threads; ++k)
-    threads_.emplace_back([this, options] { work(options); });
+    threads_.emplace_back([this, options, k] { work(k, options); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 DrawPool::~DrawPool() {
@@ -45,7 +56,7 @@ std::vector<DrawPool::Done> DrawPool::take() {
   return std::exchange(done_, {});
 }
 
-void DrawPool::work(const nr::RenderOptions& options) {
+void DrawPool::work(std::size_t slot, const nr::RenderOptions& options) {
   nr::SoundingRenderer renderer(options);
   for (;;) {
     Request request;
@@ -57,6 +68,8 @@ void DrawPool::work(const nr::RenderOptions& options) {
       queue_.pop_front();
     }
     DrawReport report;
+    const std::string path = request.job.dir + request.job.name;
+    in_flight::set(slot, path.c_str());
     try {
       report = draw_sounding(renderer, request.job, request.files);
     } catch (const std::exception& e) {
@@ -64,6 +77,7 @@ void DrawPool::work(const nr::RenderOptions& options) {
       report.failed = true;
       report.lines.push_back(std::string("cannot be drawn: ") + e.what());
     }
+    in_flight::set(slot, nullptr);
     {
       const std::lock_guard lock(mutex_);
       done_.push_back({request.index, std::move(report)});

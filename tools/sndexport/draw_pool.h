@@ -39,7 +39,7 @@ class DrawPool {
   std::vector<Done> take();
 
  private:
-  void work(const nr::RenderOptions& options);
+  void work(std::size_t slot, const nr::RenderOptions& options);
 
   std::mutex mutex_;
   std::condition_variable wanted_;

@@ -45,7 +45,8 @@ void help() {
       "                 so and waits for it to come back; ends on SIGINT or SIGTERM\n"
       "  --settle S     the settle time of --watch in seconds (default: 0.5)\n"
       "Files on the skip list, files that are not regular files (FIFOs, devices) and files the\n"
-      "loader passes over are listed with a message.\n"
+      "loader passes over are listed with a message. Should drawing bring the process down\n"
+      "(a crash, a sanitizer's report), the files being drawn are named on standard error.\n"
       "Exit status: 0 every sounding drawn (--watch: also when ended by a signal), 1 some\n"
       "passed over or a signal ended the export, 2 bad arguments.\n"
       "FONTS: folder of the .FON fonts (default: the system's bitmap fonts).\n",

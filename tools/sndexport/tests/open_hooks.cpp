@@ -1,7 +1,7 @@
 // A preloaded library for sndexport's tests, acting when a worker opens its sounding (open or
 // fopen):
 // - a file named NOISY.SND writes two lines on standard error first, as a sanitizer's report
-//   would in the thread drawing it;
+//   would in the thread drawing it; one named CRASH.SND aborts the process there;
 // - a file named $SNDEXPORT_TEST_HOLD_NAME waits while the file $SNDEXPORT_TEST_HOLD_WHILE
 //   exists, after adding a line to $SNDEXPORT_TEST_HOLD_LOG: an export held in the act, for as
 //   long as the test wants.
@@ -28,6 +28,7 @@ void act(const char* path) {
     const char text[] = "first line of a diagnostic\nsecond line\n";
     [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
   }
+  if (named(path, "CRASH.SND")) std::abort();
   const char* hold = std::getenv("SNDEXPORT_TEST_HOLD_WHILE");
   struct stat st {};
   if (!named(path, std::getenv("SNDEXPORT_TEST_HOLD_NAME")) || hold == nullptr ||

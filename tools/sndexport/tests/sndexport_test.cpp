@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,7 +203,8 @@ TEST(Listing, InputsThatAreNotRegularFilesArePassedOver) {
   EXPECT_NE(named.out.find("P.SND: not a regular file (a FIFO), not drawn"), std::string::npos);
 }
 
-// What a worker thread writes on standard error (a sanitizer's report) reaches the user.
+// What a worker thread writes on standard error (a sanitizer's report) reaches the user, and a
+// crash says which file was being drawn.
 TEST(Listing, WorkersDiagnosticsAreShown) {
   ScratchDir scratch("sndexport_diagnostics");
   fs::copy_file(samples() / "95123001.SND", scratch / "NOISY.SND");
@@ -211,6 +213,16 @@ TEST(Listing, WorkersDiagnosticsAreShown) {
   const auto r = sndexport({"-o", (scratch / "out").string(), (scratch / "NOISY.SND").string()}, o);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("first line of a diagnostic\nsecond line\n"), std::string::npos) << r.err;
+
+  // A worker that brings the process down: the message names the file it was drawing.
+  fs::copy_file(samples() / "95123001.SND", scratch / "CRASH.SND");
+  const auto crash =
+      sndexport({"-o", (scratch / "out").string(), (scratch / "CRASH.SND").string()}, o);
+  EXPECT_NE(crash.status, 0);
+  EXPECT_NE(crash.err.find("sndexport: ended by signal " + std::to_string(SIGABRT) +
+                           " while drawing " + (scratch / "CRASH.SND").string() + "\n"),
+            std::string::npos)
+      << crash.err;
 }
 
 // Each picture names what it shows in tEXt chunks: the sounding's station, UT time, mode and file,

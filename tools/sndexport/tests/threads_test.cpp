@@ -22,8 +22,8 @@ TEST(Threads, EightAtOnceDrawWhatOneDraws) {
     std::vector<std::string> listings;
     for (const char* workers : {"1", "8"}) {
       const fs::path out = scratch / (std::string("out") + workers);
-      std::vector<std::string> args = {"--both", "-j", workers, "-o", out.string(),
-                                       samples().string()};
+      std::vector<std::string> args = {"--both", "-j",         workers,
+                                       "-o",     out.string(), samples().string()};
       if (mouse) args.insert(args.begin(), "--mouse");
       const auto r = sndexport(args);
       EXPECT_EQ(r.status, 1) << r.out << r.err;  // three samples are not soundings
