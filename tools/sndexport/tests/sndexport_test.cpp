@@ -302,25 +302,25 @@ TEST(Watch, ExportsAFileCopiedInAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(read_file(out / "latest-map.png"), read_file(out / "95123001.SND-map.png"));
 }
 
+// A signal while a worker is held in the middle of the export (by the preloaded hooks) ends the
+// run at once with only whole pictures.
 TEST(Interrupted, ExportLeavesOnlyWholePictures) {
   ScratchDir scratch("sndexport_stop");
-  const fs::path in = scratch / "in", out = scratch / "out";
+  const fs::path in = scratch / "in", out = scratch / "out", hold = scratch / "hold";
   fs::create_directories(in);
   for (int k = 0; k < 200; ++k)
     fs::copy_file(samples() / "95123011.SND", in / ("S" + std::to_string(k) + ".SND"));
-  const std::string script =
-      "\"$0\" -j 1 --both -o \"$2\" \"$1\" & pid=$!\n"
-      "sleep 0.3\n"
-      "kill -TERM $pid\n"
-      "wait $pid\n"
-      "echo \"status $?\"\n";
-  RunOptions o;
-  o.set_env = {kFonts};
-  const auto r = run_program(
-      "/bin/sh", {"-c", script, testsupport::bin_path("sndexport"), in.string(), out.string()}, o);
-  // Stopped before the end: not every sounding was drawn.
-  EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << r.out << r.err;
-  EXPECT_NE(r.out.find("stopped by a signal"), std::string::npos) << r.out;
+  std::ofstream(hold) << "";
+  std::vector<std::string> env = open_hooks_env();
+  env.push_back("SNDEXPORT_TEST_HOLD_NAME=S150.SND");
+  env.push_back("SNDEXPORT_TEST_HOLD_WHILE=" + hold.string());
+  env.push_back("SNDEXPORT_TEST_HOLD_LOG=" + (scratch / "held.log").string());
+  Background b({"-j", "1", "--both", "-o", out.string(), in.string()}, scratch.path(), env);
+  ASSERT_TRUE(Background::wait_for([&] { return fs::exists(scratch / "held.log"); }, 20))
+      << b.out() << b.err();
+  ::kill(b.pid(), SIGTERM);
+  EXPECT_EQ(b.wait_exit(3), 1) << b.out() << b.err();
+  EXPECT_NE(b.out().find("stopped by a signal"), std::string::npos) << b.out();
   const auto names = files_in(out);
   EXPECT_LT(names.size(), 400u);
   for (const std::string& n : names) {
