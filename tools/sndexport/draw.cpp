@@ -70,8 +70,7 @@ bool write_picture_file(const nr::RenderedPicture& picture, const PictureText& t
 
 }  // namespace
 
-bool check_viewer_setup(const nr::RenderOptions& options, std::string& error) {
-  nr::SoundingRenderer renderer(options);
+bool check_viewer_setup(nr::SoundingRenderer& renderer, std::string& error) {
   // No file of this name can be opened: only the set-up is tried.
   const nr::RenderResult r = renderer.render("", "", true, false);
   if (r.status != nr::RenderStatus::SetupFailed) return true;

@@ -37,9 +37,8 @@ struct DrawReport {
   std::vector<std::string> lines;  // messages to list under the file's name, one line each
 };
 
-// Whether the viewer's screen can be set up with these options (its fonts found); false with
-// error set.
-bool check_viewer_setup(const nr::RenderOptions& options, std::string& error);
+// Whether renderer can set up the viewer's screen (its fonts found); false with error set.
+bool check_viewer_setup(nr::SoundingRenderer& renderer, std::string& error);
 
 // Draws job's sounding with renderer and writes the pictures wanted into files. An input that is
 // not a regular file is passed over without being opened for more than a look (a FIFO's open

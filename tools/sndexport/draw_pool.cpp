@@ -56,8 +56,26 @@ std::vector<DrawPool::Done> DrawPool::take() {
   return std::exchange(done_, {});
 }
 
+std::string DrawPool::setup_error() {
+  std::unique_lock lock(mutex_);
+  wanted_.wait(lock, [this] { return probed_; });
+  return setup_error_;
+}
+
 void DrawPool::work(std::size_t slot, const nr::RenderOptions& options) {
   nr::SoundingRenderer renderer(options);
+  if (slot == 0) {
+    // The set-up tried on no file (none can be opened under an empty name); the renderer keeps
+    // what it set up for the files to come.
+    std::string error;
+    if (!check_viewer_setup(renderer, error) && error.empty()) error = "cannot set up the screen";
+    {
+      const std::lock_guard lock(mutex_);
+      probed_ = true;
+      setup_error_ = error;
+    }
+    wanted_.notify_all();
+  }
   for (;;) {
     Request request;
     {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,9 @@ class DrawPool {
   DrawPool(const DrawPool&) = delete;
   DrawPool& operator=(const DrawPool&) = delete;
 
+  // Whether the viewer's screen could be set up (the fonts found), as the first worker found
+  // when it set up its renderer: "" or why not. Waits for that worker.
+  std::string setup_error();
   // Readable while finished requests wait to be taken.
   int ready_fd() const { return ready_[0]; }
   void submit(Request request);
@@ -46,6 +50,8 @@ class DrawPool {
   std::deque<Request> queue_;
   std::vector<Done> done_;
   bool closing_ = false;
+  bool probed_ = false;
+  std::string setup_error_;
   int ready_[2] = {-1, -1};
   std::vector<std::thread> threads_;
 };

@@ -515,12 +515,11 @@ int Exporter::run() {
 
   nr::RenderOptions render;
   render.mouse = options_.mouse ? nr::MouseLayout::Legend : nr::MouseLayout::None;
-  std::string error;
-  if (!check_viewer_setup(render, error)) {
+  pool_ = std::make_unique<DrawPool>(workers_, render);
+  if (const std::string error = pool_->setup_error(); !error.empty()) {
     std::fprintf(stderr, "sndexport: %s\n", error.c_str());
     return 1;
   }
-  pool_ = std::make_unique<DrawPool>(workers_, render);
 
   for (JobInfo& info : initial) {
     const bool from_watch = info.from_watch;
