@@ -2,14 +2,17 @@
 // workers changes nothing, files passed over are listed and counted, pictures appear whole, and
 // the watch mode exports a file copied in and ends cleanly on SIGTERM.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "export_fixture.h"
 #include "support/png.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -20,10 +23,10 @@ using testsupport::read_png;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::ScratchDir;
+using namespace exporttest;
 
 namespace {
 
-const char* const kFonts = "FONTS=/usr/share/wine/fonts/";
 // The message window (text rows 1 to 4 of 8 pixels) shows what the session did.
 constexpr int kBelowMessages = 4 * 8;
 
@@ -32,33 +35,6 @@ RunOptions headless(bool mouse) {
   o.unset_env = testsupport::presenter_env_names();
   o.set_env = {kFonts, "SNDVIDEO=headless", mouse ? "SNDMOUSE=1" : "SNDMOUSE=0"};
   return o;
-}
-
-// The sample soundings, written once for the test program and removed at its end.
-const fs::path& samples() {
-  struct Samples {
-    fs::path dir = fs::temp_directory_path() / ("sndexport_samples_" + std::to_string(::getpid()));
-    Samples() {
-      fs::remove_all(dir);
-      const auto r = run_program(testsupport::bin_path("sndsynth"), {dir.string()});
-      EXPECT_EQ(r.status, 0) << r.err;
-    }
-    ~Samples() { fs::remove_all(dir); }
-  };
-  static const Samples s;
-  return s.dir;
-}
-
-testsupport::RunResult sndexport(const std::vector<std::string>& args, RunOptions o = {}) {
-  o.set_env.push_back(kFonts);
-  return run_program(testsupport::bin_path("sndexport"), args, o);
-}
-
-std::vector<std::string> files_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Rows below the message window that differ, and the first of them.
@@ -206,6 +182,75 @@ TEST(Listing, APictureThatCannotBeWrittenIsCountedAndLeavesNothing) {
   for (const std::string& n : files_in(out)) EXPECT_EQ(n.find(".sndexport-"), std::string::npos);
 }
 
+// A FIFO (the folder's or one named) is passed over with a message instead of waiting for a
+// writer; the other files are drawn.
+TEST(Listing, InputsThatAreNotRegularFilesArePassedOver) {
+  ScratchDir scratch("sndexport_fifo");
+  const fs::path in = scratch / "in";
+  fs::create_directories(in);
+  fs::copy_file(samples() / "95123001.SND", in / "A.SND");
+  ASSERT_EQ(::mkfifo((in / "P.SND").c_str(), 0644), 0);
+  RunOptions o;
+  o.timeout_s = 20;
+  const auto r = sndexport({"-o", (scratch / "out").string(), in.string()}, o);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find(in.string() + "/P.SND: not a regular file (a FIFO), not drawn\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(files_in(scratch / "out"), std::vector<std::string>{"A.SND.png"});
+  const auto named = sndexport({"-o", (scratch / "out").string(), (in / "P.SND").string()}, o);
+  EXPECT_EQ(named.status, 1) << named.out << named.err;
+  EXPECT_NE(named.out.find("P.SND: not a regular file (a FIFO), not drawn"), std::string::npos);
+}
+
+// What a worker thread writes on standard error (a sanitizer's report) reaches the user, and a
+// crash says which file was being drawn.
+TEST(Listing, WorkersDiagnosticsAreShown) {
+  ScratchDir scratch("sndexport_diagnostics");
+  fs::copy_file(samples() / "95123001.SND", scratch / "NOISY.SND");
+  RunOptions o;
+  o.set_env = open_hooks_env();
+  const auto r = sndexport({"-o", (scratch / "out").string(), (scratch / "NOISY.SND").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("first line of a diagnostic\nsecond line\n"), std::string::npos) << r.err;
+
+  // A worker that brings the process down: the message names the file it was drawing.
+  fs::copy_file(samples() / "95123001.SND", scratch / "CRASH.SND");
+  const auto crash =
+      sndexport({"-o", (scratch / "out").string(), (scratch / "CRASH.SND").string()}, o);
+  EXPECT_NE(crash.status, 0);
+  EXPECT_NE(crash.err.find("sndexport: ended by signal " + std::to_string(SIGABRT) +
+                           " while drawing " + (scratch / "CRASH.SND").string() + "\n"),
+            std::string::npos)
+      << crash.err;
+}
+
+// Each picture names what it shows in tEXt chunks: the sounding's station, UT time, mode and file,
+// and the suite's version.
+TEST(Pictures, CarryTheSoundingsMetadata) {
+  ScratchDir scratch("sndexport_text");
+  const auto r =
+      sndexport({"--both", "-o", scratch.path().string(), (samples() / "95123000.SND").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using Text = std::vector<std::pair<std::string, std::string>>;
+  const Text common = {
+      {"Description", "Vertical incidence sounding, Wakefield field station, log sweep"},
+      {"Source", "ionosonde at site WK"},
+      {"Software", std::string("sndexport, ionosonde suite ") + SND_SUITE_VERSION},
+      {"Creation Time", "Wed, 03 May 1995 00:00:00 GMT"},
+      {"Station", "WK"},
+      {"Sounding Time", "1995-05-03T00:00:00Z"},
+      {"Mode", "I"},
+      {"Source File", "95123000.SND"}};
+  for (const auto& [picture, title] :
+       {std::pair{"95123000.SND.png", "Ionogram of WK at 1995-05-03T00:00:00Z"},
+        std::pair{"95123000.SND-map.png", "Spotgrid map of WK at 1995-05-03T00:00:00Z"}}) {
+    Text expected = {{"Title", title}};
+    expected.insert(expected.end(), common.begin(), common.end());
+    EXPECT_EQ(png_text(read_file(scratch / picture)), expected) << picture;
+  }
+}
+
 TEST(Arguments, BadOnesExitTwoWithTheUsage) {
   const std::vector<std::vector<std::string>> bad = {
       {},
@@ -257,25 +302,25 @@ TEST(Watch, ExportsAFileCopiedInAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(read_file(out / "latest-map.png"), read_file(out / "95123001.SND-map.png"));
 }
 
+// A signal while a worker is held in the middle of the export (by the preloaded hooks) ends the
+// run at once with only whole pictures.
 TEST(Interrupted, ExportLeavesOnlyWholePictures) {
   ScratchDir scratch("sndexport_stop");
-  const fs::path in = scratch / "in", out = scratch / "out";
+  const fs::path in = scratch / "in", out = scratch / "out", hold = scratch / "hold";
   fs::create_directories(in);
   for (int k = 0; k < 200; ++k)
     fs::copy_file(samples() / "95123011.SND", in / ("S" + std::to_string(k) + ".SND"));
-  const std::string script =
-      "\"$0\" -j 1 --both -o \"$2\" \"$1\" & pid=$!\n"
-      "sleep 0.3\n"
-      "kill -TERM $pid\n"
-      "wait $pid\n"
-      "echo \"status $?\"\n";
-  RunOptions o;
-  o.set_env = {kFonts};
-  const auto r = run_program(
-      "/bin/sh", {"-c", script, testsupport::bin_path("sndexport"), in.string(), out.string()}, o);
-  // Stopped before the end: not every sounding was drawn.
-  EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << r.out << r.err;
-  EXPECT_NE(r.out.find("stopped by a signal"), std::string::npos) << r.out;
+  std::ofstream(hold) << "";
+  std::vector<std::string> env = open_hooks_env();
+  env.push_back("SNDEXPORT_TEST_HOLD_NAME=S150.SND");
+  env.push_back("SNDEXPORT_TEST_HOLD_WHILE=" + hold.string());
+  env.push_back("SNDEXPORT_TEST_HOLD_LOG=" + (scratch / "held.log").string());
+  Background b({"-j", "1", "--both", "-o", out.string(), in.string()}, scratch.path(), env);
+  ASSERT_TRUE(Background::wait_for([&] { return fs::exists(scratch / "held.log"); }, 20))
+      << b.out() << b.err();
+  ::kill(b.pid(), SIGTERM);
+  EXPECT_EQ(b.wait_exit(3), 1) << b.out() << b.err();
+  EXPECT_NE(b.out().find("stopped by a signal"), std::string::npos) << b.out();
   const auto names = files_in(out);
   EXPECT_LT(names.size(), 400u);
   for (const std::string& n : names) {
