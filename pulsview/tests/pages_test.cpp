@@ -198,8 +198,11 @@ TEST(Startup, FileOrDirectoryArgument) {
   EXPECT_TRUE(s.screen("page").row(4).find(" " + s.path("other") + "/b.snd ") != std::string::npos)
       << s.screen("page").row(4);
   EXPECT_EQ(s.screen("page").page(2, 2, 9), "Created :");
-  EXPECT_TRUE(s.screen("dir").row(2).find(" Data directory ? > " + s.path("other") + "/") !=
-              std::string::npos)
+  // The offered answer is the folder with its "/" (which a long scratch path pushes past the
+  // window's edge).
+  const std::string offered = " Data directory ? > " + s.path("other") + "/";
+  const std::size_t shown = std::min<std::size_t>(offered.size(), 78);
+  EXPECT_TRUE(s.screen("dir").row(2).find(offered.substr(0, shown)) != std::string::npos)
       << s.screen("dir").row(2);
 
   // The directory: its picker first; Esc there asks for the directory, offering it.
@@ -208,8 +211,7 @@ TEST(Startup, FileOrDirectoryArgument) {
                   {}, {s.path("other")}),
             3);
   EXPECT_TRUE(s.screen("picker").contains("b.snd")) << s.screen("picker").row(6);
-  EXPECT_TRUE(s.screen("dir").row(2).find(" Data directory ? > " + s.path("other") + "/") !=
-              std::string::npos);
+  EXPECT_TRUE(s.screen("dir").row(2).find(offered.substr(0, shown)) != std::string::npos);
   EXPECT_EQ(s.screen("page").page(2, 2, 9), "Created :");
 }
 
