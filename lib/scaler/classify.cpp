@@ -33,13 +33,25 @@ std::vector<std::vector<int>> by_step(const std::vector<Echo>& echoes, int steps
   return out;
 }
 
-// Whether step s holds a valid echo of the sign within [lo, hi] km, other than `self`.
+// Echoes of one trace arrive from about the same place: positions within this (km, plus a share
+// of the range).
+constexpr double kSamePlaceKm = 8.0;
+constexpr double kSamePlaceShare = 0.12;
+
+bool same_place(const Echo& a, const Echo& b) {
+  const double tol = kSamePlaceKm + kSamePlaceShare * std::max(a.range_km, b.range_km);
+  return std::hypot(a.east_km - b.east_km, a.north_km - b.north_km) <= tol;
+}
+
+// Whether step s holds a valid echo of the sign within [lo, hi] km, other than `self` (and,
+// when `near` is given, arriving from about its place).
 bool has_echo(const std::vector<Echo>& echoes, const std::vector<int>& step, int sign, double lo,
-              double hi, int self, double min_amplitude = 0) {
+              double hi, int self, double min_amplitude = 0, const Echo* near = nullptr) {
   auto it = std::lower_bound(step.begin(), step.end(), lo,
                              [&](int i, double r) { return echoes[i].range_km < r; });
   for (; it != step.end() && echoes[*it].range_km <= hi; ++it)
-    if (*it != self && echoes[*it].sign == sign && echoes[*it].amplitude >= min_amplitude)
+    if (*it != self && echoes[*it].sign == sign && echoes[*it].amplitude >= min_amplitude &&
+        (!near || same_place(*near, echoes[*it])))
       return true;
   return false;
 }
@@ -71,7 +83,7 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       bool found = false;
       for (int s = e.step - kNeighbourSteps; s <= e.step + kNeighbourSteps && !found; ++s) {
         if (s < 0 || s >= steps || s == e.step) continue;
-        found = has_echo(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i);
+        found = has_echo(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
       }
       if (!found) isolated.push_back(i);
     }
@@ -132,6 +144,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
     const bool ordinary = pol == 0;
     struct Active {
       int trace;
+      int last_echo;
       int last_step;
       double last_r;
       double slope;  // km per step
@@ -159,7 +172,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
           const double d = r - (a.last_r + slope * gap);
           double tol = 5.0 + 0.03 * r + std::fabs(slope) * gap;
           if (a.n < 2) tol += (d < 0 ? 0.3 : 0.1) * r;  // a young trace may fall from a cusp
-          if (std::fabs(d) <= tol) pairs.push_back({std::fabs(d) / tol + 0.1 * gap, ei, ai});
+          if (std::fabs(d) <= tol && same_place(echoes[here[ei]], echoes[a.last_echo]))
+            pairs.push_back({std::fabs(d) / tol + 0.1 * gap, ei, ai});
         }
       }
       std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.cost < b.cost; });
@@ -174,6 +188,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         a.slope = a.n >= 2 ? 0.5 * a.slope + 0.5 * slope : slope;
         a.last_r = r;
         a.last_step = s;
+        a.last_echo = idx;
         ++a.n;
         out[a.trace].echoes.push_back(idx);
         echoes[idx].trace = a.trace;
@@ -183,7 +198,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         const int idx = here[ei];
         out.push_back({ordinary, {idx}});
         echoes[idx].trace = int(out.size()) - 1;
-        active.push_back({int(out.size()) - 1, s, echoes[idx].range_km, 0.0, 1});
+        active.push_back({int(out.size()) - 1, idx, s, echoes[idx].range_km, 0.0, 1});
       }
     }
   }

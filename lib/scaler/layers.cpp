@@ -204,10 +204,12 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
       const Branch& cur = branches.back();
       const bool risen = prev.r - min_range(cur) >= 10.0;
       const bool drop = p.r < prev.r - std::max(15.0, 0.1 * prev.r) && risen;
-      const bool new_trace = echoes[p.echo].trace != echoes[prev.echo].trace && p.r > prev.r + 30.0 &&
-                             starts_falling(p.echo);
+      // A jump up to another trace: the branch below ended at its cusp.
+      const bool jump = echoes[p.echo].trace != echoes[prev.echo].trace &&
+                        (p.r > prev.r + std::max(30.0, 0.25 * prev.r) ||
+                         (p.r > prev.r + 30.0 && starts_falling(p.echo)));
       const bool gap = p.step - prev.step > 10 && p.f - prev.f > 0.5;
-      split = drop || new_trace || gap;
+      split = drop || jump || gap;
     }
     if (split) branches.emplace_back();
     branches.back().push_back(env[i]);
