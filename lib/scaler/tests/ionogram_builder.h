@@ -40,6 +40,9 @@ class IonogramBuilder {
   };
   void layers(const Layers& l);
 
+  // Start time of the sounding, seconds since 1970.
+  void set_time(int32_t t) { sct_.first_pulse = t, sct_.last_pulse = t + 60; }
+
   std::vector<uint8_t> bytes() const;
 
  private:
