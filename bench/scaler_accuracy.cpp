@@ -21,6 +21,7 @@ std::vector<std::string> list(const std::string& s) {
 
 int main(int argc, char** argv) {
   scaleraccuracy::Plan plan;
+  plan.tiers = {sndmodel::Tier::Clean, sndmodel::Tier::Typical, sndmodel::Tier::Hard};
   // Days never used for tuning: other dates, seeds and sites.
   plan.dates = {"2024-06-21", "2024-12-05"};
   plan.seeds = {11, 12};
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
       plan.dates = {"2024-03-21", "2024-09-10"};
       plan.seeds = {1, 2};
       plan.sites = {sndsynth::SiteId::General};
+    } else if (a == "--detail") {
+      plan.detail = next();
+    } else if (a == "--tiers") {
+      plan.tiers.clear();
+      for (const auto& s : list(next()))
+        if (auto t = sndmodel::parse_tier(s)) plan.tiers.push_back(*t);
     } else if (a == "--dates") {
       plan.dates = list(next());
     } else if (a == "--seeds") {
@@ -47,7 +54,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  plan.tiers = {sndmodel::Tier::Clean, sndmodel::Tier::Typical, sndmodel::Tier::Hard};
   const auto tables = scaleraccuracy::measure(plan);
   for (std::size_t t = 0; t < tables.size(); ++t)
     std::printf("== tier %s\n%s\n", sndmodel::tier_name(plan.tiers[t]), tables[t].text().c_str());

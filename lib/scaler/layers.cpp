@@ -214,6 +214,29 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     if (split) branches.emplace_back();
     branches.back().push_back(env[i]);
   }
+  // A cusp inside a branch: a local top well above the branch's foot with the trace falling
+  // after it. The top goes with the side it lies nearer to in frequency.
+  for (std::size_t bi = 0; bi < branches.size(); ++bi) {
+    Branch& b = branches[bi];
+    double foot = INFINITY;
+    for (std::size_t k = 1; k + 1 < b.size(); ++k) {
+      foot = std::min(foot, b[k - 1].r);
+      const double top = b[k].r;
+      if (top - foot < std::max(kCuspRiseKm, kCuspRiseShare * foot)) continue;
+      bool local_top = true, falls = false;
+      for (std::size_t j = k >= 3 ? k - 3 : 0; j < std::min(b.size(), k + 4); ++j) {
+        if (b[j].r > top) local_top = false;
+        if (j > k && b[j].r < top - std::max(15.0, 0.08 * top)) falls = true;
+      }
+      if (!local_top || !falls) continue;
+      const bool top_right = b[k].f - b[k - 1].f > b[k + 1].f - b[k].f;
+      const std::size_t cut = top_right ? k : k + 1;
+      Branch rest(b.begin() + long(cut), b.end());
+      b.erase(b.begin() + long(cut), b.end());
+      branches.insert(branches.begin() + long(bi) + 1, std::move(rest));
+      break;
+    }
+  }
   std::erase_if(branches, [](const Branch& b) { return int(b.size()) < kMinTracePoints; });
 
   Branches out;

@@ -100,6 +100,22 @@ std::vector<Table> measure(const Plan& plan, const snd::scaler::Settings& settin
             tables[ti].seconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             tables[ti].add(out.result, s.truth);
+            if (!plan.detail.empty()) {
+              for (const auto& ci : snd::scaler::characteristics()) {
+                if (plan.detail != ci.column) continue;
+                const auto* t = s.truth.find(ci.column);
+                const auto& v = out.result[ci.id];
+                const bool shown = t && t->value;
+                const bool bad = shown ? !v.has() || std::fabs(v.value - *t->value) > tight_margin(ci.id)
+                                       : v.has();
+                if (bad)
+                  std::printf("%s %s seed %llu %s: truth %s scaled %s (%s) model %.3f\n",
+                              sndmodel::tier_name(o.tier), date.c_str(), (unsigned long long)seed,
+                              s.name.c_str(), shown ? std::to_string(*t->value).c_str() : "none",
+                              v.has() ? std::to_string(v.value).c_str() : "none", v.reason.c_str(),
+                              t ? t->model : 0.0);
+              }
+            }
           });
         }
   return tables;

@@ -43,6 +43,7 @@ struct Plan {
   std::vector<sndmodel::Tier> tiers;
   std::vector<sndsynth::SiteId> sites = {sndsynth::SiteId::General};
   int cadence_min = 15;
+  std::string detail;  // a characteristic's column name: print each wrong or false value
 };
 std::vector<Table> measure(const Plan& plan, const snd::scaler::Settings& settings = {});
 
