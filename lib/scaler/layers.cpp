@@ -12,6 +12,11 @@ namespace snd::scaler {
 namespace {
 
 constexpr int kMinTracePoints = 3;
+// F branches shorter than this lying wholly above kMaxFirstHopKm are set aside.
+constexpr int kMinFPoints = 6;
+constexpr double kMaxFirstHopKm = 800.0;
+// The heights of a sporadic E trace rise by at most this along frequency (km/MHz, fitted).
+constexpr double kEsMaxSlope = 1.5;
 // Below this virtual height (km) a branch is E region.
 constexpr double kERegionTopKm = 160.0;
 // Sporadic E: a flat trace within these heights, at least kEsPoints long, its heights within
@@ -190,6 +195,27 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
   for (int s = 0; s < steps; ++s)
     if (lowest[s] >= 0) env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
 
+  // A lone multiple hop where its first hop dropped out: about twice (or three times) the range
+  // of the envelope on both sides.
+  {
+    auto multiple_of = [](double r, double lower) {
+      for (int k = 2; k <= 3; ++k)
+        if (std::fabs(r - k * lower) <= 3.0 + 0.03 * r) return true;
+      return false;
+    };
+    std::vector<Point> kept;
+    for (std::size_t i = 0; i < env.size(); ++i) {
+      const bool before = i > 0 && multiple_of(env[i].r, env[i - 1].r);
+      const bool after = i + 1 < env.size() && multiple_of(env[i].r, env[i + 1].r);
+      const bool before_ok = i == 0 || before || env[i].r < 1.5 * env[i - 1].r;
+      const bool after_ok = i + 1 == env.size() || after || env[i].r < 1.5 * env[i + 1].r;
+      if ((before || after) && before_ok && after_ok && !(before && !after && i + 1 < env.size() && env[i + 1].r > 1.5 * env[i - 1].r))
+        continue;
+      kept.push_back(env[i]);
+    }
+    env.swap(kept);
+  }
+
   auto starts_falling = [&](int echo) {
     const Followed& t = traces[echoes[echo].trace];
     return t.echoes.size() >= 2 && t.echoes[0] == echo &&
@@ -245,10 +271,12 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     out.e = branches[0];
     first_f = 1;
   }
-  // F branches: neighbours without a cusp between them are one.
+  // F branches: neighbours without a cusp between them are one. A short branch far above the
+  // rest (a stray run of multiple hops) is none.
   std::vector<Branch> f;
   for (std::size_t i = first_f; i < branches.size(); ++i) {
     if (min_range(branches[i]) < kERegionTopKm) continue;
+    if (int(branches[i].size()) < kMinFPoints && min_range(branches[i]) > kMaxFirstHopKm) continue;
     if (!f.empty() && !has_cusp(f.back()))
       f.back().insert(f.back().end(), branches[i].begin(), branches[i].end());
     else
@@ -286,7 +314,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1) && !found; ++s)
         for (int o : valid_by_step[s]) {
           const Echo& lo = echoes[o];
-          if (o == id || lo.sign != e.sign || lo.amplitude < e.amplitude) continue;
+          if (o == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
           for (int k = 2; k <= 3 && !found; ++k)
             found = std::fabs(e.range_km - k * lo.range_km) <= 3.0 + 0.02 * e.range_km;
           if (found) break;
@@ -307,6 +335,16 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     }
     if (lo < kEsLowKm || hi > kEsHighKm || hi - lo > kEsFlatKm) continue;
     if (echoes[traces[t].echoes.back()].range_km - lo > kEsFlatKm * 0.7) continue;
+    {
+      double sf = 0, sr = 0, sff = 0, sfr = 0;
+      const double n = double(traces[t].echoes.size());
+      for (int id : traces[t].echoes) {
+        const double f = echoes[id].freq_mhz, r = echoes[id].range_km;
+        sf += f, sr += r, sff += f * f, sfr += f * r;
+      }
+      const double den = n * sff - sf * sf;
+      if (!(den > 1e-9) || (n * sfr - sf * sr) / den > kEsMaxSlope) continue;
+    }
     if (es < 0 || traces[t].echoes.size() > traces[es].echoes.size()) es = int(t);
   }
 
