@@ -40,7 +40,8 @@ constexpr double kSamePlaceShare = 0.12;
 
 bool same_place(const Echo& a, const Echo& b) {
   const double tol = kSamePlaceKm + kSamePlaceShare * std::max(a.range_km, b.range_km);
-  return std::hypot(a.east_km - b.east_km, a.north_km - b.north_km) <= tol;
+  const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
+  return de * de + dn * dn <= tol * tol;
 }
 
 // Whether step s holds a valid echo of the sign within [lo, hi] km, other than `self` (and,
@@ -50,7 +51,8 @@ bool has_echo(const std::vector<Echo>& echoes, const std::vector<int>& step, int
   auto it = std::lower_bound(step.begin(), step.end(), lo,
                              [&](int i, double r) { return echoes[i].range_km < r; });
   for (; it != step.end() && echoes[*it].range_km <= hi; ++it)
-    if (*it != self && echoes[*it].sign == sign && echoes[*it].amplitude >= min_amplitude &&
+    if (*it != self && echoes[*it].cls == EchoClass::Valid && echoes[*it].sign == sign &&
+        echoes[*it].amplitude >= min_amplitude &&
         (!near || same_place(*near, echoes[*it])))
       return true;
   return false;
@@ -60,29 +62,31 @@ bool has_echo(const std::vector<Echo>& echoes, const std::vector<int>& step, int
 
 void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Flags& flags) {
   for (Echo& e : echoes) {
-    const double horizontal = std::hypot(e.east_km, e.north_km);
+    const double horizontal2 = e.east_km * e.east_km + e.north_km * e.north_km;
+    const double limit = settings.max_direction_cosine * e.range_km;
     if (e.sign == 0) {
       e.cls = EchoClass::Unpolarized;
       ++flags.unpolarized;
-    } else if (!(horizontal <= e.range_km)) {
+    } else if (!(horizontal2 <= e.range_km * e.range_km)) {
       e.cls = EchoClass::Impossible;
       ++flags.impossible;
-    } else if (horizontal > settings.max_direction_cosine * e.range_km) {
+    } else if (horizontal2 > limit * limit) {
       e.cls = EchoClass::Oblique;
       ++flags.oblique;
     }
   }
   // Isolated echoes: nothing of their sign near them on the neighbouring steps.
+  const auto steps_of = by_step(echoes, steps, true);
   {
-    const auto steps_of = by_step(echoes, steps, true);
     std::vector<int> isolated;
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
       if (e.cls != EchoClass::Valid) continue;
       const double tol = kNeighbourKm + kNeighbourShare * e.range_km;
       bool found = false;
-      for (int s = e.step - kNeighbourSteps; s <= e.step + kNeighbourSteps && !found; ++s) {
-        if (s < 0 || s >= steps || s == e.step) continue;
+      for (int d = 1; d <= kNeighbourSteps && !found; ++d)
+        for (int s : {e.step - d, e.step + d}) {
+          if (found || s < 0 || s >= steps) continue;
         found = has_echo(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
       }
       if (!found) isolated.push_back(i);
@@ -92,7 +96,6 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
   }
   // Second and third hops: a weaker echo at twice or three times a stronger one's range.
   {
-    const auto steps_of = by_step(echoes, steps, true);
     std::vector<int> multiple;
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];

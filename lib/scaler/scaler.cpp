@@ -99,6 +99,9 @@ void Scaler::begin(const Sct& sct) {
   sct_ = sct;
   echoes_.clear();
   freqs_mhz_.clear();
+  constexpr std::size_t kTypicalGroups = 4096, kTypicalSets = 512;
+  echoes_.reserve(kTypicalGroups);
+  freqs_mhz_.reserve(kTypicalSets);
 }
 
 void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uint16_t w) {
@@ -123,8 +126,9 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
   bool sorted = true;
   for (std::size_t e = 0; e < n; ++e) {
     const auto rec = records.subspan(e * w, w);
-    const double colour = colour_phase(codes, rec);
-    const int sign = colour > 0 ? 1 : colour < 0 ? -1 : 0;
+    // The ionogram colour gives the colour phase's sign (10 negative, 12 positive).
+    const int colour = echo_colour(codes, rec);
+    const int sign = colour == 12 ? 1 : colour == 10 ? -1 : 0;
     recs.push_back({range_bin(rec), sign, record_amplitude(rec), e});
     if (e > 0 && recs[e].bin < recs[e - 1].bin) sorted = false;
   }
