@@ -195,23 +195,19 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
   for (int s = 0; s < steps; ++s)
     if (lowest[s] >= 0) env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
 
-  // A lone multiple hop where its first hop dropped out: about twice (or three times) the range
-  // of the envelope on both sides.
+  // Multiple hops where their first hops dropped out: about twice (or three times) the range of
+  // an envelope echo a few steps away.
   {
-    auto multiple_of = [](double r, double lower) {
-      for (int k = 2; k <= 3; ++k)
-        if (std::fabs(r - k * lower) <= 3.0 + 0.03 * r) return true;
-      return false;
-    };
+    constexpr int kLook = 4, kLookSteps = 6;
     std::vector<Point> kept;
     for (std::size_t i = 0; i < env.size(); ++i) {
-      const bool before = i > 0 && multiple_of(env[i].r, env[i - 1].r);
-      const bool after = i + 1 < env.size() && multiple_of(env[i].r, env[i + 1].r);
-      const bool before_ok = i == 0 || before || env[i].r < 1.5 * env[i - 1].r;
-      const bool after_ok = i + 1 == env.size() || after || env[i].r < 1.5 * env[i + 1].r;
-      if ((before || after) && before_ok && after_ok && !(before && !after && i + 1 < env.size() && env[i + 1].r > 1.5 * env[i - 1].r))
-        continue;
-      kept.push_back(env[i]);
+      bool multiple = false;
+      for (std::size_t j = i >= kLook ? i - kLook : 0; j < std::min(env.size(), i + kLook + 1) && !multiple; ++j) {
+        if (j == i || std::abs(env[j].step - env[i].step) > kLookSteps || env[j].r * 1.6 > env[i].r) continue;
+        for (int k = 2; k <= 3 && !multiple; ++k)
+          multiple = std::fabs(env[i].r - k * env[j].r) <= 4.0 + 0.04 * env[i].r;
+      }
+      if (!multiple) kept.push_back(env[i]);
     }
     env.swap(kept);
   }
