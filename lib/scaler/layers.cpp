@@ -12,9 +12,8 @@ namespace snd::scaler {
 namespace {
 
 constexpr int kMinTracePoints = 3;
-// F branches shorter than this lying wholly above kMaxFirstHopKm are set aside.
+// F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
-constexpr double kMaxFirstHopKm = 800.0;
 // The heights of a sporadic E trace rise by at most this along frequency (km/MHz, fitted).
 constexpr double kEsMaxSlope = 1.5;
 // Below this virtual height (km) a branch is E region.
@@ -267,12 +266,11 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     out.e = branches[0];
     first_f = 1;
   }
-  // F branches: neighbours without a cusp between them are one. A short branch far above the
-  // rest (a stray run of multiple hops) is none.
+  // F branches: neighbours without a cusp between them are one; short ones are none.
   std::vector<Branch> f;
   for (std::size_t i = first_f; i < branches.size(); ++i) {
     if (min_range(branches[i]) < kERegionTopKm) continue;
-    if (int(branches[i].size()) < kMinFPoints && min_range(branches[i]) > kMaxFirstHopKm) continue;
+    if (int(branches[i].size()) < kMinFPoints) continue;
     if (!f.empty() && !has_cusp(f.back()))
       f.back().insert(f.back().end(), branches[i].begin(), branches[i].end());
     else

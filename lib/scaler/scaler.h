@@ -161,6 +161,8 @@ class Scaler {
     bool ordinary = false;
     int trace = -1;  // index of the followed trace, -1 for none
   };
+  // The echo groups of the sounding, as classified by finish().
+  std::span<const Echo> echoes() const { return echoes_; }
 
  private:
   Settings settings_;
