@@ -276,6 +276,15 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     else
       f.push_back(branches[i]);
   }
+  // After a cusp, a branch that neither falls from the cusp at its start nor ends in a cusp of
+  // its own is no layer (diffuse echoes of spread F beyond foF2).
+  while (f.size() >= 2 && has_cusp(f[f.size() - 2]) && !has_cusp(f.back())) {
+    const Branch& b = f.back();
+    double low = INFINITY;
+    for (std::size_t k = 0; k <= b.size() / 2; ++k) low = std::min(low, b[k].r);
+    if (b.front().r - low >= std::max(15.0, 0.05 * low)) break;
+    f.pop_back();
+  }
   if (!f.empty()) out.f2 = f.back();
   if (f.size() >= 2 && has_cusp(f[f.size() - 2])) out.f1 = f[f.size() - 2];
   return out;
