@@ -12,6 +12,8 @@ namespace snd::scaler {
 namespace {
 
 constexpr int kMinTracePoints = 3;
+// An F2 branch after an F1 cusp spans at least this share of its start frequency.
+constexpr double kMinBranchSpan = 0.12;
 // F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
 // The heights of a sporadic E trace rise by at most this along frequency (km/MHz, fitted).
@@ -57,12 +59,17 @@ double min_range(const Branch& b) {
   return m;
 }
 
+// Whether the points before point k rise steadily into it, as a trace does towards a cusp.
+bool rises_into(const Branch& b, std::size_t k) {
+  return k >= 2 && b[k - 2].r < b[k - 1].r && b[k - 1].r <= b[k].r;
+}
+
 // Whether a branch ends in a cusp: its end rises well above its lowest point and still rises.
 bool has_cusp(const Branch& b) {
   if (int(b.size()) < kMinTracePoints) return false;
   const double lo = min_range(b);
   const double rise = b.back().r - lo;
-  return rise >= std::max(kCuspRiseKm, kCuspRiseShare * lo) && b.back().r >= b[b.size() - 2].r;
+  return rise >= std::max(kCuspRiseKm, kCuspRiseShare * lo) && rises_into(b, b.size() - 1);
 }
 
 struct Cusp {
@@ -243,7 +250,7 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     for (std::size_t k = 1; k + 1 < b.size(); ++k) {
       foot = std::min(foot, b[k - 1].r);
       const double top = b[k].r;
-      if (top - foot < std::max(kCuspRiseKm, kCuspRiseShare * foot)) continue;
+      if (top - foot < std::max(kCuspRiseKm, kCuspRiseShare * foot) || !rises_into(b, k)) continue;
       bool local_top = true, falls = false;
       for (std::size_t j = k >= 3 ? k - 3 : 0; j < std::min(b.size(), k + 4); ++j) {
         if (b[j].r > top) local_top = false;
@@ -282,7 +289,8 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     const Branch& b = f.back();
     double low = INFINITY;
     for (std::size_t k = 0; k <= b.size() / 2; ++k) low = std::min(low, b[k].r);
-    if (b.front().r - low >= std::max(15.0, 0.05 * low)) break;
+    const bool spans = b.back().f - b.front().f >= kMinBranchSpan * b.front().f;
+    if (b.front().r - low >= std::max(15.0, 0.05 * low) && spans) break;
     f.pop_back();
   }
   if (!f.empty()) out.f2 = f.back();
