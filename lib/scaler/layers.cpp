@@ -27,8 +27,10 @@ constexpr int kEsPoints = 4;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
 // Extrapolation of a cusp beyond the last echo, in sweep steps: plain up to the first, doubtful
-// (U) up to the second, no value beyond.
-constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 4.0;
+// (U) up to the second (or kSeenShare), no value beyond: the cusp is not seen.
+constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 3.0;
+// ... or up to this share of the critical frequency.
+constexpr double kSeenShare = 0.02;
 // X and O cusps of F2 lie about fH/2 apart: spacings outside this (MHz) are doubtful.
 constexpr double kMinOxSpacing = 0.15, kMaxOxSpacing = 1.2;
 
@@ -170,8 +172,10 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
     return;
   }
   const Cusp c = fit_cusp(b, step_near(steps, b.back().f));
-  if (c.beyond_steps > kDoubtfulSteps) {
-    none(v, std::string("the ") + what + " cusp lies too far beyond the last echo");
+  const double step = step_near(steps, b.back().f);
+  if (c.beyond_steps > std::max(kDoubtfulSteps, kSeenShare * c.fc / step)) {
+    none(v, std::string("the ") + what + " cusp is not seen: the trace ends " +
+                mhz(c.fc - b.back().f) + " below its asymptote");
     return;
   }
   double conf = 0.95;
@@ -359,10 +363,21 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     if (es < 0 || traces[t].echoes.size() > traces[es].echoes.size()) es = int(t);
   }
 
+  // The Es trace's height and frequencies: echoes there belong to it, not to the layers above.
+  double es_h = NAN, es_f0 = NAN, es_f1 = NAN;
+  if (es >= 0) {
+    es_h = INFINITY;
+    for (int id : traces[es].echoes) es_h = std::min(es_h, echoes[id].range_km);
+    es_f0 = echoes[traces[es].echoes.front()].freq_mhz;
+    es_f1 = echoes[traces[es].echoes.back()].freq_mhz;
+  }
   std::vector<int> cand[2];  // X, O
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
     if (e.cls != EchoClass::Valid || e.trace < 0 || !good[e.trace] || e.trace == es) continue;
+    if (es >= 0 && e.ordinary && std::fabs(e.range_km - es_h) <= kEsFlatKm &&
+        e.freq_mhz >= es_f0 - 0.3 && e.freq_mhz <= es_f1 + 0.1)
+      continue;
     cand[e.ordinary].push_back(i);
   }
   const Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
@@ -501,7 +516,9 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
 
   // MUF(3000)F2 and M(3000)F2 by the transmission-curve tangency on the F2 O trace.
   const Trace* f2o = r.trace(Layer::F2, Polarization::O);
-  if (f2o && f2o->points.size() >= 3) {
+  if (!fo.has()) {
+    none(r[Characteristic::MUF3000F2], "no foF2: the F2 cusp is not seen");
+  } else if (f2o && f2o->points.size() >= 3) {
     const Tangency t = transmission_tangency(f2o->points, kMufDistanceKm, true);
     const bool at_end = t.freq_mhz >= f2o->points.back().freq_mhz - 1e-9;
     if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
