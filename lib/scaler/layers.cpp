@@ -363,20 +363,34 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     if (es < 0 || traces[t].echoes.size() > traces[es].echoes.size()) es = int(t);
   }
 
-  // The Es trace's height and frequencies: echoes there belong to it, not to the layers above.
+  // The Es trace: the longest flat trace and every other flat piece at its height; its height
+  // and frequencies. Echoes there belong to it, not to the layers above.
+  std::vector<int> es_ids;
   double es_h = NAN, es_f0 = NAN, es_f1 = NAN;
   if (es >= 0) {
     es_h = INFINITY;
     for (int id : traces[es].echoes) es_h = std::min(es_h, echoes[id].range_km);
-    es_f0 = echoes[traces[es].echoes.front()].freq_mhz;
-    es_f1 = echoes[traces[es].echoes.back()].freq_mhz;
+    std::vector<int> by_step(n_steps, -1);
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+      if (!good[t] || !traces[t].ordinary) continue;
+      bool flat = true;
+      for (int id : traces[t].echoes) flat = flat && std::fabs(echoes[id].range_km - es_h) <= kEsFlatKm * 0.7;
+      if (!flat) continue;
+      for (int id : traces[t].echoes) {
+        int& at = by_step[echoes[id].step];
+        if (at < 0 || std::fabs(echoes[id].range_km - es_h) < std::fabs(echoes[at].range_km - es_h)) at = id;
+      }
+    }
+    for (int id : by_step)
+      if (id >= 0) es_ids.push_back(id);
+    es_f0 = echoes[es_ids.front()].freq_mhz;
+    es_f1 = echoes[es_ids.back()].freq_mhz;
   }
   std::vector<int> cand[2];  // X, O
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
     if (e.cls != EchoClass::Valid || e.trace < 0 || !good[e.trace] || e.trace == es) continue;
-    if (es >= 0 && e.ordinary && std::fabs(e.range_km - es_h) <= kEsFlatKm &&
-        e.freq_mhz >= es_f0 - 0.3 && e.freq_mhz <= es_f1 + 0.1)
+    if (es >= 0 && e.ordinary && std::fabs(e.range_km - es_h) <= kEsFlatKm && e.freq_mhz <= es_f1 + 0.1)
       continue;
     cand[e.ordinary].push_back(i);
   }
@@ -388,7 +402,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   if (!x.e.empty()) result.traces.push_back(make_trace(echoes, x.e, Layer::E, false));
   if (es >= 0) {
     Branch b;
-    for (int id : traces[es].echoes) b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
+    for (int id : es_ids) b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
     result.traces.push_back(make_trace(echoes, b, Layer::Es, true));
   }
   if (!o.f1.empty()) result.traces.push_back(make_trace(echoes, o.f1, Layer::F1, true));
@@ -414,7 +428,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // Sporadic E.
   double es_top = NAN, es_bottom = NAN;
   if (es >= 0) {
-    const auto& ids = traces[es].echoes;
+    const auto& ids = es_ids;
     double h = INFINITY;
     for (int id : ids) h = std::min(h, echoes[id].range_km);
     es_bottom = echoes[ids.front()].freq_mhz;
