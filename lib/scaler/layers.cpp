@@ -26,6 +26,8 @@ constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
 constexpr int kEsPoints = 4;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
+// The last rise into a cusp is at most this many times the two rises before it (plus kCuspRiseKm).
+constexpr double kCuspJump = 6.0;
 // Extrapolation of a cusp beyond the last echo, in sweep steps: plain up to the first, doubtful
 // (U) up to the second (or kSeenShare), no value beyond: the cusp is not seen.
 constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 3.0;
@@ -61,9 +63,11 @@ double min_range(const Branch& b) {
   return m;
 }
 
-// Whether the points before point k rise steadily into it, as a trace does towards a cusp.
+// Whether the points before point k rise steadily into it, as a trace does towards a cusp (a
+// lone echo far above the trace's last rise is no cusp).
 bool rises_into(const Branch& b, std::size_t k) {
-  return k >= 2 && b[k - 2].r < b[k - 1].r && b[k - 1].r <= b[k].r;
+  if (k < 3 || !(b[k - 2].r < b[k - 1].r && b[k - 1].r <= b[k].r)) return false;
+  return b[k].r - b[k - 1].r <= kCuspJump * (b[k - 1].r - b[k - 3].r) + kCuspRiseKm;
 }
 
 // Whether a branch ends in a cusp: its end rises well above its lowest point and still rises.
