@@ -315,7 +315,8 @@ bool in_branch(const Branch& b, int echo) {
 }  // namespace
 
 void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>& traces,
-                    const std::vector<double>& steps, const Settings& settings, ScaleResult& result) {
+                    const std::vector<double>& steps, const Settings& settings, bool sun_up,
+                    ScaleResult& result) {
   const int n_steps = int(steps.size());
   // Traces long enough to be real and not a multiple of a lower trace.
   std::vector<std::vector<int>> valid_by_step(n_steps);
@@ -398,8 +399,16 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       continue;
     cand[e.ordinary].push_back(i);
   }
-  const Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
-  const Branches x = envelope_branches(echoes, cand[0], traces, n_steps);
+  Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
+  Branches x = envelope_branches(echoes, cand[0], traces, n_steps);
+  // F1 is a layer of the sunlit ionosphere: at night a cusp below F2 is none (spread echoes).
+  for (Branches* b : {&o, &x})
+    if (!sun_up && !b->f1.empty()) {
+      Branch merged = b->f1;
+      merged.insert(merged.end(), b->f2.begin(), b->f2.end());
+      b->f2 = std::move(merged);
+      b->f1.clear();
+    }
 
   // Traces of the result.
   if (!o.e.empty()) result.traces.push_back(make_trace(echoes, o.e, Layer::E, true));
@@ -469,7 +478,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     critical(r[Characteristic::foF1], o.f1, steps, "F1");
     set(r[Characteristic::hpF], min_range(o.f1), 0.9);
   } else {
-    none(r[Characteristic::foF1], "no F1 cusp");
+    none(r[Characteristic::foF1], sun_up ? "no F1 cusp" : "night: no F1 layer");
   }
 
   // F2 and its X trace.

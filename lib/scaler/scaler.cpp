@@ -185,7 +185,10 @@ ScaleResult Scaler::finish() {
   classify(echoes_, int(unique.size()), settings_, result.flags);
   polarize(echoes_, settings_, result.flags);
   const std::vector<Followed> traces = follow_traces(echoes_, int(unique.size()));
-  analyse_layers(echoes_, traces, unique, settings_, result);
+  // Below this cosine of the solar zenith angle (about 84 degrees) no F1 layer forms.
+  constexpr double kF1SunCosine = 0.1;
+  const double sun = sun_zenith_cosine(sct_);
+  analyse_layers(echoes_, traces, unique, settings_, std::isnan(sun) || sun >= kF1SunCosine, result);
   result.drift = fit_drift(echoes_);
   return result;
 }
