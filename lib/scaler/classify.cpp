@@ -29,7 +29,8 @@ std::vector<std::vector<int>> by_step(const std::vector<Echo>& echoes, int steps
     out[e.step].push_back(i);
   }
   for (auto& v : out)
-    std::sort(v.begin(), v.end(), [&](int a, int b) { return echoes[a].range_km < echoes[b].range_km; });
+    std::sort(v.begin(), v.end(),
+              [&](int a, int b) { return echoes[a].range_km < echoes[b].range_km; });
   return out;
 }
 
@@ -52,8 +53,7 @@ bool has_echo(const std::vector<Echo>& echoes, const std::vector<int>& step, int
                              [&](int i, double r) { return echoes[i].range_km < r; });
   for (; it != step.end() && echoes[*it].range_km <= hi; ++it)
     if (*it != self && echoes[*it].cls == EchoClass::Valid && echoes[*it].sign == sign &&
-        echoes[*it].amplitude >= min_amplitude &&
-        (!near || same_place(*near, echoes[*it])))
+        echoes[*it].amplitude >= min_amplitude && (!near || same_place(*near, echoes[*it])))
       return true;
   return false;
 }
@@ -87,8 +87,9 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       for (int d = 1; d <= kNeighbourSteps && !found; ++d)
         for (int s : {e.step - d, e.step + d}) {
           if (found || s < 0 || s >= steps) continue;
-        found = has_echo(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
-      }
+          found =
+              has_echo(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
+        }
       if (!found) isolated.push_back(i);
     }
     for (int i : isolated) echoes[i].cls = EchoClass::Isolated;
@@ -121,7 +122,8 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
     // frequencies that each sign's F-region echoes reach.
     std::vector<double> f[2];
     for (const Echo& e : echoes)
-      if (e.cls == EchoClass::Valid && e.range_km >= kFRegionKm) f[e.sign > 0].push_back(e.freq_mhz);
+      if (e.cls == EchoClass::Valid && e.range_km >= kFRegionKm)
+        f[e.sign > 0].push_back(e.freq_mhz);
     constexpr std::size_t kEnough = 8;
     if (f[0].size() >= kEnough && f[1].size() >= kEnough) {
       double top[2];
@@ -179,7 +181,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
             pairs.push_back({std::fabs(d) / tol + 0.1 * gap, ei, ai});
         }
       }
-      std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.cost < b.cost; });
+      std::sort(pairs.begin(), pairs.end(),
+                [](const Pair& a, const Pair& b) { return a.cost < b.cost; });
       std::vector<char> echo_used(here.size(), 0), act_used(active.size(), 0);
       for (const Pair& p : pairs) {
         if (echo_used[p.echo] || act_used[p.act]) continue;

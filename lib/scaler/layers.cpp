@@ -45,8 +45,8 @@ struct Point {
 using Branch = std::vector<Point>;
 
 TracePoint trace_point(const Echo& e) {
-  return {e.freq_mhz, e.range_km, 20.0 * std::log10(std::max(e.amplitude, 1e-3)), e.east_km,
-          e.north_km, e.doppler_mps};
+  return {e.freq_mhz, e.range_km, 20.0 * std::log10(std::max(e.amplitude, 1e-3)),
+          e.east_km,  e.north_km, e.doppler_mps};
 }
 
 Trace make_trace(const std::vector<Echo>& echoes, const Branch& b, Layer layer, bool ordinary) {
@@ -148,7 +148,8 @@ double step_near(const std::vector<double>& steps, double f) {
   return steps[i] - steps[i - 1];
 }
 
-void set(Value& v, double value, double confidence, char ql = 0, char dl = 0, std::string note = {}) {
+void set(Value& v, double value, double confidence, char ql = 0, char dl = 0,
+         std::string note = {}) {
   v.value = value;
   v.confidence = std::clamp(confidence, 0.0, 1.0);
   v.qualifying = ql;
@@ -207,7 +208,8 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
   }
   std::vector<Point> env;
   for (int s = 0; s < steps; ++s)
-    if (lowest[s] >= 0) env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
+    if (lowest[s] >= 0)
+      env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
 
   // Multiple hops where their first hops dropped out: about twice (or three times) the range of
   // an envelope echo a few steps away.
@@ -216,8 +218,10 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     std::vector<Point> kept;
     for (std::size_t i = 0; i < env.size(); ++i) {
       bool multiple = false;
-      for (std::size_t j = i >= kLook ? i - kLook : 0; j < std::min(env.size(), i + kLook + 1) && !multiple; ++j) {
-        if (j == i || std::abs(env[j].step - env[i].step) > kLookSteps || env[j].r * 1.6 > env[i].r) continue;
+      for (std::size_t j = i >= kLook ? i - kLook : 0;
+           j < std::min(env.size(), i + kLook + 1) && !multiple; ++j) {
+        if (j == i || std::abs(env[j].step - env[i].step) > kLookSteps || env[j].r * 1.6 > env[i].r)
+          continue;
         for (int k = 2; k <= 3 && !multiple; ++k)
           multiple = std::fabs(env[i].r - k * env[j].r) <= 4.0 + 0.04 * env[i].r;
       }
@@ -379,11 +383,13 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     for (std::size_t t = 0; t < traces.size(); ++t) {
       if (!good[t] || !traces[t].ordinary) continue;
       bool flat = true;
-      for (int id : traces[t].echoes) flat = flat && std::fabs(echoes[id].range_km - es_h) <= kEsFlatKm * 0.7;
+      for (int id : traces[t].echoes)
+        flat = flat && std::fabs(echoes[id].range_km - es_h) <= kEsFlatKm * 0.7;
       if (!flat) continue;
       for (int id : traces[t].echoes) {
         int& at = by_step[echoes[id].step];
-        if (at < 0 || std::fabs(echoes[id].range_km - es_h) < std::fabs(echoes[at].range_km - es_h)) at = id;
+        if (at < 0 || std::fabs(echoes[id].range_km - es_h) < std::fabs(echoes[at].range_km - es_h))
+          at = id;
       }
     }
     for (int id : by_step)
@@ -395,7 +401,8 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
     if (e.cls != EchoClass::Valid || e.trace < 0 || !good[e.trace] || e.trace == es) continue;
-    if (es >= 0 && e.ordinary && std::fabs(e.range_km - es_h) <= kEsFlatKm && e.freq_mhz <= es_f1 + 0.1)
+    if (es >= 0 && e.ordinary && std::fabs(e.range_km - es_h) <= kEsFlatKm &&
+        e.freq_mhz <= es_f1 + 0.1)
       continue;
     cand[e.ordinary].push_back(i);
   }
@@ -415,7 +422,8 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   if (!x.e.empty()) result.traces.push_back(make_trace(echoes, x.e, Layer::E, false));
   if (es >= 0) {
     Branch b;
-    for (int id : es_ids) b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
+    for (int id : es_ids)
+      b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
     result.traces.push_back(make_trace(echoes, b, Layer::Es, true));
   }
   if (!o.f1.empty()) result.traces.push_back(make_trace(echoes, o.f1, Layer::F1, true));
@@ -551,8 +559,8 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
       none(r[Characteristic::MUF3000F2], "no tangency on the F2 O trace");
     } else {
-      set(r[Characteristic::MUF3000F2], t.muf_mhz, at_end ? 0.5 : 0.9 * std::max(fo.confidence, 0.5),
-          at_end ? 'U' : 0);
+      set(r[Characteristic::MUF3000F2], t.muf_mhz,
+          at_end ? 0.5 : 0.9 * std::max(fo.confidence, 0.5), at_end ? 'U' : 0);
     }
   } else {
     none(r[Characteristic::MUF3000F2], "no F2 O trace");

@@ -34,7 +34,9 @@ double secant_flat(double h, double d) {
 Tangency transmission_tangency(std::span<const TracePoint> trace, double d, bool curved) {
   Tangency t;
   if (trace.size() < 2) return t;
-  auto muf = [&](double f, double h) { return f * (curved ? secant_curved(h, d) : secant_flat(h, d)); };
+  auto muf = [&](double f, double h) {
+    return f * (curved ? secant_curved(h, d) : secant_flat(h, d));
+  };
   for (std::size_t i = 0; i + 1 < trace.size(); ++i) {
     const TracePoint& a = trace[i];
     const TracePoint& b = trace[i + 1];

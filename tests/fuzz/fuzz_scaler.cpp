@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(v.has() || !v.reason.empty());
   }
   for (const auto& t : out.result.traces)
-    for (std::size_t i = 1; i < t.points.size(); ++i) check(t.points[i].freq_mhz > t.points[i - 1].freq_mhz);
+    for (std::size_t i = 1; i < t.points.size(); ++i)
+      check(t.points[i].freq_mhz > t.points[i - 1].freq_mhz);
   snd::scaler::Record r;
   r.file = "fuzz";
   r.time = out.sct.first_pulse;

@@ -2,9 +2,9 @@
 #include "run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -107,8 +107,12 @@ int run(const Options& o, std::FILE* err) {
       text = snd::scaler::csv_header();
       for (const Record& r : records) text += snd::scaler::csv_row(r);
       break;
-    case Format::Json: text = snd::scaler::json_document(records); break;
-    case Format::Saoxml: text = snd::scaler::saoxml_document(records); break;
+    case Format::Json:
+      text = snd::scaler::json_document(records);
+      break;
+    case Format::Saoxml:
+      text = snd::scaler::saoxml_document(records);
+      break;
   }
   std::FILE* out = stdout;
   if (!o.out.empty()) {
@@ -121,7 +125,8 @@ int run(const Options& o, std::FILE* err) {
   const bool wrote = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (!wrote || !closed) {
-    std::fprintf(err, "sndscale: %s: writing failed\n", o.out.empty() ? "standard output" : o.out.c_str());
+    std::fprintf(err, "sndscale: %s: writing failed\n",
+                 o.out.empty() ? "standard output" : o.out.c_str());
     return 1;
   }
   std::fprintf(err, "sndscale: %zu scaled, %d passed over\n", records.size(), passed_over);
