@@ -375,7 +375,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // The Es trace: the longest flat trace and every other flat piece at its height; its height
   // and frequencies. Echoes there belong to it, not to the layers above.
   std::vector<int> es_ids;
-  double es_h = NAN, es_f0 = NAN, es_f1 = NAN;
+  double es_h = NAN, es_f1 = NAN;
   if (es >= 0) {
     es_h = INFINITY;
     for (int id : traces[es].echoes) es_h = std::min(es_h, echoes[id].range_km);
@@ -394,7 +394,6 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     }
     for (int id : by_step)
       if (id >= 0) es_ids.push_back(id);
-    es_f0 = echoes[es_ids.front()].freq_mhz;
     es_f1 = echoes[es_ids.back()].freq_mhz;
   }
   std::vector<int> cand[2];  // X, O

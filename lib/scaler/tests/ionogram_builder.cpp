@@ -36,7 +36,7 @@ IonogramBuilder::IonogramBuilder(double start, double stop, double step, uint64_
   sets_.resize(freqs_.size());
   const sndsynth::Site& s = sndsynth::site(sndsynth::SiteId::General);
   sct_.length = 666;
-  sct_.mode = "I";
+  sct_.mode = std::string(1, 'I');
   sct_.site_code = s.code;
   sct_.first_pulse = 1711000000;
   sct_.last_pulse = sct_.first_pulse + 60;
