@@ -157,6 +157,7 @@ std::string csv_header() {
   for (const DriftColumn& d : kDrift) h += std::string(",") + d.name;
   for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column + "_conf";
   for (const DriftColumn& d : kDrift) h += std::string(",") + d.name + "_conf";
+  for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column + "_manual";
   return h + "\n";
 }
 
@@ -169,6 +170,8 @@ std::string csv_row(const Record& r) {
   const double dc = drift_confidence(r.result.drift);
   for (const DriftColumn& d : kDrift)
     row += "," + (std::isfinite(r.result.drift.*d.v) ? fixed(dc, 2) : std::string());
+  for (Characteristic c : kCsvOrder)
+    row += r.origin[static_cast<std::size_t>(c)] != ValueOrigin::Auto ? ",1" : ",";
   return row + "\n";
 }
 
@@ -288,7 +291,8 @@ std::string saoxml_document(std::span<const Record> records) {
         attr("URSICode", r.station.code) + attr("StationName", r.station.name) +
         attr("GeoLatitude", std::isfinite(r.station.latitude) ? fixed(r.station.latitude, 3) : "") +
         attr("GeoLongitude", std::isfinite(lon) ? fixed(lon, 3) : "") +
-        " Source=\"Ionosonde\" SourceType=\"ionosonde\" ScalerType=\"auto\">\n";
+        " Source=\"Ionosonde\" SourceType=\"ionosonde\"" +
+        attr("ScalerType", r.manual_scaler.empty() ? "auto" : "manual") + ">\n";
     o += "<SystemInfo>\n";
     if (s.stepping.frequencies > 0) {
       o += "<FrequencyStepping" + attr("StartFrequency", fixed(s.stepping.start_mhz, 4)) +
@@ -301,6 +305,7 @@ std::string saoxml_document(std::span<const Record> records) {
     }
     o +=
         "<AutoScaler" + attr("Name", kAutoScalerName) + attr("Version", SND_SUITE_VERSION) + "/>\n";
+    if (!r.manual_scaler.empty()) o += "<ManualScaler" + attr("Name", r.manual_scaler) + "/>\n";
     o += "</SystemInfo>\n";
     std::string list;
     int n = 0;
@@ -313,6 +318,9 @@ std::string saoxml_document(std::span<const Record> records) {
       if (*ci.units) list += attr("Units", ci.units);
       if (v.qualifying) list += attr("QL", std::string(1, v.qualifying));
       if (v.descriptive) list += attr("DL", std::string(1, v.descriptive));
+      const ValueOrigin origin = r.origin[static_cast<std::size_t>(ci.id)];
+      if (origin != ValueOrigin::Auto)
+        list += attr("Flag", origin == ValueOrigin::Validated ? "validated" : "edited");
       list += "/>\n";
     }
     const Drift& d = s.drift;
