@@ -47,6 +47,7 @@ struct MapContext {
   MapLayout layout;
   BandLimits bands{};
   const IonoState* linked_ionogram = nullptr;
+  PassObserver* observer = nullptr;  // reads along with each drawing's pulse sets
 };
 
 // Computes the map's screen layout from the main window's text rectangle (start-up).

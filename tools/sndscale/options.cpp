@@ -37,6 +37,11 @@ const char* const kHelp =
     "height h'(f) above the path's midpoint over a spherical Earth of radius 6371 km (the\n"
     "curvature correction is this exact spherical geometry, with no further factor);\n"
     "M(3000)F2 = MUF(3000)F2 / foF2.\n"
+    "Manual scaling: where NAME.sao.xml (a manual SAOXML record, as novareel saves it) lies in\n"
+    "SNDSCALEDIR or beside the sounding NAME, its values replace the autoscaler's (foF2, fxF2,\n"
+    "foE, foF1, h'F, h'E and fmin from it alone) and the CSV's <column>_manual columns hold 1\n"
+    "for them; SAOXML flags them edited or validated. A manual file that does not read is\n"
+    "reported and the autoscaler's values are kept. Files ending in .sao.xml are not scaled.\n"
     "Files the reader refuses and soundings of other modes are listed on standard error.\n"
     "Exit status: 0 all scaled, 1 some passed over, 2 bad arguments.";
 
