@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,10 +62,21 @@ class OverlayContext : public PassObserver {
   snd::scaler::ManualScaling manual_record() const;
   // Writes the manual file; the note says where, or why not. False when it could not write.
   bool save();
+  // Forgets the scaling of the sounding (the next drawing scales it again).
+  void forget_scaling() { scaled_stamp_.reset(); }
 
  private:
   snd::scaler::Scaler scaler_;
   bool feeding_ = false;
+  // The file's size and time of the scaling kept: a redraw of the unchanged file is not scaled
+  // again.
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::optional<Stamp> scaled_stamp_;
+  Stamp stamp_;
   uint16_t words_per_echo_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "display.h"
 #include "graph_world.h"
 #include "input.h"
+#include "loader.h"
 #include "overlay.h"
 #include "overlay_internal.h"
 #include "platform/gfx.h"
@@ -235,13 +236,24 @@ void show_readout(ViewerContext& ctx, const std::string& text) {
   const TextRect rect = main_window_rect(ctx.screen);
   const int width = rect.right - rect.left + 1;
   constexpr int kReadoutWidth = 22;
+  const int column = width - kReadoutWidth;  // from 1, leaving the window's last column free
   char cell[kReadoutWidth + 1];
   std::snprintf(cell, sizeof cell, "%*s", kReadoutWidth, text.c_str());
+  // Without a readout the information line's own text comes back (the file's info line is
+  // written from column 1 in colour 2).
+  int16_t text_colour = kBoxTitle;
+  if (text.empty()) {
+    const std::string info = info_line(ctx);
+    const std::size_t from = std::size_t(column - 1);
+    const std::string tail = info.size() > from ? info.substr(from, kReadoutWidth) : "";
+    std::snprintf(cell, sizeof cell, "%-*s", kReadoutWidth, tail.c_str());
+    text_colour = 2;
+  }
   snd::hide_pointer();
   const int16_t window = snd::wcurrent();
   snd::wselect(kMainWindow);
-  const int16_t colour = gfx::settextcolor(kBoxTitle);
-  gfx::settextposition(1, int16_t(width - kReadoutWidth));
+  const int16_t colour = gfx::settextcolor(text_colour);
+  gfx::settextposition(1, int16_t(column));
   gfx::outmem(cell, kReadoutWidth);
   gfx::settextcolor(colour);
   snd::wselect(window);

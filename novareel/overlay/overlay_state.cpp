@@ -27,6 +27,7 @@ void OverlayContext::pass_begin(const snd::Sct& sct, const CurrentFile& current,
     marks = {};
     pending.reset();
     scaled = false;
+    scaled_stamp_.reset();
     record = {};
     file = {};
     record.file = path;
@@ -41,6 +42,15 @@ void OverlayContext::pass_begin(const snd::Sct& sct, const CurrentFile& current,
   }
   feeding_ = on && sc::scalable_mode(sct.mode);
   if (!feeding_) return;
+  std::error_code size_error, time_error;
+  stamp_ = {std::filesystem::file_size(path, size_error),
+            std::filesystem::last_write_time(path, time_error)};
+  if (!size_error && !time_error && scaled && scaled_stamp_ == stamp_) {
+    feeding_ = false;  // the result of this very file is at hand
+    return;
+  }
+  scaled_stamp_.reset();
+  if (size_error || time_error) stamp_ = {};
   words_per_echo_ = words_per_echo;
   scaler_.begin(sct);
 }
@@ -54,6 +64,7 @@ void OverlayContext::pass_end() {
   feeding_ = false;
   record.result = scaler_.finish();
   scaled = true;
+  if (stamp_.size != 0) scaled_stamp_ = stamp_;
 }
 
 OverlayContext::Shown OverlayContext::shown(sc::Characteristic c) const {
