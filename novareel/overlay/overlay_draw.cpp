@@ -245,7 +245,9 @@ void show_readout(ViewerContext& ctx, const std::string& text) {
   if (text.empty()) {
     const std::string info = info_line(ctx);
     const std::size_t from = std::size_t(column - 1);
-    const std::string tail = info.size() > from ? info.substr(from, kReadoutWidth) : "";
+    std::string tail = info.size() > from ? info.substr(from, kReadoutWidth) : "";
+    for (char& c : tail)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // its line end is no character
     std::snprintf(cell, sizeof cell, "%-*s", kReadoutWidth, tail.c_str());
     text_colour = 2;
   }
