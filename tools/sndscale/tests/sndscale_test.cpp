@@ -69,9 +69,12 @@ TEST_F(Sndscale, CsvRowsSortedByTimeWithEmptyCellsForNoValue) {
       "vx,vy,vz";
   ASSERT_EQ(rows[0].substr(0, values.size()), values);
   const auto head = split(rows[0]);
-  ASSERT_EQ(head.size(), 3u + 2 * 16);
+  // Values, confidences, then which characteristics are manual.
+  ASSERT_EQ(head.size(), 3u + 2 * 16 + 13);
   EXPECT_EQ(head[19], "foF2_conf");
-  EXPECT_EQ(head.back(), "vz_conf");
+  EXPECT_EQ(head[34], "vz_conf");
+  EXPECT_EQ(head[35], "foF2_manual");
+  EXPECT_EQ(head.back(), "MUF3000F2_manual");
   const auto first = split(rows[1]), second = split(rows[2]), third = split(rows[3]);
   ASSERT_EQ(first.size(), head.size());
   EXPECT_NE(first[0].find("c_early.snd"), std::string::npos);
