@@ -79,9 +79,11 @@ bool enter_graphics_screen(ScreenInfo& s);
 // window records, registers the fonts of font_directory() (a directory; a separator and "*.FON"
 // are appended), selects the viewer's font, changes the palette, lays out the map and takes the
 // legend row of the fixed-frequency plots from TEXTMODE. ctx.screen.mouse_present must be set
-// before. Returns the failing step, if any.
+// before. Without register_fonts the fonts registered on this screen before are kept (and
+// font_directory is not asked). Returns the failing step, if any.
 std::optional<SetupFailure> set_up_screen(ViewerContext& ctx,
-                                          const std::function<std::string()>& font_directory);
+                                          const std::function<std::string()>& font_directory,
+                                          bool register_fonts = true);
 
 // Rebuilds the text windows and, with a mouse, the legend (EV_REDRAW_ALL).
 void redraw_frame(ViewerContext& ctx);

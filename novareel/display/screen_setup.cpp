@@ -49,15 +49,18 @@ bool enter_graphics_screen(ScreenInfo& s) {
 }
 
 std::optional<SetupFailure> set_up_screen(ViewerContext& ctx,
-                                          const std::function<std::string()>& font_directory) {
+                                          const std::function<std::string()>& font_directory,
+                                          bool register_fonts) {
   ScreenInfo& s = ctx.screen;
   if (!enter_graphics_screen(s)) return SetupFailure{kFatalVideoMode, "", __LINE__};
 
-  std::string fonts = font_directory();
-  if (fonts.empty() || fonts.back() != '/') fonts += '/';
-  fonts += kFontFiles;
-  if (gfx::registerfonts(fonts.c_str()) < 0)
-    return SetupFailure{kFatalRegisterFonts, fonts, __LINE__};
+  if (register_fonts) {
+    std::string fonts = font_directory();
+    if (fonts.empty() || fonts.back() != '/') fonts += '/';
+    fonts += kFontFiles;
+    if (gfx::registerfonts(fonts.c_str()) < 0)
+      return SetupFailure{kFatalRegisterFonts, fonts, __LINE__};
+  }
   if (gfx::setfont(kFontOptions) < 0) return SetupFailure{kFatalSetFont, kFontOptions, __LINE__};
 
   gfx::remappalette(4, rgb(63, 0, 30));

@@ -36,19 +36,24 @@ RenderedPicture read_picture(const platform::ScreenContext& screen) {
 
 // The screen and viewer as novareel's start-up leaves them before a file is drawn; false with
 // the reason in error when they cannot be set up.
-bool set_up(ViewerContext& ctx, const RenderOptions& options, std::string& error) {
+bool set_up(ViewerContext& ctx, const RenderOptions& options, bool register_fonts,
+            std::string& error) {
   gfx::setvideomode(gfx::kTextC80);
+  gfx::setgtextvector(1, 0);  // the one drawing setting a mode leaves as it was
   snd::mouse = {};
   ScreenInfo& s = ctx.screen;
   s.mouse_present = snd::init_mouse() != 0;
   const gfx::VideoConfig text = gfx::getvideoconfig();
   s.text_mode = text.mode;
   s.text_mode_rows = text.numtextrows;
-  const auto failure = set_up_screen(ctx, [&options] {
-    if (!options.font_directory.empty()) return options.font_directory;
-    const char* env = std::getenv("FONTS");
-    return env != nullptr ? std::string(env) : fonts::default_font_directory();
-  });
+  const auto failure = set_up_screen(
+      ctx,
+      [&options] {
+        if (!options.font_directory.empty()) return options.font_directory;
+        const char* env = std::getenv("FONTS");
+        return env != nullptr ? std::string(env) : fonts::default_font_directory();
+      },
+      register_fonts);
   if (failure) {
     switch (failure->code) {
       case kFatalRegisterFonts:
@@ -86,14 +91,18 @@ SoundingRenderer::~SoundingRenderer() = default;
 RenderResult SoundingRenderer::render(const std::string& dir, const std::string& name,
                                       bool ionogram, bool map) {
   RenderResult result;
-  platform::ScreenContext screen(
-      platform::ScreenContext::Options{.mouse = options_.mouse == MouseLayout::Legend});
+  if (!screen_) {
+    screen_ = std::make_unique<platform::ScreenContext>(
+        platform::ScreenContext::Options{.mouse = options_.mouse == MouseLayout::Legend});
+  }
+  platform::ScreenContext& screen = *screen_;
   const platform::CurrentContext current(screen);
   ViewerContext ctx;
-  if (!set_up(ctx, options_, result.message)) {
+  if (!set_up(ctx, options_, !fonts_registered_, result.message)) {
     result.status = RenderStatus::SetupFailed;
     return result;
   }
+  fonts_registered_ = true;
 
   std::string last;
   ctx.message_observer = [&](const char* text, int16_t colour) {

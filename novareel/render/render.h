@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class ScreenContext;
+}
+
 namespace nr {
 
 // What to draw: the ionogram (display mode 1) or the Spotgrid map (display mode 0). The map is
@@ -61,9 +65,10 @@ struct RenderOptions {
 RenderResult render_sounding(const std::string& path, RenderKind kind,
                              MouseLayout mouse = MouseLayout::None);
 
-// Draws files one after another on one thread with the same options; each file is drawn from
-// the screen and settings as start-up leaves them, so its pictures do not depend on the files
-// drawn before. One renderer per thread; renderers on different threads share nothing.
+// Draws files one after another with the same options on a screen context of its own, whose
+// fonts are registered once; each file is drawn from the screen and settings as start-up leaves
+// them, so its pictures do not depend on the files drawn before. A renderer is used by one
+// thread at a time; renderers share nothing.
 class SoundingRenderer {
  public:
   explicit SoundingRenderer(RenderOptions options = {});
@@ -79,6 +84,8 @@ class SoundingRenderer {
 
  private:
   RenderOptions options_;
+  std::unique_ptr<platform::ScreenContext> screen_;
+  bool fonts_registered_ = false;
 };
 
 }  // namespace nr
