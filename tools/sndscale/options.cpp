@@ -38,7 +38,9 @@ const char* const kHelp =
     "curvature correction is this exact spherical geometry, with no further factor);\n"
     "M(3000)F2 = MUF(3000)F2 / foF2.\n"
     "Files the reader refuses and soundings of other modes are listed on standard error.\n"
-    "Exit status: 0 all scaled, 1 some passed over, 2 bad arguments.";
+    "With --format saoxml and no sounding scaled nothing is written and the exit status is 1\n"
+    "(a SAORecordList holds at least one SAORecord).\n"
+    "Exit status: 0 all scaled, 1 some passed over (or no SAOXML record), 2 bad arguments.";
 
 namespace {
 
