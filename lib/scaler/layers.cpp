@@ -327,24 +327,40 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   for (int i = 0; i < int(echoes.size()); ++i)
     if (echoes[i].cls == EchoClass::Valid || echoes[i].cls == EchoClass::Multiple)
       valid_by_step[echoes[i].step].push_back(i);
+  // The same echoes by rising range, with their ranges alongside, for the search of lower hops.
+  std::vector<std::vector<std::pair<double, int>>> ranged_by_step(n_steps);
+  for (int s = 0; s < n_steps; ++s) {
+    auto& v = ranged_by_step[s];
+    v.reserve(valid_by_step[s].size());
+    for (int i : valid_by_step[s]) v.push_back({echoes[i].range_km, i});
+    std::sort(v.begin(), v.end());
+  }
+  // Whether an echo lies at 2 or 3 times the range of an echo of its sign at most half as weak
+  // on its step or the next ones.
+  auto is_multiple = [&](int id) {
+    const Echo& e = echoes[id];
+    const double tol = 3.0 + 0.02 * e.range_km;
+    for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1); ++s) {
+      const auto& v = ranged_by_step[s];
+      for (int k = 2; k <= 3; ++k) {
+        // |r - k lo| <= tol: lo within (r -+ tol) / k, widened a little for rounding.
+        const double from = (e.range_km - tol) / k - 1e-6;
+        auto it = std::lower_bound(v.begin(), v.end(), std::pair<double, int>(from, -1));
+        for (; it != v.end() && it->first <= (e.range_km + tol) / k + 1e-6; ++it) {
+          const Echo& lo = echoes[it->second];
+          if (it->second == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
+          if (std::fabs(e.range_km - k * lo.range_km) <= tol) return true;
+        }
+      }
+    }
+    return false;
+  };
   std::vector<char> good(traces.size(), 0);
   for (std::size_t t = 0; t < traces.size(); ++t) {
     const auto& ids = traces[t].echoes;
     if (int(ids.size()) < kMinTracePoints) continue;
     int multiple = 0;
-    for (int id : ids) {
-      const Echo& e = echoes[id];
-      bool found = false;
-      for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1) && !found; ++s)
-        for (int o : valid_by_step[s]) {
-          const Echo& lo = echoes[o];
-          if (o == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
-          for (int k = 2; k <= 3 && !found; ++k)
-            found = std::fabs(e.range_km - k * lo.range_km) <= 3.0 + 0.02 * e.range_km;
-          if (found) break;
-        }
-      multiple += found;
-    }
+    for (int id : ids) multiple += is_multiple(id);
     good[t] = multiple * 10 < int(ids.size()) * 6;
   }
 

@@ -36,9 +36,10 @@ constexpr CharacteristicInfo kInfo[kCharacteristicCount] = {
 // RMS amplitude of one record's samples (every word after the range bin).
 double record_amplitude(std::span<const int16_t> rec) {
   if (rec.size() < 2) return 0;
-  double sum = 0;
-  for (std::size_t i = 1; i < rec.size(); ++i) sum += double(rec[i]) * rec[i];
-  return std::sqrt(2.0 * sum / double(rec.size() - 1));
+  // Integer squares sum exactly (and vectorize); 2^15 squared times 2^16 words fits 64 bits.
+  int64_t sum = 0;
+  for (std::size_t i = 1; i < rec.size(); ++i) sum += int32_t(rec[i]) * int32_t(rec[i]);
+  return std::sqrt(2.0 * double(sum) / double(rec.size() - 1));
 }
 
 Stepping stepping_of(const std::vector<double>& steps, const Sct& sct) {
