@@ -242,13 +242,13 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
            echoes[t.echoes[1]].range_km < echoes[echo].range_km - 10.0;
   };
   std::vector<Branch> branches;
+  double cur_low = INFINITY;  // the lowest range of the current branch
   for (std::size_t i = 0; i < env.size(); ++i) {
     bool split = branches.empty();
     if (!split) {
       const Point& prev = env[i - 1];
       const Point& p = env[i];
-      const Branch& cur = branches.back();
-      const bool risen = prev.r - min_range(cur) >= 10.0;
+      const bool risen = prev.r - cur_low >= 10.0;
       const bool drop = p.r < prev.r - std::max(15.0, 0.1 * prev.r) && risen;
       // A jump up to another trace: the branch below ended at its cusp.
       const bool jump = echoes[p.echo].trace != echoes[prev.echo].trace &&
@@ -257,8 +257,12 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
       const bool gap = p.step - prev.step > 10 && p.f - prev.f > 0.5;
       split = drop || jump || gap;
     }
-    if (split) branches.emplace_back();
+    if (split) {
+      branches.emplace_back();
+      cur_low = INFINITY;
+    }
     branches.back().push_back(env[i]);
+    cur_low = std::min(cur_low, env[i].r);
   }
   // A cusp inside a branch: a local top well above the branch's foot with the trace falling
   // after it. The top goes with the side it lies nearer to in frequency.

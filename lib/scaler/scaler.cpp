@@ -184,9 +184,16 @@ ScaleResult Scaler::finish() {
   std::vector<double> unique;
   for (double f : steps)
     if (unique.empty() || f - unique.back() > kSameFrequencyMhz) unique.push_back(f);
+  // (A pulse set's echoes come one after another: their frequency's step is found once.)
+  double last_freq = NAN;
+  int last_step = 0;
   for (Echo& e : echoes_) {
-    auto it = std::lower_bound(unique.begin(), unique.end(), e.freq_mhz - kSameFrequencyMhz);
-    e.step = int(it - unique.begin());
+    if (e.freq_mhz != last_freq) {
+      auto it = std::lower_bound(unique.begin(), unique.end(), e.freq_mhz - kSameFrequencyMhz);
+      last_step = int(it - unique.begin());
+      last_freq = e.freq_mhz;
+    }
+    e.step = last_step;
   }
   result.stepping = stepping_of(unique, sct_);
   result.flags.echoes = int(echoes_.size());
