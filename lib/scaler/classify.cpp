@@ -24,6 +24,19 @@ constexpr double kFRegionKm = 150.0;
 constexpr double kSamePlaceKm = 8.0;
 constexpr double kSamePlaceShare = 0.12;
 
+// Echoes from very nearly one place (within this, km plus a share of the range) continue one
+// trace however steeply its range rises from step to step, as it does into a cusp.
+constexpr double kClosePlaceKm = 4.0;
+constexpr double kClosePlaceShare = 0.04;
+// ... their ranges within this share of the echo's range (plus kNeighbourKm).
+constexpr double kSteepShare = 0.3;
+
+bool close_place(const Echo& a, const Echo& b) {
+  const double tol = kClosePlaceKm + kClosePlaceShare * std::max(a.range_km, b.range_km);
+  const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
+  return de * de + dn * dn <= tol * tol;
+}
+
 bool same_place(const Echo& a, const Echo& b) {
   const double tol = kSamePlaceKm + kSamePlaceShare * std::max(a.range_km, b.range_km);
   const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
@@ -79,6 +92,15 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
           if (found >= 0 || s < 0 || s >= steps) continue;
           found = echo_within(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0,
                               &e);
+        }
+      // A steep rise: a neighbour further in range but from very nearly the same place.
+      const double steep = kNeighbourKm + kSteepShare * e.range_km;
+      for (int d = 1; d <= kNeighbourSteps && found < 0; ++d)
+        for (int s : {e.step - d, e.step + d}) {
+          if (found >= 0 || s < 0 || s >= steps) continue;
+          const int n = echo_within(echoes, steps_of[s], e.sign, e.range_km - steep,
+                                    e.range_km + steep, i, 0, &e);
+          if (n >= 0 && close_place(e, echoes[n])) found = n;
         }
       if (found < 0) {
         isolated.push_back(i);
