@@ -174,8 +174,9 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
       int trace;
       int last_echo;
       int last_step;
+      double last_f;
       double last_r;
-      double slope;  // km per step
+      double slope;  // km per MHz (a sweep may leave out frequencies: steps are not even)
       int n;
     };
     std::vector<Active> active;
@@ -190,12 +191,14 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
       // 5 km + 3% of r + the slope's drift (a young trace: a share of r more, as it may fall
       // from a cusp); only the echoes of that window of ranges are tried.
       pairs.clear();
-      for (int ai = 0; ai < int(active.size()); ++ai) {
+      const double f = here.empty() ? 0.0 : echoes[here.front().echo].freq_mhz;
+      for (int ai = 0; ai < int(active.size()) && !here.empty(); ++ai) {
         const Active& a = active[ai];
         const int gap = s - a.last_step;
+        const double df = f - a.last_f;
         const double slope = a.n >= 2 ? a.slope : 0.0;
-        const double predicted = a.last_r + slope * gap;
-        const double base = 5.0 + std::fabs(slope) * gap;
+        const double predicted = a.last_r + slope * df;
+        const double base = 5.0 + std::fabs(slope * df);
         const bool young = a.n < 2;
         const double share_below = 0.03 + (young ? 0.3 : 0.0);
         const double share_above = 0.03 + (young ? 0.1 : 0.0);
@@ -205,7 +208,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         for (const Ranged* it = first_at(here, from); it != end && it->range_km <= to; ++it) {
           const double r = it->range_km;
           const double d = r - predicted;
-          double tol = 5.0 + 0.03 * r + std::fabs(slope) * gap;
+          double tol = 5.0 + 0.03 * r + std::fabs(slope * df);
           if (young) tol += (d < 0 ? 0.3 : 0.1) * r;
           if (std::fabs(d) <= tol && same_place(echoes[it->echo], echoes[a.last_echo]))
             pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.data()), ai});
@@ -223,8 +226,10 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         Active& a = active[p.act];
         const int idx = here[p.echo].echo;
         const double r = here[p.echo].range_km;
-        const double slope = (r - a.last_r) / (s - a.last_step);
+        const double df = echoes[idx].freq_mhz - a.last_f;
+        const double slope = df > 0 ? (r - a.last_r) / df : 0.0;
         a.slope = a.n >= 2 ? 0.5 * a.slope + 0.5 * slope : slope;
+        a.last_f = echoes[idx].freq_mhz;
         a.last_r = r;
         a.last_step = s;
         a.last_echo = idx;
@@ -237,7 +242,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         const int idx = here[ei].echo;
         out.push_back({ordinary, {idx}});
         echoes[idx].trace = int(out.size()) - 1;
-        active.push_back({int(out.size()) - 1, idx, s, echoes[idx].range_km, 0.0, 1});
+        active.push_back(
+            {int(out.size()) - 1, idx, s, echoes[idx].freq_mhz, echoes[idx].range_km, 0.0, 1});
       }
     }
   }
