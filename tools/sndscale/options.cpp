@@ -43,7 +43,9 @@ const char* const kHelp =
     "for them; SAOXML flags them edited or validated. A manual file that does not read is\n"
     "reported and the autoscaler's values are kept. Files ending in .sao.xml are not scaled.\n"
     "Files the reader refuses and soundings of other modes are listed on standard error.\n"
-    "Exit status: 0 all scaled, 1 some passed over, 2 bad arguments.";
+    "With --format saoxml and no sounding scaled nothing is written and the exit status is 1\n"
+    "(a SAORecordList holds at least one SAORecord).\n"
+    "Exit status: 0 all scaled, 1 some passed over (or no SAOXML record), 2 bad arguments.";
 
 namespace {
 

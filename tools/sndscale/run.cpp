@@ -116,6 +116,14 @@ int run(const Options& o, std::FILE* err) {
     return a.time != b.time ? a.time < b.time : a.file < b.file;
   });
 
+  // A SAORecordList holds at least one SAORecord: with none there is no valid document.
+  if (o.format == Format::Saoxml && records.empty()) {
+    std::fprintf(err,
+                 "sndscale: no sounding scaled: SAOXML needs at least one SAORecord, nothing "
+                 "written (%d passed over)\n",
+                 passed_over);
+    return 1;
+  }
   std::string text;
   switch (o.format) {
     case Format::Csv:

@@ -154,6 +154,28 @@ TEST_F(Sndscale, SaoxmlValidatesAgainstTheDtd) {
             0);
 }
 
+// A SAORecordList without a SAORecord is invalid: with no sounding scaled sndscale writes
+// nothing (an existing output file is left as it was) and fails.
+TEST_F(Sndscale, SaoxmlWithNoSoundingScaledIsAnError) {
+  std::filesystem::create_directories(dir / "empty");
+  std::ofstream(dir / "junk.snd") << "not a sounding";
+  const auto out = dir / "kept.xml";
+  std::ofstream(out) << "kept";
+  for (const auto& input : {dir / "empty", dir / "junk.snd"}) {
+    const auto r = run_program(prog, {"--format", "saoxml", "-o", out.string(), input.string()});
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_NE(r.err.find("no sounding scaled: SAOXML needs at least one SAORecord"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(out), "kept");
+    EXPECT_TRUE(run_program(prog, {"--format", "saoxml", input.string()}).out.empty());
+  }
+  // CSV and JSON have a valid empty form.
+  const auto csv = run_program(prog, {(dir / "empty").string()});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(lines(csv.out).size(), 1u);
+}
+
 TEST_F(Sndscale, PassedOverFilesAreListedAndCounted) {
   std::ofstream(dir / "days" / "truth.json") << "{}";
   auto p_mode = sounding(1711000000, false);
