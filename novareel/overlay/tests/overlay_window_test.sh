@@ -16,28 +16,13 @@ mkdir "$work/data"
 rm -f "$work/data/"*.IRG  # the first file is then an I-mode sounding
 
 start_xvfb
-slow=1
-nm "$BIN/novareel" 2>/dev/null | grep -q __asan_init && slow=4
-pause() { sleep "$(awk -v s="$1" -v f=$slow 'BEGIN { print s * f }')"; }
+pace_for "$BIN/novareel"
 
 SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
   "$BIN/novareel" >"$work/out" 2>"$work/err" &
 nr_pid=$!
 wait_for_window $nr_pid novareel "NOVAREEL ERROR"
-
-read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$win" |
-  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
-ox=$((wx + (ww - 640) / 2))
-oy=$((wy + (wh - 480) / 2))
-at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
-shot() { import -window root "$work/$1.png" 2>/dev/null; }
-keys() { pause 0.5; xdotool "$@"; }
-# Pixels of a colour in a rectangle (window pixels) of a screenshot.
-count() {
-  convert "$work/$1.png" -crop "$3x$4+$((ox + $5))+$((oy + $6))" +repage -fill black \
-    +opaque "$2" -fill white -opaque "$2" -format "%[fx:int(mean*w*h)]" info: 2>/dev/null ||
-    echo 0
-}
+window_origin
 
 keys key --window "$win" Return     # data directory: the default
 keys key --window "$win" Return     # the first file
@@ -66,7 +51,7 @@ xmllint --noout --dtdvalid "$here/../../../lib/scaler/saoxml-5.0.dtd" "$file" ||
 grep -q 'ID="00" Val="[0-9.]*" Name="foF2" Units="MHz" Flag="edited"' "$file" ||
   { echo "foF2 not edited:"; cat "$file"; exit 1; }
 # The readout (light cyan, colour 11) in the information row, at its right end.
-[ "$(count readout 'rgb(85,255,255)' 200 16 380 32)" -gt 30 ] || { echo "no readout"; exit 1; }
+[ "$(count_colour readout 'rgb(85,255,255)' 200 16 380 32)" -gt 30 ] || { echo "no readout"; exit 1; }
 # The save's confirmation in green in the message window.
-[ "$(count saved 'rgb(0,170,0)' 624 16 8 8)" -gt 30 ] || { echo "no save message"; exit 1; }
+[ "$(count_colour saved 'rgb(0,170,0)' 624 16 8 8)" -gt 30 ] || { echo "no save message"; exit 1; }
 exit 0
