@@ -3,7 +3,7 @@
 # directory and the first file, a key, a click on the legend, a zoom drag, the exit question.
 # Skips (77) when Xvfb, xdotool or the window presenter is not available.
 set -u
-. "$(dirname "$0")/../../../tests/support/window_session.sh"
+. "$(dirname "$0")/../../../novareel/tests/support/novareel_window_session.sh"
 BIN=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
 
@@ -12,15 +12,7 @@ trap 'kill $xvfb_pid 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/nu
 mkdir "$work/data"
 "$BIN/sndsynth" "$work/data" >/dev/null || exit 1
 
-start_xvfb
-pace_for "$BIN/novareel"
-
-SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
-  "$BIN/novareel" >"$work/out" 2>"$work/err" &
-nr_pid=$!
-wait_for_window $nr_pid novareel "NOVAREEL ERROR"
-
-window_origin
+start_novareel "$BIN" "$work/data"
 # Pixels of a colour in the message window's text area of a screenshot.
 count() { count_colour "$1" "$2" 624 16 8 8; }
 

@@ -5,7 +5,7 @@
 # Skips (77) when Xvfb, xdotool or the window presenter is not available.
 set -u
 here=$(dirname "$0")
-. "$here/../../../tests/support/window_session.sh"
+. "$here/../../../novareel/tests/support/novareel_window_session.sh"
 BIN=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
 
@@ -15,14 +15,7 @@ mkdir "$work/data"
 "$BIN/sndsynth" "$work/data" >/dev/null || exit 1
 rm -f "$work/data/"*.IRG  # the first file is then an I-mode sounding
 
-start_xvfb
-pace_for "$BIN/novareel"
-
-SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
-  "$BIN/novareel" >"$work/out" 2>"$work/err" &
-nr_pid=$!
-wait_for_window $nr_pid novareel "NOVAREEL ERROR"
-window_origin
+start_novareel "$BIN" "$work/data"
 
 keys key --window "$win" Return     # data directory: the default
 keys key --window "$win" Return     # the first file

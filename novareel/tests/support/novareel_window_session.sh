@@ -1,0 +1,16 @@
+# Shell helpers of novareel's real-window tests, on top of tests/support/window_session.sh.
+# Sourced; the caller has made "$work" and set a trap that kills $xvfb_pid and $nr_pid.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tests/support/window_session.sh"
+
+# start_novareel BIN DATA_DIR: Xvfb, then novareel of BIN in a window on the data folder (fonts
+# from fonts-wine, the help file from BIN); sets nr_pid, win, the pace and the picture origin.
+start_novareel() {
+  local bin=$1 data=$2
+  start_xvfb
+  pace_for "$bin/novareel"
+  SNDVIDEO=window DATADIR="$data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$bin/" \
+    "$bin/novareel" >"$work/out" 2>"$work/err" &
+  nr_pid=$!
+  wait_for_window $nr_pid novareel "NOVAREEL ERROR"
+  window_origin
+}
