@@ -5,12 +5,7 @@
 set -u
 . "$(dirname "$0")/../../../novareel/tests/support/novareel_window_session.sh"
 BIN=$1
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
-
-work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/null; rm -rf "$work"' EXIT
-mkdir "$work/data"
-"$BIN/sndsynth" "$work/data" >/dev/null || exit 1
+novareel_window_setup "$BIN"
 
 start_novareel "$BIN" "$work/data"
 # Pixels of a colour in the message window's text area of a screenshot.

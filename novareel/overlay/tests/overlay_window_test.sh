@@ -7,12 +7,7 @@ set -u
 here=$(dirname "$0")
 . "$here/../../../novareel/tests/support/novareel_window_session.sh"
 BIN=$1
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
-
-work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/null; rm -rf "$work"' EXIT
-mkdir "$work/data"
-"$BIN/sndsynth" "$work/data" >/dev/null || exit 1
+novareel_window_setup "$BIN"
 rm -f "$work/data/"*.IRG  # the first file is then an I-mode sounding
 
 start_novareel "$BIN" "$work/data"

@@ -14,3 +14,13 @@ start_novareel() {
   wait_for_window $nr_pid novareel "NOVAREEL ERROR"
   window_origin
 }
+
+# novareel_window_setup BIN: skips (77) without Xvfb or xdotool; makes $work, removed at the end
+# with the display and novareel ended, holding sndsynth's sample soundings in $work/data.
+novareel_window_setup() {
+  command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+  work=$(mktemp -d)
+  trap 'kill ${xvfb_pid:-} 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/null; rm -rf "$work"' EXIT
+  mkdir "$work/data"
+  "$1/sndsynth" "$work/data" >/dev/null || exit 1
+}
