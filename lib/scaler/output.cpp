@@ -101,6 +101,10 @@ std::string xml_text(std::string_view s) {
   return out;
 }
 
+const char* origin_name(ValueOrigin o) {
+  return o == ValueOrigin::Edited ? "edited" : o == ValueOrigin::Validated ? "validated" : "auto";
+}
+
 double drift_confidence(const Drift& d) {
   if (!d.valid) return NAN;
   return std::clamp(1.0 - d.residual_mps / 50.0, 0.1, 1.0);
@@ -200,7 +204,9 @@ std::string json_document(std::span<const Record> records) {
            ", \"confidence\": " + (v.has() ? fixed(v.confidence, 2) : "null") +
            ", \"qualifying\": " + json_letter(v.qualifying) +
            ", \"descriptive\": " + json_letter(v.descriptive) +
-           ", \"note\": " + json_string(v.reason) + "}";
+           ", \"note\": " + json_string(v.reason) +
+           ", \"origin\": " + json_string(origin_name(r.origin[static_cast<std::size_t>(ci.id)])) +
+           "}";
     }
     o += "},\n";
     const Drift& d = s.drift;
