@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display.h"
 #include "iono.h"
 #include "loader.h"
 #include "map.h"
@@ -81,6 +82,34 @@ void BM_RedrawTypicalIonogram(benchmark::State& state) {
   for (auto _ : state) draw_current();
 }
 BENCHMARK(BM_RedrawTypicalIonogram)->Unit(benchmark::kMillisecond);
+
+// The same file drawn again as the viewer draws it (with what it adds after the drawing), with
+// the scaling overlay off (arg 0) and on (arg 1): the scaler on the pulse sets read, the traces,
+// ticks and value box. The difference is the overlay's cost.
+void BM_RedrawTypicalIonogramOverlay(benchmark::State& state) {
+  Screen& s = screen();
+  s.make_current("TYPICAL4.SND", typical_ionogram());
+  s.ctx.overlay.on = state.range(0) != 0;
+  for (auto _ : state) nr::draw_current(s.ctx);
+  state.SetLabel(s.ctx.overlay.on ? (s.ctx.overlay.scaled ? "overlay on" : "overlay on, not scaled")
+                                  : "overlay off");
+  s.ctx.overlay.on = false;
+}
+BENCHMARK(BM_RedrawTypicalIonogramOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// As above, the overlay scaling the file at every drawing (its first drawing, as when the viewer
+// steps to a file): the scaler's cost on the typical sounding's pulse sets.
+void BM_FirstDrawTypicalIonogramOverlay(benchmark::State& state) {
+  Screen& s = screen();
+  s.make_current("TYPICAL5.SND", typical_ionogram());
+  s.ctx.overlay.on = true;
+  for (auto _ : state) {
+    s.ctx.overlay.forget_scaling();
+    nr::draw_current(s.ctx);
+  }
+  s.ctx.overlay.on = false;
+}
+BENCHMARK(BM_FirstDrawTypicalIonogramOverlay)->Unit(benchmark::kMillisecond);
 
 // The frame, grid, labels and titles alone (a sounding without pulse sets).
 void BM_DrawFrameOnly(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // flags) and SAOXML 5.0 (one SAORecordList, one SAORecord per sounding).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,9 @@ struct Station {
 // the hemisphere letters and degrees, minutes and seconds.
 Station station_of(const Sct& sct);
 
+// Where a written value comes from: the autoscaler, or an operator who changed it or accepted it.
+enum class ValueOrigin { Auto, Edited, Validated };
+
 // One scaled sounding as written.
 struct Record {
   std::string file;
@@ -28,6 +32,11 @@ struct Record {
   Station station;
   std::string mode;
   ScaleResult result;
+  // Values an operator set or accepted: the CSV's "<column>_manual" columns hold "1" for them,
+  // SAOXML gives them Flag "edited" or "validated".
+  std::array<ValueOrigin, kCharacteristicCount> origin{};
+  // Not empty: a manual record (SAOXML ScalerType "manual" with this ManualScaler Name).
+  std::string manual_scaler;
 };
 
 // "2024-03-21T00:15:00Z".

@@ -1,6 +1,6 @@
-// Scaling a sounding file or a file image in memory: the records read (through one small
-// adapter over the sounding library's reading functions) and fed to the scaler; a file the
-// reader refuses or a sounding of a mode the scaler does not read gives its reason instead.
+// Scaling a sounding file or a file image in memory: its pulse sets read by the sounding reader
+// and fed to the scaler; a file the reader refuses or a sounding of a mode the scaler does not
+// read gives its reason instead.
 #pragma once
 
 #include <cstdint>

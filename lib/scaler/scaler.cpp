@@ -36,9 +36,10 @@ constexpr CharacteristicInfo kInfo[kCharacteristicCount] = {
 // RMS amplitude of one record's samples (every word after the range bin).
 double record_amplitude(std::span<const int16_t> rec) {
   if (rec.size() < 2) return 0;
-  double sum = 0;
-  for (std::size_t i = 1; i < rec.size(); ++i) sum += double(rec[i]) * rec[i];
-  return std::sqrt(2.0 * sum / double(rec.size() - 1));
+  // Integer squares sum exactly (and vectorize); 2^15 squared times 2^16 words fits 64 bits.
+  int64_t sum = 0;
+  for (std::size_t i = 1; i < rec.size(); ++i) sum += int32_t(rec[i]) * int32_t(rec[i]);
+  return std::sqrt(2.0 * double(sum) / double(rec.size() - 1));
 }
 
 Stepping stepping_of(const std::vector<double>& steps, const Sct& sct) {
@@ -61,10 +62,14 @@ Stepping stepping_of(const std::vector<double>& steps, const Sct& sct) {
 
 std::string_view layer_name(Layer layer) {
   switch (layer) {
-    case Layer::E: return "E";
-    case Layer::Es: return "Es";
-    case Layer::F1: return "F1";
-    case Layer::F2: return "F2";
+    case Layer::E:
+      return "E";
+    case Layer::Es:
+      return "Es";
+    case Layer::F1:
+      return "F1";
+    case Layer::F2:
+      return "F2";
   }
   return "?";
 }
@@ -99,6 +104,13 @@ void Scaler::begin(const Sct& sct) {
   sct_ = sct;
   echoes_.clear();
   freqs_mhz_.clear();
+  peaks_.clear();
+  peak_words_.clear();
+  constexpr std::size_t kTypicalGroups = 4096, kTypicalSets = 512, kTypicalWords = 17;
+  echoes_.reserve(kTypicalGroups);
+  peaks_.reserve(kTypicalGroups);
+  peak_words_.reserve(kTypicalGroups * kTypicalWords);
+  freqs_mhz_.reserve(kTypicalSets);
 }
 
 void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uint16_t w) {
@@ -109,7 +121,6 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
   const std::size_t n = records.size() / w;
   if (n == 0) return;
   const PhaseCodes codes = phase_codes(sct_);
-  const uint16_t tx_rate = sct_.scenarios[1].tx_rate;
 
   // Records by range bin (the sounder writes them so; a damaged file may not).
   struct Rec {
@@ -123,13 +134,15 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
   bool sorted = true;
   for (std::size_t e = 0; e < n; ++e) {
     const auto rec = records.subspan(e * w, w);
-    const double colour = colour_phase(codes, rec);
-    const int sign = colour > 0 ? 1 : colour < 0 ? -1 : 0;
+    // The ionogram colour gives the colour phase's sign (10 negative, 12 positive).
+    const int colour = echo_colour(codes, rec);
+    const int sign = colour == 12 ? 1 : colour == 10 ? -1 : 0;
     recs.push_back({range_bin(rec), sign, record_amplitude(rec), e});
     if (e > 0 && recs[e].bin < recs[e - 1].bin) sorted = false;
   }
   if (!sorted)
-    std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return a.bin < b.bin; });
+    std::stable_sort(recs.begin(), recs.end(),
+                     [](const Rec& a, const Rec& b) { return a.bin < b.bin; });
 
   std::size_t i = 0;
   while (i < recs.size()) {
@@ -153,11 +166,12 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
     g.sign = recs[i].sign;
     g.bins = int(j - i);
     const auto rec = records.subspan(recs[peak].index * w, w);
-    const EchoQuantities q = echo_quantities(codes, tx_rate, recs[peak].bin * kKmPerBin, freq_hz, rec);
-    g.east_km = q.position.east_km;
-    g.north_km = q.position.north_km;
-    g.doppler_mps = q.doppler;
+    const Position at = echo_position(codes, recs[peak].bin * kKmPerBin, freq_hz, rec);
+    g.east_km = at.east_km;
+    g.north_km = at.north_km;
     echoes_.push_back(g);
+    peaks_.push_back({peak_words_.size(), w, freq_hz});
+    peak_words_.insert(peak_words_.end(), rec.begin(), rec.end());
     i = j;
   }
 }
@@ -170,9 +184,16 @@ ScaleResult Scaler::finish() {
   std::vector<double> unique;
   for (double f : steps)
     if (unique.empty() || f - unique.back() > kSameFrequencyMhz) unique.push_back(f);
+  // (A pulse set's echoes come one after another: their frequency's step is found once.)
+  double last_freq = NAN;
+  int last_step = 0;
   for (Echo& e : echoes_) {
-    auto it = std::lower_bound(unique.begin(), unique.end(), e.freq_mhz - kSameFrequencyMhz);
-    e.step = int(it - unique.begin());
+    if (e.freq_mhz != last_freq) {
+      auto it = std::lower_bound(unique.begin(), unique.end(), e.freq_mhz - kSameFrequencyMhz);
+      last_step = int(it - unique.begin());
+      last_freq = e.freq_mhz;
+    }
+    e.step = last_step;
   }
   result.stepping = stepping_of(unique, sct_);
   result.flags.echoes = int(echoes_.size());
@@ -180,8 +201,24 @@ ScaleResult Scaler::finish() {
 
   classify(echoes_, int(unique.size()), settings_, result.flags);
   polarize(echoes_, settings_, result.flags);
+  // Doppler velocities of the echoes kept (the traces' and the drift's).
+  {
+    const PhaseCodes codes = phase_codes(sct_);
+    const uint16_t tx_rate = sct_.scenarios[1].tx_rate;
+    const std::span<const int16_t> words(peak_words_);
+    for (std::size_t i = 0; i < echoes_.size(); ++i) {
+      if (echoes_[i].cls != EchoClass::Valid) continue;
+      const PeakRecord& p = peaks_[i];
+      echoes_[i].doppler_mps =
+          echo_doppler(codes, tx_rate, p.freq_hz, words.subspan(p.at, p.words));
+    }
+  }
   const std::vector<Followed> traces = follow_traces(echoes_, int(unique.size()));
-  analyse_layers(echoes_, traces, unique, settings_, result);
+  // Below this cosine of the solar zenith angle (about 84 degrees) no F1 layer forms.
+  constexpr double kF1SunCosine = 0.1;
+  const double sun = sun_zenith_cosine(sct_);
+  analyse_layers(echoes_, traces, unique, settings_, std::isnan(sun) || sun >= kF1SunCosine,
+                 result);
   result.drift = fit_drift(echoes_);
   return result;
 }

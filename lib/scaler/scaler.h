@@ -76,10 +76,10 @@ const CharacteristicInfo& info(Characteristic c);
 // One scaled value. No value (NaN) comes with the reason it was left out.
 struct Value {
   double value = NAN;
-  double confidence = 0;   // 0..1, how sure the scaler is; 0 without a value
-  char qualifying = 0;     // URSI qualifying letter (J, U, D, E...), 0 for none
-  char descriptive = 0;    // URSI descriptive letter (A, B, F, R, S...), 0 for none
-  std::string reason;      // why there is no value, or a note on how it was found
+  double confidence = 0;  // 0..1, how sure the scaler is; 0 without a value
+  char qualifying = 0;    // URSI qualifying letter (J, U, D, E...), 0 for none
+  char descriptive = 0;   // URSI descriptive letter (A, B, F, R, S...), 0 for none
+  std::string reason;     // why there is no value, or a note on how it was found
   bool has() const { return !std::isnan(value); }
 };
 
@@ -130,10 +130,10 @@ struct ScaleResult {
 };
 
 struct Settings {
-  int o_sign = 1;                   // sign of the colour phase of O echoes (+1 or -1)
-  bool o_sign_from_data = false;    // decide it from the data: of two parallel traces O is lower
+  int o_sign = 1;                     // sign of the colour phase of O echoes (+1 or -1)
+  bool o_sign_from_data = false;      // decide it from the data: of two parallel traces O is lower
   double max_direction_cosine = 0.5;  // echoes further off vertical are set aside
-  double gyro_mhz = NAN;            // station's gyrofrequency at F heights; NaN: from the data
+  double gyro_mhz = NAN;              // station's gyrofrequency at F heights; NaN: from the data
 };
 
 // Whether the scaler reads soundings of this mode (I and B, either case).
@@ -154,19 +154,31 @@ class Scaler {
     double freq_mhz = 0;
     double range_km = 0;
     double amplitude = 0;  // peak RMS sample amplitude, ADC counts
-    double east_km = 0, north_km = 0, doppler_mps = 0;
-    int sign = 0;  // sign of the colour phase
-    int bins = 0;  // range bins in the group
-    int cls = 0;   // EchoClass of the scaler's internals
+    double east_km = 0, north_km = 0;
+    double doppler_mps = 0;  // found by finish() for the echoes it keeps (valid ones), else 0
+    int sign = 0;            // sign of the colour phase
+    int bins = 0;            // range bins in the group
+    int cls = 0;             // EchoClass of the scaler's internals
     bool ordinary = false;
     int trace = -1;  // index of the followed trace, -1 for none
   };
+  // The echo groups of the sounding, as classified by finish().
+  std::span<const Echo> echoes() const { return echoes_; }
 
  private:
   Settings settings_;
   Sct sct_;
   std::vector<Echo> echoes_;
   std::vector<double> freqs_mhz_;  // of every pulse set, in order
+  // Each echo group's strongest record (for its Doppler velocity, found only for the groups
+  // classification keeps): where it starts in peak_words_, its length and frequency.
+  struct PeakRecord {
+    std::size_t at;
+    uint16_t words;
+    double freq_hz;
+  };
+  std::vector<PeakRecord> peaks_;
+  std::vector<int16_t> peak_words_;
 };
 
 // The transmission-curve tangency on an O trace (points by rising frequency, virtual heights):
@@ -174,8 +186,8 @@ class Scaler {
 // for a ground distance D over a curved Earth (or a flat one). NaN for fewer than two points.
 struct Tangency {
   double muf_mhz = NAN;
-  double freq_mhz = NAN;    // vertical frequency of the tangency point
-  double height_km = NAN;   // virtual height there
+  double freq_mhz = NAN;   // vertical frequency of the tangency point
+  double height_km = NAN;  // virtual height there
 };
 inline constexpr double kEarthRadiusKm = 6371.0;
 inline constexpr double kMufDistanceKm = 3000.0;

@@ -6,6 +6,7 @@
 #include "input.h"
 #include "iono.h"
 #include "map.h"
+#include "overlay.h"
 #include "print.h"
 
 namespace nr {
@@ -32,6 +33,7 @@ int16_t get_key(ViewerContext& ctx, uint16_t& key) {
   uint16_t code = 0;
   while ((code = snd::poll_input()) == 0) {
   }
+  if (const auto event = overlay_input(ctx, code)) return *event;
   uint16_t input = code;
   if (code & snd::kInputMouse) {
     if (snd::mouse.buttons == 2) {
@@ -128,6 +130,7 @@ int16_t dispatch_key(ViewerContext& ctx, uint16_t code) {
     case key::kF11:
       return ionogram ? iono_keys(ctx, ctx.iono, code) : int16_t(EV_GET_KEY);
     default:
+      if (const auto event = overlay_key(ctx, code)) return *event;
       show_message(ctx, "Invalid Key Input", 12);
       return EV_GET_KEY;
   }

@@ -68,6 +68,12 @@ constexpr const char* kUsage =
     "  drawing          Down/Up next/previous file, Right/Left jump, F3 ionogram or map,\n"
     "                   F10 movie, F9 or a left click in the graph zoom, F1 help,\n"
     "                   F5-F7 print, F8 another directory, Esc asks whether to exit\n"
+    "  scaling overlay  s shows the autoscaled traces and values (and the map's drift) and a\n"
+    "                   readout of the frequency and range under the pointer; while it is on:\n"
+    "                   m manual scaling: f foF2, x fxF2, e foE, 1 foF1, h h'F, j h'E, n fmin,\n"
+    "                   then a click or Enter at the pointer sets it, Del clears the value\n"
+    "                   under the pointer, Esc ends; w saves NAME.sao.xml (SAOXML 5.0, also\n"
+    "                   saved on leaving the file)\n"
     "\n"
     "Environment:\n"
     "  DATADIR    default data directory (unset: the current directory)\n"
@@ -76,6 +82,7 @@ constexpr const char* kUsage =
     "             ../share/ionosonde-suite/ where installed)\n"
     "  LPT1       where prints go: a device, |command (e.g. |lp -o raw) or a file\n"
     "  LOGDEVICE  log output: stdout, stderr, stdprn or a file to append to\n"
+    "  SNDSCALEDIR  folder of the manual scaling files (unset: beside the soundings)\n"
     "  SNDVIDEO   window, terminal or headless (unset: a window, else the terminal)\n"
     "  SNDKEYS    headless input script, or @file\n"
     "  SNDSHOT    headless: PNG screenshot written when the script runs out\n"
@@ -104,10 +111,12 @@ int main(int argc, char** argv) {
   // The run's one viewer context. The process ends inside this frame (platform::exit, or the
   // fatal report), so it outlives the exit routines that close its file.
   nr::ViewerContext viewer;
+  if (const char* dir = std::getenv("SNDSCALEDIR")) viewer.overlay.scale_dir = dir;
   nr::start_up(viewer);
   const int16_t first_event = line.place
                                   ? nr::start_at(viewer, line.place->directory, line.place->file)
                                   : static_cast<int16_t>(nr::EV_CHOOSE_DIR);
   nr::run_events(viewer, first_event);
+  nr::overlay_end_of_run(viewer);
   platform::exit(2);
 }

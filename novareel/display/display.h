@@ -12,6 +12,7 @@
 
 #include "iono.h"
 #include "map.h"
+#include "overlay.h"
 #include "print.h"
 #include "sndgio.h"
 #include "viewer.h"
@@ -38,18 +39,22 @@ struct LegendState {
 
 // Everything one viewer keeps for its run: the services' records (screen record, file and
 // skip lists, current file, display state, loader), the ionogram with its graph and zoom
-// memory, the map with its data link to that ionogram, the printing state, the legend and the
+// memory, the map with its data link to that ionogram, the scaling overlay, the printing state, the legend and the
 // file list's picker. The program's main owns one and hands it down; viewers in one process
 // (one per thread, each on its own screen) share nothing. Neither copied nor moved: the map's
 // data link points at the ionogram beside it.
 struct ViewerContext : ViewerCore {
-  ViewerContext() { map.linked_ionogram = &iono.state; }
+  ViewerContext() {
+    map.linked_ionogram = &iono.state;
+    iono.observer = map.observer = &overlay;
+  }
   ViewerContext(const ViewerContext&) = delete;
   ViewerContext& operator=(const ViewerContext&) = delete;
 
   IonoContext iono;
   MapContext map;
   PrintState print;
+  OverlayContext overlay;  // the scaling overlay (off unless the user turns it on)
   LegendState legend;
   snd::PickerView list_view;    // the file list's view, kept between visits
   bool directory_read = false;  // DATADIR is read at the first directory prompt only

@@ -25,9 +25,12 @@ void redraw_frame(ViewerContext& ctx) {
 
 int16_t draw_current(ViewerContext& ctx) {
   const DisplayState& state = ctx.display;
-  if (state.display_mode == kIonogramDisplay)
-    return iono_draw(ctx, ctx.iono, state.display_delay, main_window_rect(ctx.screen), kMainWindow);
-  return map_draw(ctx, ctx.map, kMainWindow);
+  const int16_t next =
+      state.display_mode == kIonogramDisplay
+          ? iono_draw(ctx, ctx.iono, state.display_delay, main_window_rect(ctx.screen), kMainWindow)
+          : map_draw(ctx, ctx.map, kMainWindow);
+  if (!ctx.fatal) overlay_after_drawing(ctx);
+  return next;
 }
 
 }  // namespace nr

@@ -218,14 +218,17 @@ int16_t iono_draw(ViewerCore& v, IonoContext& io, int16_t delay, const TextRect&
     snd::wprintf("%s", info.c_str());
 
     IonoPass pass(v, *sct, g, pmode_type, echo, io.plots);
+    if (io.observer) io.observer->pass_begin(*sct, v.current_file, words_per_echo(v));
     for (uint16_t i = 0; i < n; ++i) {
       platform::check_stop();  // a signal ends a long drawing at once
       if (delay > 0) wait_ms(delay);
       const snd::Pct* pct = read_pulse_set(v);
       if (pct == nullptr || !has_echo_block(v)) break;
+      if (io.observer) io.observer->pass_pulse_set(*pct, echo_block(v));
       pass.plot(*pct, echo_block(v));
       if (v.fatal) break;
     }
+    if (io.observer) io.observer->pass_end();
     gfx::setvieworg(0, 0);
   }
 

@@ -9,6 +9,7 @@
 
 #include "echoplot.h"
 #include "graph.h"
+#include "pass_observer.h"
 #include "sounding.h"
 #include "viewer.h"
 #include "zoom_area.h"
@@ -37,6 +38,7 @@ struct IonoContext {
   std::string title;
   EchoPlotState plots;
   int16_t legend_row = nr::legend_row(nullptr);
+  PassObserver* observer = nullptr;  // reads along with each drawing's pulse sets
 };
 
 // Draws the current sounding; delay is display_delay (ms) before each pulse set, rect the main

@@ -48,6 +48,7 @@ struct MapContext {
   BandLimits bands{};
   const IonoState* linked_ionogram = nullptr;
   bool on_screen = false;  // the last drawing left a map on the screen (the zoom needs one)
+  PassObserver* observer = nullptr;  // reads along with each drawing's pulse sets
 };
 
 // Computes the map's screen layout from the main window's text rectangle (start-up).

@@ -88,10 +88,12 @@ void plot_pulse_sets(ViewerCore& v, const MapContext& map, const snd::Sct& sct,
   const uint16_t n = pulse_set_count(v);
   const char letter = mode_letter(sct);
   const MapEchoes me{snd::phase_codes(sct), words_per_echo(v), sct.scenarios[1].tx_rate};
+  if (map.observer) map.observer->pass_begin(sct, v.current_file, words_per_echo(v));
   for (uint16_t i = 0; i < n; ++i) {
     platform::check_stop();  // a signal ends a long drawing at once
     const snd::Pct* pct = read_pulse_set(v);
     if (pct == nullptr || !has_echo_block(v)) break;
+    if (map.observer) map.observer->pass_pulse_set(*pct, echo_block(v));
     if (static_cast<int16_t>(pct->mean_noise) <= 0) continue;
     if (pct->base_freq < w.min_freq || pct->base_freq > w.max_freq) continue;
     const double f = pct->base_freq * 100.0;
@@ -117,6 +119,7 @@ void plot_pulse_sets(ViewerCore& v, const MapContext& map, const snd::Sct& sct,
     }
     plot_echoes(map, me, echo_block(v), f, colour, w);
   }
+  if (map.observer) map.observer->pass_end();
 }
 
 }  // namespace

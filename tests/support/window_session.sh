@@ -76,3 +76,31 @@ expect_end() {
   wait "$pid"; rc=$?
   [ $rc -eq "$status" ] || { echo "exit status $rc"; cat "$work/out" "$work/err"; exit 1; }
 }
+
+# pace_for PROGRAM: a sanitizer build draws several times slower, so pause S (seconds) waits
+# four times as long for one.
+pace_for() {
+  slow=1
+  nm "$1" 2>/dev/null | grep -q __asan_init && slow=4
+}
+pause() { sleep "$(awk -v s="$1" -v f="${slow:-1}" 'BEGIN { print s * f }')"; }
+
+# window_origin: sets ox, oy, the screen position of the 640 x 480 picture, shown at 1x centred
+# in $win. Then: at X Y moves the pointer to picture pixel (X, Y); shot NAME saves the screen as
+# $work/NAME.png; keys ARGS... runs xdotool after a short pause; count_colour NAME COLOUR W H X Y
+# counts the pixels of COLOUR in the W x H rectangle at picture pixel (X, Y) of shot NAME.
+window_origin() {
+  local wx wy ww wh
+  read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$win" |
+    awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
+  ox=$((wx + (ww - 640) / 2))
+  oy=$((wy + (wh - 480) / 2))
+}
+at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
+shot() { import -window root "$work/$1.png" 2>/dev/null; }
+keys() { pause 0.5; xdotool "$@"; }
+count_colour() {
+  convert "$work/$1.png" -crop "$3x$4+$((ox + $5))+$((oy + $6))" +repage -fill black \
+    +opaque "$2" -fill white -opaque "$2" -format "%[fx:int(mean*w*h)]" info: 2>/dev/null ||
+    echo 0
+}

@@ -1,5 +1,6 @@
 // sndscale: automatic scaling of ionograms into CSV, JSON or SAOXML.
 #include <cstdio>
+#include <cstdlib>
 
 #include "options.h"
 #include "run.h"
@@ -7,7 +8,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  const auto options = sndscale::parse_options(args, error);
+  auto options = sndscale::parse_options(args, error);
   if (!options) {
     std::fprintf(stderr, "sndscale: %s\n%s\n", error.c_str(),
                  "Try 'sndscale --help' for more information.");
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     std::printf("sndscale %s\n", SND_SUITE_VERSION);
     return 0;
   }
+  if (const char* dir = std::getenv("SNDSCALEDIR")) options->manual_dir = dir;
   return sndscale::run(*options, stderr);
 }

@@ -12,8 +12,10 @@ const char* const kHelp =
     "                [--station CODE,NAME,LAT,LON] [--o-sign positive|negative|auto]\n"
     "                [--max-cosine X] [--gyro MHZ] FILE|DIR...\n"
     "Scales ionograms (mode I and B soundings) automatically: the URSI characteristics foF2 (00),\n"
-    "fxF2 (01), M(3000)F2 (03), h'F2 (04), MUF(3000)F2 (07), foF1 (10), h'F (16), foE (20), h'E (24),\n"
-    "foEs (30), fbEs (32), h'Es (34) and fmin (42), each with a confidence and URSI qualifying and\n"
+    "fxF2 (01), M(3000)F2 (03), h'F2 (04), MUF(3000)F2 (07), foF1 (10), h'F (16), foE (20), h'E "
+    "(24),\n"
+    "foEs (30), fbEs (32), h'Es (34) and fmin (42), each with a confidence and URSI qualifying "
+    "and\n"
     "descriptive letters, or no value where the ionogram does not show it; the E, Es, F1 and F2\n"
     "traces of each polarization; the bulk drift velocity (vx east, vy north, vz up, m/s).\n"
     "\n"
@@ -35,12 +37,20 @@ const char* const kHelp =
     "height h'(f) above the path's midpoint over a spherical Earth of radius 6371 km (the\n"
     "curvature correction is this exact spherical geometry, with no further factor);\n"
     "M(3000)F2 = MUF(3000)F2 / foF2.\n"
+    "Manual scaling: where NAME.sao.xml (a manual SAOXML record, as novareel saves it) lies in\n"
+    "SNDSCALEDIR or beside the sounding NAME, its values replace the autoscaler's (foF2, fxF2,\n"
+    "foE, foF1, h'F, h'E and fmin from it alone) and the CSV's <column>_manual columns hold 1\n"
+    "for them; SAOXML flags them edited or validated. A manual file that does not read is\n"
+    "reported and the autoscaler's values are kept. Files ending in .sao.xml are not scaled.\n"
     "Files the reader refuses and soundings of other modes are listed on standard error.\n"
-    "Exit status: 0 all scaled, 1 some passed over, 2 bad arguments.";
+    "With --format saoxml and no sounding scaled nothing is written and the exit status is 1\n"
+    "(a SAORecordList holds at least one SAORecord).\n"
+    "Exit status: 0 all scaled, 1 some passed over (or no SAOXML record), 2 bad arguments.";
 
 namespace {
 
 constexpr int kMaxWorkers = 1024;
+constexpr double kMaxGyroMhz = 5.0;
 
 std::optional<double> number(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -56,7 +66,8 @@ std::optional<snd::scaler::Station> station(const std::string& text, std::string
   std::size_t from = 0;
   for (;;) {
     const std::size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    parts.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
@@ -81,7 +92,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const std::string& name) -> std::optional<std::string> {
-      if (a.size() > name.size()) return a.substr(a[name.size()] == '=' ? name.size() + 1 : name.size());
+      if (a.size() > name.size())
+        return a.substr(a[name.size()] == '=' ? name.size() + 1 : name.size());
       if (i + 1 >= args.size()) {
         error = name + " needs a value";
         return std::nullopt;
@@ -103,9 +115,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (is("--format")) {
       const auto v = value("--format");
       if (!v) return std::nullopt;
-      if (*v == "csv") o.format = Format::Csv;
-      else if (*v == "json") o.format = Format::Json;
-      else if (*v == "saoxml") o.format = Format::Saoxml;
+      if (*v == "csv")
+        o.format = Format::Csv;
+      else if (*v == "json")
+        o.format = Format::Json;
+      else if (*v == "saoxml")
+        o.format = Format::Saoxml;
       else {
         error = "--format is csv, json or saoxml, not '" + *v + "'";
         return std::nullopt;
@@ -139,31 +154,30 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (is("--o-sign")) {
       const auto v = value("--o-sign");
       if (!v) return std::nullopt;
-      if (*v == "positive") o.settings.o_sign = 1;
-      else if (*v == "negative") o.settings.o_sign = -1;
-      else if (*v == "auto") o.settings.o_sign_from_data = true;
+      if (*v == "positive")
+        o.settings.o_sign = 1;
+      else if (*v == "negative")
+        o.settings.o_sign = -1;
+      else if (*v == "auto")
+        o.settings.o_sign_from_data = true;
       else {
         error = "--o-sign is positive, negative or auto, not '" + *v + "'";
         return std::nullopt;
       }
-    } else if (is("--max-cosine")) {
-      const auto v = value("--max-cosine");
+    } else if (is("--max-cosine") || is("--gyro")) {
+      // A number above 0 and at most a limit.
+      const bool cosine = is("--max-cosine");
+      const std::string name = cosine ? "--max-cosine" : "--gyro";
+      const auto v = value(name);
       if (!v) return std::nullopt;
       const auto x = number(*v);
-      if (!x || *x <= 0 || *x > 1) {
-        error = "--max-cosine wants a number above 0 and at most 1, not '" + *v + "'";
+      const double limit = cosine ? 1.0 : kMaxGyroMhz;
+      if (!x || *x <= 0 || *x > limit) {
+        error = name + (cosine ? " wants a number" : " wants a gyrofrequency in MHz") +
+                " above 0 and at most " + (cosine ? "1" : "5") + ", not '" + *v + "'";
         return std::nullopt;
       }
-      o.settings.max_direction_cosine = *x;
-    } else if (is("--gyro")) {
-      const auto v = value("--gyro");
-      if (!v) return std::nullopt;
-      const auto x = number(*v);
-      if (!x || *x <= 0 || *x > 5) {
-        error = "--gyro wants a gyrofrequency in MHz above 0 and at most 5, not '" + *v + "'";
-        return std::nullopt;
-      }
-      o.settings.gyro_mhz = *x;
+      (cosine ? o.settings.max_direction_cosine : o.settings.gyro_mhz) = *x;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -20,6 +20,7 @@ struct Options {
   std::vector<std::string> files_from;  // lists of paths ("-": standard input)
   std::optional<snd::scaler::Station> station;
   snd::scaler::Settings settings;
+  std::string manual_dir;  // SNDSCALEDIR: a folder of manual scaling files, looked at first
   bool help = false;
   bool version = false;
 };

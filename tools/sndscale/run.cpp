@@ -2,14 +2,15 @@
 #include "run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "manual_saoxml.h"
 #include "scale_file.h"
 
 namespace sndscale {
@@ -29,7 +30,10 @@ std::vector<std::string> gather(const Options& o, std::vector<std::string>& prob
       std::vector<std::string> files;
       for (fs::directory_iterator it(in, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
-        if (it->is_regular_file(type_ec)) files.push_back(it->path().string());
+        // The manual scaling records beside the soundings are read with them, not scaled.
+        if (it->is_regular_file(type_ec) &&
+            !snd::scaler::is_manual_file_name(it->path().filename().string()))
+          files.push_back(it->path().string());
       }
       if (ec) problems.push_back(in + ": cannot read the folder: " + ec.message());
       std::sort(files.begin(), files.end());
@@ -95,20 +99,43 @@ int run(const Options& o, std::FILE* err) {
     r.station = o.station ? *o.station : snd::scaler::station_of(out.sct);
     r.mode = out.sct.mode;
     r.result = std::move(out.result);
+    const snd::scaler::ManualFile manual = snd::scaler::find_manual_file(paths[i], o.manual_dir);
+    if (manual.status == snd::scaler::ManualFileStatus::Invalid) {
+      std::fprintf(err, "sndscale: %s: manual scaling not used: %s\n", manual.path.c_str(),
+                   manual.error.c_str());
+    } else if (manual.status == snd::scaler::ManualFileStatus::Read) {
+      const auto is_manual = snd::scaler::apply_manual(r.result, manual.scaling);
+      for (std::size_t k = 0; k < is_manual.size(); ++k)
+        if (is_manual[k])
+          r.origin[k] = manual.scaling.values[k].validated ? snd::scaler::ValueOrigin::Validated
+                                                           : snd::scaler::ValueOrigin::Edited;
+    }
     records.push_back(std::move(r));
   }
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
     return a.time != b.time ? a.time < b.time : a.file < b.file;
   });
 
+  // A SAORecordList holds at least one SAORecord: with none there is no valid document.
+  if (o.format == Format::Saoxml && records.empty()) {
+    std::fprintf(err,
+                 "sndscale: no sounding scaled: SAOXML needs at least one SAORecord, nothing "
+                 "written (%d passed over)\n",
+                 passed_over);
+    return 1;
+  }
   std::string text;
   switch (o.format) {
     case Format::Csv:
       text = snd::scaler::csv_header();
       for (const Record& r : records) text += snd::scaler::csv_row(r);
       break;
-    case Format::Json: text = snd::scaler::json_document(records); break;
-    case Format::Saoxml: text = snd::scaler::saoxml_document(records); break;
+    case Format::Json:
+      text = snd::scaler::json_document(records);
+      break;
+    case Format::Saoxml:
+      text = snd::scaler::saoxml_document(records);
+      break;
   }
   std::FILE* out = stdout;
   if (!o.out.empty()) {
@@ -121,7 +148,8 @@ int run(const Options& o, std::FILE* err) {
   const bool wrote = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (!wrote || !closed) {
-    std::fprintf(err, "sndscale: %s: writing failed\n", o.out.empty() ? "standard output" : o.out.c_str());
+    std::fprintf(err, "sndscale: %s: writing failed\n",
+                 o.out.empty() ? "standard output" : o.out.c_str());
     return 1;
   }
   std::fprintf(err, "sndscale: %zu scaled, %d passed over\n", records.size(), passed_over);

@@ -137,7 +137,7 @@ TEST_F(Help, FolderWithoutSlashAndBesideTheProgram) {
 TEST_F(Help, InstalledHelpFileReadsToItsEnd) {
   write_data("A.DAT", sounding());
   // The installed file: its pages and its end mark.
-  const Outcome r = run("Enter Enter F1" + text("p1") + "Enter Enter" + text("end") + "Enter" +
+  const Outcome r = run("Enter Enter F1" + text("p1") + "Enter Enter Enter" + text("end") + "Enter" +
                         text("again") + "Esc Esc y");
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(row("p1", 5).find("NOVAREEL Help"), std::string::npos);

@@ -3,40 +3,13 @@
 # directory and the first file, a key, a click on the legend, a zoom drag, the exit question.
 # Skips (77) when Xvfb, xdotool or the window presenter is not available.
 set -u
-. "$(dirname "$0")/../../../tests/support/window_session.sh"
+. "$(dirname "$0")/../../../novareel/tests/support/novareel_window_session.sh"
 BIN=$1
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+novareel_window_setup "$BIN"
 
-work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null; [ -n "${nr_pid:-}" ] && kill $nr_pid 2>/dev/null; rm -rf "$work"' EXIT
-mkdir "$work/data"
-"$BIN/sndsynth" "$work/data" >/dev/null || exit 1
-
-start_xvfb
-# A sanitizer build draws several times slower: the pauses between actions grow with it.
-slow=1
-nm "$BIN/novareel" 2>/dev/null | grep -q __asan_init && slow=4
-pause() { sleep "$(awk -v s="$1" -v f=$slow 'BEGIN { print s * f }')"; }
-
-SNDVIDEO=window DATADIR="$work/data/" FONTS=/usr/share/wine/fonts/ UTILDIR="$BIN/" \
-  "$BIN/novareel" >"$work/out" 2>"$work/err" &
-nr_pid=$!
-wait_for_window $nr_pid novareel "NOVAREEL ERROR"
-
-# Window pixels to screen pixels: the picture is shown at 1x, centred in the window.
-read -r wx wy ww wh < <(xdotool getwindowgeometry --shell "$win" |
-  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
-ox=$((wx + (ww - 640) / 2))
-oy=$((wy + (wh - 480) / 2))
-at() { xdotool mousemove --sync $((ox + $1)) $((oy + $2)); }
-shot() { import -window root "$work/$1.png" 2>/dev/null; }
-keys() { pause 0.5; xdotool "$@"; }
+start_novareel "$BIN" "$work/data"
 # Pixels of a colour in the message window's text area of a screenshot.
-count() {
-  convert "$work/$1.png" -crop "624x16+$((ox + 8))+$((oy + 8))" +repage -fill black \
-    +opaque "$2" -fill white -opaque "$2" -format "%[fx:int(mean*w*h)]" info: 2>/dev/null ||
-    echo 0
-}
+count() { count_colour "$1" "$2" 624 16 8 8; }
 
 keys key --window "$win" Return      # data directory: the default
 keys key --window "$win" Down        # the entry below the first: 95123004.SND
