@@ -153,6 +153,7 @@ Panel time_panel(const Span& span, double x, double y, double w, double h) {
   p.h = h;
   p.t0 = 0;
   p.t1 = double(span.end - span.start) / kSecondsPerHour;
+  p.epoch = span.start;
   return p;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace sndday {
@@ -86,22 +87,48 @@ void draw_axes(cairo_t* cr, const Panel& p, const std::string& value_label, bool
   cairo_set_line_width(cr, kLineWidthPt);
   cairo_rectangle(cr, p.x, p.y, p.w, p.h);
   cairo_stroke(cr);
-  // UT hours: a tick every hour, a label every 3 hours.
-  for (int hour = static_cast<int>(std::ceil(p.t0)); hour <= p.t1; ++hour) {
+  const double span_h = p.t1 - p.t0;
+  auto tick = [&](double hour, bool major, const char* label) {
     const double x = p.px(hour);
-    const double len = hour % 3 == 0 ? 2 * kTickPt : kTickPt;
+    const double len = major ? 2 * kTickPt : kTickPt;
     cairo_move_to(cr, x, p.y + p.h);
     cairo_line_to(cr, x, p.y + p.h - len);
     cairo_move_to(cr, x, p.y);
     cairo_line_to(cr, x, p.y + len);
     cairo_stroke(cr);
-    if (show_time && hour % 3 == 0) {
+    if (show_time && label != nullptr) draw_text(cr, x, p.y + p.h + kFontPt + 2, label, 0.5, kFontPt);
+  };
+  const char* unit = "UT (hours)";
+  if (span_h <= 48) {
+    // A tick every hour, a label every 3 hours.
+    for (int hour = static_cast<int>(std::ceil(p.t0)); hour <= p.t1; ++hour) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "%02d", ((hour % 24) + 24) % 24);
-      draw_text(cr, x, p.y + p.h + kFontPt + 2, buf, 0.5, kFontPt);
+      tick(hour, hour % 3 == 0, hour % 3 == 0 ? buf : nullptr);
+    }
+  } else {
+    // A tick a day; labelled by date (every few days so that labels do not meet), or by month
+    // for a span of more than two months.
+    const bool months = span_h > 24 * 62;
+    unit = months ? "UT (month)" : "UT (date)";
+    const int label_every = std::max(1, static_cast<int>(span_h / 24 / 10));
+    int day_no = 0;
+    for (double hour = std::ceil(p.t0 / 24) * 24; hour <= p.t1; hour += 24, ++day_no) {
+      const std::time_t t = static_cast<std::time_t>(p.epoch + static_cast<int64_t>(hour * 3600));
+      std::tm tm{};
+      gmtime_r(&t, &tm);
+      char buf[16];
+      if (months) {
+        std::strftime(buf, sizeof buf, "%b", &tm);
+        if (tm.tm_mday == 1) tick(hour, true, buf);
+        else if (span_h <= 24 * 200) tick(hour, false, nullptr);
+      } else {
+        std::strftime(buf, sizeof buf, "%m-%d", &tm);
+        tick(hour, day_no % label_every == 0, day_no % label_every == 0 ? buf : nullptr);
+      }
     }
   }
-  if (show_time) draw_text(cr, p.x + p.w / 2, p.y + p.h + 2 * kFontPt + 5, "UT (hours)", 0.5, kFontPt);
+  if (show_time) draw_text(cr, p.x + p.w / 2, p.y + p.h + 2 * kFontPt + 5, unit, 0.5, kFontPt);
   for (double v : value_ticks(p)) {
     const double y = p.py(v);
     cairo_move_to(cr, p.x, y);

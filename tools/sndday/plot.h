@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
 
 namespace sndday {
@@ -21,6 +22,7 @@ struct Panel {
   double x = 0, y = 0, w = 0, h = 0;
   // World: hours (UT) across, value up.
   double t0 = 0, t1 = 24;
+  int64_t epoch = 0;  // UT seconds at hour 0 (for the dates of long spans)
   double v0 = 0, v1 = 1;
   bool log_v = false;
 
@@ -29,8 +31,9 @@ struct Panel {
   bool inside_v(double value) const { return value >= v0 && value <= v1; }
 };
 
-// Axes of a panel: a frame, UT hour ticks along the bottom (labelled every `label_every`
-// hours when show_time), value ticks at the left with the label text (units in it).
+// Axes of a panel: a frame, time ticks along the bottom (hours for a span of two days at most,
+// labelled every 3 hours; days, labelled by date, for longer spans; months for a long span),
+// value ticks at the left with the label text (units in it).
 void draw_axes(cairo_t* cr, const Panel& p, const std::string& value_label, bool show_time);
 // The title centred above everything.
 void draw_title(cairo_t* cr, double width, const std::string& title);
