@@ -22,6 +22,8 @@ constexpr double kSecondsPerHour = 3600;
 // A gap longer than this many median sounding intervals breaks the lines and the columns.
 constexpr double kGapIntervals = 1.5;
 constexpr double kRangeCellKm = 5;
+// Spans longer than this many days draw daily medians over the single values.
+constexpr double kLongSpanDays = 7;
 
 struct SeriesStyle {
   Characteristic c;
@@ -76,19 +78,35 @@ double nice_ceiling(double v, double step) {
   return std::max(step, std::ceil(v / step) * step);
 }
 
-void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyle& style,
-                 double max_gap_s) {
+// Daily medians of one characteristic (time at noon of each UT day), for long spans.
+std::vector<SeriesPoint> daily_medians(const Span& span, std::size_t k) {
+  std::map<int64_t, std::vector<double>> days;
+  for (const SeriesPoint& pt : span.series)
+    if (!std::isnan(pt.value[k])) days[pt.time - ((pt.time % 86400) + 86400) % 86400].push_back(pt.value[k]);
+  std::vector<SeriesPoint> out;
+  for (auto& [day, values] : days) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    SeriesPoint p;
+    p.time = day + 43200;
+    p.value.fill(NAN);
+    p.confidence.fill(1);
+    p.value[k] = values[values.size() / 2];
+    out.push_back(p);
+  }
+  return out;
+}
+
+void draw_points(cairo_t* cr, const Span& span, const std::vector<SeriesPoint>& points,
+                 const Panel& p, const SeriesStyle& style, double max_gap_s, double marker,
+                 double alpha_all) {
   const std::size_t k = index_of(style.c);
-  cairo_save(cr);
-  cairo_rectangle(cr, p.x, p.y, p.w, p.h);
-  cairo_clip(cr);
   cairo_set_line_width(cr, kLinePt);
   if (style.dashed) {
     const double dash[] = {2.5, 1.5};
     cairo_set_dash(cr, dash, 2, 0);
   }
   const SeriesPoint* prev = nullptr;
-  for (const SeriesPoint& pt : span.series) {
+  for (const SeriesPoint& pt : points) {
     const double v = pt.value[k];
     if (std::isnan(v)) {
       prev = nullptr;
@@ -96,7 +114,7 @@ void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyl
     }
     if (prev != nullptr && double(pt.time - prev->time) <= max_gap_s) {
       const bool faint = prev->confidence[k] < kFaintBelow || pt.confidence[k] < kFaintBelow;
-      set_colour(cr, style.colour, faint ? kFaintAlpha : 1);
+      set_colour(cr, style.colour, (faint ? kFaintAlpha : 1) * alpha_all);
       cairo_move_to(cr, p.px(span_hours(span, prev->time)), p.py(prev->value[k]));
       cairo_line_to(cr, p.px(span_hours(span, pt.time)), p.py(v));
       cairo_stroke(cr);
@@ -104,16 +122,34 @@ void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyl
     prev = &pt;
   }
   cairo_set_dash(cr, nullptr, 0, 0);
-  for (const SeriesPoint& pt : span.series) {
+  for (const SeriesPoint& pt : points) {
     const double v = pt.value[k];
     if (std::isnan(v)) continue;
-    set_colour(cr, style.colour, pt.confidence[k] < kFaintBelow ? kFaintAlpha : 1);
+    set_colour(cr, style.colour, (pt.confidence[k] < kFaintBelow ? kFaintAlpha : 1) * alpha_all);
     const double x = p.px(span_hours(span, pt.time)), y = p.py(v);
     if (pt.manual[k])
-      cairo_rectangle(cr, x - 1.6 * kMarkerPt, y - 1.6 * kMarkerPt, 3.2 * kMarkerPt, 3.2 * kMarkerPt);
+      cairo_rectangle(cr, x - 1.6 * marker, y - 1.6 * marker, 3.2 * marker, 3.2 * marker);
     else
-      cairo_arc(cr, x, y, kMarkerPt, 0, 2 * M_PI);
+      cairo_arc(cr, x, y, marker, 0, 2 * M_PI);
     cairo_fill(cr);
+  }
+}
+
+// A series: every sounding's value as a marker joined by lines; over more than a week the
+// values as faint dots under their daily medians.
+void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyle& style,
+                 double max_gap_s) {
+  cairo_save(cr);
+  cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+  cairo_clip(cr);
+  if (double(span.end - span.start) <= kLongSpanDays * 86400) {
+    draw_points(cr, span, span.series, p, style, max_gap_s, kMarkerPt, 1);
+  } else {
+    SeriesStyle dots = style;
+    dots.dashed = false;
+    std::vector<SeriesPoint> no_lines = span.series;
+    draw_points(cr, span, no_lines, p, dots, 0, 0.35, 0.25);
+    draw_points(cr, span, daily_medians(span, index_of(style.c)), p, style, 1.5 * 86400, 0.9, 1);
   }
   cairo_restore(cr);
 }
