@@ -393,6 +393,49 @@ bool draw_rti(const Span& span, const Band& band, Format format, const std::stri
   return canvas.finish(error);
 }
 
+std::vector<uint8_t> reduce_ionogram(const std::vector<uint8_t>& rgb) {
+  constexpr int kW = 640 / kReduction, kH = 480 / kReduction;
+  std::vector<uint8_t> out(std::size_t(kW) * kH * 3, 0);
+  for (int by = 0; by < kH; ++by)
+    for (int bx = 0; bx < kW; ++bx) {
+      uint32_t colours[kReduction * kReduction];
+      int counts[kReduction * kReduction] = {};
+      int n = 0;
+      for (int y = 0; y < kReduction; ++y)
+        for (int x = 0; x < kReduction; ++x) {
+          const uint8_t* p = &rgb[(std::size_t(by * kReduction + y) * 640 + std::size_t(bx * kReduction + x)) * 3];
+          const uint32_t c = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+          if (c == 0) continue;
+          int k = 0;
+          while (k < n && colours[k] != c) ++k;
+          if (k == n) colours[n++] = c;
+          ++counts[k];
+        }
+      int best = -1;
+      for (int k = 0; k < n; ++k)
+        if (best < 0 || counts[k] > counts[best]) best = k;
+      if (best < 0) continue;
+      uint8_t* d = &out[(std::size_t(by) * kW + std::size_t(bx)) * 3];
+      d[0] = uint8_t(colours[best] >> 16);
+      d[1] = uint8_t(colours[best] >> 8);
+      d[2] = uint8_t(colours[best]);
+    }
+  return out;
+}
+
+namespace {
+
+constexpr int kStackedColumns = 6;
+constexpr int kCellW = 640 / kReduction, kCellH = 480 / kReduction;
+constexpr int kStackedLeft = 24, kStackedTop = 60, kStackedGap = 8, kStackedLabel = 22;
+
+}  // namespace
+
+CellDots stacked_cell(std::size_t i) {
+  return {kStackedLeft + int(i % kStackedColumns) * (kCellW + kStackedGap),
+          kStackedTop + int(i / kStackedColumns) * (kCellH + kStackedLabel)};
+}
+
 bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& render, Format format,
                   const std::string& path, std::string& error) {
   const Layout layout;
@@ -407,35 +450,37 @@ bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& rende
     chosen.push_back(s);
     next_step = span.start + ((s->time - span.start) / every + 1) * every;
   }
-  constexpr int kColumns = 6;
-  constexpr double kCellW = 78, kCellH = kCellW * 480 / 640, kGap = 4, kLeft = 12, kTop = 28;
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const double x = kLeft + double(i % kColumns) * (kCellW + kGap);
-    const double y = kTop + double(i / kColumns) * (kCellH + kGap + 9);
+  // Points per dot of the PNG: the cells land on whole dots there.
+  const double pt = kPointsPerInch / kPngDotsPerInch;
+  const std::size_t cells = std::size_t(kStackedColumns) * 4;
+  for (std::size_t i = 0; i < chosen.size() && i < cells; ++i) {
+    const CellDots at = stacked_cell(i);
+    const double x = at.x * pt, y = at.y * pt;
     const std::vector<uint8_t> rgb = render ? render(chosen[i]->path) : std::vector<uint8_t>{};
     if (rgb.size() == 640u * 480u * 3u) {
-      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 480);
+      const std::vector<uint8_t> small = reduce_ionogram(rgb);
+      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCellW, kCellH);
       cairo_surface_flush(img);
       unsigned char* data = cairo_image_surface_get_data(img);
       const int stride = cairo_image_surface_get_stride(img);
-      for (int row = 0; row < 480; ++row)
-        for (int col = 0; col < 640; ++col) {
-          const uint8_t* src = &rgb[(std::size_t(row) * 640 + std::size_t(col)) * 3];
+      for (int row = 0; row < kCellH; ++row)
+        for (int col = 0; col < kCellW; ++col) {
+          const uint8_t* src = &small[(std::size_t(row) * kCellW + std::size_t(col)) * 3];
           auto* px = reinterpret_cast<uint32_t*>(data + row * stride) + col;
           *px = (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
         }
       cairo_surface_mark_dirty(img);
       cairo_save(cr);
       cairo_translate(cr, x, y);
-      cairo_scale(cr, kCellW / 640, kCellH / 480);
+      cairo_scale(cr, pt, pt);
       cairo_set_source_surface(cr, img, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
       cairo_restore(cr);
       cairo_surface_destroy(img);
     } else {
       cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-      cairo_rectangle(cr, x, y, kCellW, kCellH);
+      cairo_rectangle(cr, x, y, kCellW * pt, kCellH * pt);
       cairo_fill(cr);
     }
     char label[16];
@@ -444,7 +489,12 @@ bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& rende
     gmtime_r(&t, &tm);
     std::strftime(label, sizeof label, "%H:%M UT", &tm);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    draw_text(cr, x + kCellW / 2, y + kCellH + 7, label, 0.5, 6.5);
+    draw_text(cr, x + kCellW * pt / 2, y + kCellH * pt + 8, label, 0.5, 6.5);
+  }
+  if (chosen.size() > cells) {
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    draw_text(cr, layout.width_pt / 2, layout.height_pt - 8,
+              std::to_string(chosen.size() - cells) + " more steps not shown (--every)", 0.5, 7);
   }
   return canvas.finish(error);
 }
