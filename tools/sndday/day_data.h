@@ -49,6 +49,7 @@ struct Sounding {
   std::optional<snd::scaler::Record> scaled;  // when the mode is scalable
   std::vector<FrequencyColumn> columns;
   std::vector<BandEcho> band;
+  std::string manual_problem;  // a manual scaling that does not read, and why
 };
 
 struct GatherSettings {
@@ -56,6 +57,7 @@ struct GatherSettings {
   HeightWindow f_window = kDefaultFWindow;
   std::optional<Band> rti_band;
   int o_sign = 1;  // sign of the colour phase of ordinary echoes
+  std::string manual_dir;  // SNDSCALEDIR: where manual scalings are looked for first
 };
 
 // Reads and scales path. Returns nothing, with the reason in why, for a file the reader refuses.

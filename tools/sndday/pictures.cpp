@@ -264,6 +264,7 @@ SeriesPoint series_point(const snd::scaler::Record& r) {
   for (std::size_t k = 0; k < snd::scaler::kCharacteristicCount; ++k) {
     p.value[k] = r.result.values[k].value;
     p.confidence[k] = r.result.values[k].confidence;
+    p.manual[k] = r.origin[k] != snd::scaler::ValueOrigin::Auto;
   }
   return p;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "csv_input.h"
+#include "manual_saoxml.h"
 #include "output.h"
 
 namespace sndday {
@@ -88,6 +90,8 @@ Gathered gather_all(const std::vector<std::string>& paths, const GatherSettings&
       ++g.left_out;
       continue;
     }
+    if (!got[i]->manual_problem.empty())
+      std::fprintf(err, "sndday: %s\n", got[i]->manual_problem.c_str());
     g.soundings.push_back(std::make_unique<Sounding>(std::move(*got[i])));
   }
   return g;
@@ -96,6 +100,7 @@ Gathered gather_all(const std::vector<std::string>& paths, const GatherSettings&
 GatherSettings gather_settings(const Options& o) {
   GatherSettings gs;
   gs.rti_band = o.rti;
+  if (const char* dir = std::getenv("SNDSCALEDIR")) gs.manual_dir = dir;
   return gs;
 }
 
@@ -173,7 +178,7 @@ std::vector<std::string> expand_inputs(const std::vector<std::string>& inputs,
       std::vector<std::string> here;
       for (const auto& e : fs::directory_iterator(in, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
+        if (name.empty() || name[0] == '.' || snd::scaler::is_manual_file_name(name)) continue;
         if (e.is_regular_file(ec)) here.push_back(e.path().string());
       }
       std::sort(here.begin(), here.end());

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "manual_saoxml.h"
 #include "pictures.h"
 #include "support/png.h"
 #include "support/run.h"
@@ -60,12 +61,24 @@ std::map<std::string, std::string> folder_files(const fs::path& dir) {
 TEST(Sndday, SeriesAreSndscalesValuesAndEveryFormatReads) {
   ScratchDir dir("sndday_series");
   write_days(dir / "days", {"2024-03-21"}, 60);
+  // An operator's foF2 for the noon sounding: sndday takes it as sndscale does.
+  {
+    snd::scaler::Record header;
+    header.file = (dir / "days" / "03211200.SND").string();
+    header.time = 1711022400;
+    snd::scaler::ManualScaling m;
+    m[snd::scaler::Characteristic::foF2].value = 9.5;
+    ASSERT_EQ(snd::scaler::write_text_file(header.file + ".sao.xml",
+                                           snd::scaler::manual_saoxml_document(header, m)),
+              "");
+  }
   const auto scaled = run_program(bin_path("sndscale"), {(dir / "days").string()});
   ASSERT_EQ(scaled.status, 0) << scaled.err;
   const auto r = run_program(bin_path("sndday"), {"--csv", "--rti", "4.5-5.5", "-o",
                                                   (dir / "out").string(), (dir / "days").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(rows_without_file(read_file(dir / "out" / "2024-03-21.csv")), rows_without_file(scaled.out));
+  EXPECT_NE(scaled.out.find(",9.500,"), std::string::npos) << "the manual foF2 is in the series";
   for (const char* kind : {"characteristics", "fti", "rti", "stacked"}) {
     const auto img = testsupport::read_png(dir / "out" / ("2024-03-21-" + std::string(kind) + ".png"));
     EXPECT_EQ(img.width, 1050) << kind;
