@@ -86,4 +86,21 @@ std::string version_line(const char* name, const char* screen_version) {
   return std::string(name) + " " + SND_SUITE_VERSION + " (" + screen_version + ")";
 }
 
+std::optional<Shard> parse_shard(const std::string& text) {
+  constexpr long kMaxShards = 1000000;
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return std::nullopt;
+  auto whole = [](const std::string& t, long& out) {
+    if (t.empty() || t.size() > 7) return false;
+    for (char c : t)
+      if (c < '0' || c > '9') return false;
+    out = std::stol(t);
+    return true;
+  };
+  long i = 0, n = 0;
+  if (!whole(text.substr(0, slash), i) || !whole(text.substr(slash + 1), n)) return std::nullopt;
+  if (n < 1 || n > kMaxShards || i < 1 || i > n) return std::nullopt;
+  return Shard{static_cast<int>(i), static_cast<int>(n)};
+}
+
 }  // namespace snd

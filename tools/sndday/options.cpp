@@ -107,16 +107,6 @@ std::optional<Band> parse_band(const std::string& text) {
   return Band{*lo, *hi};
 }
 
-std::optional<Shard> parse_shard(const std::string& text) {
-  const std::size_t slash = text.find('/');
-  if (slash == std::string::npos) return std::nullopt;
-  const auto n = whole(text.substr(slash + 1), 1, 1000000);
-  if (!n) return std::nullopt;
-  const auto i = whole(text.substr(0, slash), 1, *n);
-  if (!i) return std::nullopt;
-  return Shard{int(*i), int(*n)};
-}
-
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
   bool no_more_options = false;
@@ -178,7 +168,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.watch = v;
     } else if (a == "--shard") {
       if (!value(v)) return std::nullopt;
-      const auto s = parse_shard(v);
+      const auto s = snd::parse_shard(v);
       if (!s) {
         error = "--shard wants I/N with 1 <= I <= N, not '" + v + "'";
         return std::nullopt;

@@ -8,12 +8,9 @@
 
 #include "canvas.h"
 #include "day_data.h"
+#include "info_options.h"
 
 namespace sndday {
-
-struct Shard {
-  int index = 1, count = 1;  // shard index of count, from 1
-};
 
 struct Options {
   std::vector<std::string> inputs;  // files and folders (CSV files with --from-csv)
@@ -24,7 +21,7 @@ struct Options {
   bool csv = false;
   bool from_csv = false;
   std::optional<std::string> watch;
-  Shard shard;
+  snd::Shard shard;
   bool force = false;
   int jobs = 0;                  // 0: one per core
   int64_t stacked_every = 3600;  // seconds between the stacked ionograms
@@ -40,7 +37,5 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 std::optional<int64_t> parse_time(const std::string& text);
 // "4.5-5.5" as a band of MHz.
 std::optional<Band> parse_band(const std::string& text);
-// "I/N" with 1 <= I <= N.
-std::optional<Shard> parse_shard(const std::string& text);
 
 }  // namespace sndday

@@ -297,7 +297,7 @@ int run_batch(const Options& o, const IonogramRenderer& render, std::FILE* out, 
   }
   int drawn = 0, skipped = 0, failed = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (int(i % std::size_t(o.shard.count)) != o.shard.index - 1) continue;
+    if (!o.shard.holds(i)) continue;
     const Span& span = spans[i];
     const std::string stem = span_stem(span, o);
     const Outputs outs = outputs_for(o, stem);

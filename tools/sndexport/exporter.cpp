@@ -121,6 +121,8 @@ class Exporter {
 
  private:
   Pictures pictures_of(const Job& job) const;
+  // Every picture of the job exists and is newer than its sounding.
+  bool up_to_date(const Job& job) const;
   std::optional<std::size_t> add(JobInfo info);
   void start(std::size_t index);
   void fail(std::size_t index, const std::string& why);
@@ -153,12 +155,27 @@ class Exporter {
   std::optional<std::size_t> promoted_;
   bool out_is_watched_ = false;
   std::size_t next_to_list_ = 0;  // outcomes are listed in input order
+  std::size_t up_to_date_ = 0;    // soundings whose pictures were kept
   std::string watch_dir_;         // with its '/', empty when not watching
   FolderWatch watch_;
   std::unique_ptr<WatchSchedule> schedule_;
   Progress progress_;
   std::unique_ptr<DrawPool> pool_;
 };
+
+bool Exporter::up_to_date(const Job& job) const {
+  const auto modified = [](const std::string& path) -> int64_t {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  };
+  const int64_t input = modified(job.dir + job.name);
+  if (input < 0) return false;
+  const Pictures p = pictures_of(job);
+  for (const std::string* picture : {&p.ionogram, &p.map})
+    if (!picture->empty() && modified(*picture) <= input) return false;
+  return true;
+}
 
 Pictures Exporter::pictures_of(const Job& job) const {
   const std::string base = with_slash(options_.out_dir) + job.name;
@@ -513,6 +530,27 @@ int Exporter::run() {
     }
   }
 
+  // This job's share of the inputs given (the watched folder's files are not shared out), and
+  // the soundings whose pictures are all newer than they are kept unless --force.
+  if (options_.shard.count > 1) {
+    std::vector<JobInfo> given, watched;
+    for (JobInfo& info : initial) (info.from_watch ? watched : given).push_back(std::move(info));
+    std::stable_sort(given.begin(), given.end(), [](const JobInfo& a, const JobInfo& b) {
+      return a.job.dir + a.job.name < b.job.dir + b.job.name;
+    });
+    initial.clear();
+    for (std::size_t k = 0; k < given.size(); ++k)
+      if (options_.shard.holds(k)) initial.push_back(std::move(given[k]));
+    for (JobInfo& info : watched) initial.push_back(std::move(info));
+  }
+  if (!options_.force) {
+    std::erase_if(initial, [&](const JobInfo& info) {
+      if (info.from_watch || !up_to_date(info.job)) return false;
+      ++up_to_date_;
+      return true;
+    });
+  }
+
   nr::RenderOptions render;
   render.mouse = options_.mouse ? nr::MouseLayout::Legend : nr::MouseLayout::None;
   pool_ = std::make_unique<DrawPool>(workers_, render);
@@ -538,8 +576,9 @@ int Exporter::run() {
   const std::size_t total = jobs_.size() - superseded_;
   std::printf(
       "sndexport: %zu of %zu soundings drawn, %zu passed over, %zu pictures in %.2f s "
-      "(%.1f files/s)%s\n",
+      "(%.1f files/s)%s%s\n",
       drawn_, total, passed_, pictures_, seconds, seconds > 0 ? double(done_) / seconds : 0.0,
+      up_to_date_ > 0 ? (", " + std::to_string(up_to_date_) + " up to date (kept)").c_str() : "",
       stop_ ? ", stopped by a signal" : "");
   std::fflush(stdout);
   if (stop_ && !schedule_) return 1;

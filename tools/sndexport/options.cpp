@@ -8,7 +8,8 @@ namespace sndexport {
 
 const char* const kUsage =
     "usage: sndexport [-h | --help | --version] [--map|--both] [--mouse] [-j N] [-o OUTDIR]\n"
-    "                 [--files-from LIST] [--watch DIR [--settle SECONDS]] FILE|DIR...";
+    "                 [--files-from LIST] [--shard I/N] [--force] [--watch DIR [--settle SECONDS]]\n"
+    "                 FILE|DIR...";
 
 namespace {
 
@@ -77,6 +78,17 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       both = true;
     } else if (a == "--mouse") {
       o.mouse = true;
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (is("--shard")) {
+      const auto v = value("--shard", 7);
+      if (!v) return std::nullopt;
+      const auto shard = snd::parse_shard(*v);
+      if (!shard) {
+        error = "--shard wants I/N with 1 <= I <= N, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.shard = *shard;
     } else if (is("-j")) {
       const auto n = number("-j", 2, worker_count, "a number of workers from 1 to 1024");
       if (!n) return std::nullopt;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "info_options.h"
+
 namespace sndexport {
 
 struct Options {
@@ -17,6 +19,8 @@ struct Options {
   std::vector<std::string> files_from;  // lists of paths ("-": standard input)
   std::string watch_dir;                // empty: no watching
   double settle_seconds = 0.5;          // a watched file unchanged this long is drawn
+  snd::Shard shard;                     // --shard I/N: this job's share of the sorted inputs
+  bool force = false;                   // draw again pictures newer than their sounding
   bool help = false;
   bool version = false;
 };

@@ -8,7 +8,8 @@
 namespace sndscale {
 
 const char* const kHelp =
-    "Usage: sndscale [--format csv|json|saoxml] [-o OUT] [-j N] [--files-from LIST]\n"
+    "usage: sndscale [-h | --help | --version] [--format csv|json|saoxml] [-o OUT] [-j N]\n"
+    "                [--files-from LIST] [--shard I/N] [--force]\n"
     "                [--station CODE,NAME,LAT,LON] [--o-sign positive|negative|auto]\n"
     "                [--max-cosine X] [--gyro MHZ] FILE|DIR...\n"
     "Scales ionograms (mode I and B soundings) automatically: the URSI characteristics foF2 (00),\n"
@@ -24,6 +25,9 @@ const char* const kHelp =
     "  -o OUT         write to OUT instead of standard output\n"
     "  -j N           scale with N threads (default: one per core)\n"
     "  --files-from LIST  also scale the files listed in LIST, one a line (- standard input)\n"
+    "  --shard I/N    scale only the I-th of N shares of the sorted inputs (every N-th from the\n"
+    "                 I-th), so N jobs of an array job cover an archive once\n"
+    "  --force        scale even when OUT is newer than every input (else it is kept)\n"
     "  --station CODE,NAME,LAT,LON  the station written (default: the site code of each\n"
     "                 sounding and its position from the header); LAT north, LON east, degrees\n"
     "  --o-sign S     sign of the colour phase of ordinary echoes: positive (default), negative,\n"
@@ -108,8 +112,19 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.inputs.push_back(a);
     } else if (a == "--") {
       no_more_options = true;
-    } else if (a == "--help") {
+    } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (is("--shard")) {
+      const auto v = value("--shard");
+      if (!v) return std::nullopt;
+      const auto shard = snd::parse_shard(*v);
+      if (!shard) {
+        error = "--shard wants I/N with 1 <= I <= N, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.shard = *shard;
     } else if (a == "--version") {
       o.version = true;
     } else if (is("--format")) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "info_options.h"
 #include "output.h"
 #include "scaler.h"
 
@@ -21,6 +22,8 @@ struct Options {
   std::optional<snd::scaler::Station> station;
   snd::scaler::Settings settings;
   std::string manual_dir;  // SNDSCALEDIR: a folder of manual scaling files, looked at first
+  snd::Shard shard;        // --shard I/N: this job's share of the sorted inputs
+  bool force = false;      // scale even when OUT is newer than every input
   bool help = false;
   bool version = false;
 };

@@ -1,6 +1,8 @@
 // sndscale's run (see run.h).
 #include "run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -62,11 +64,47 @@ std::vector<std::string> gather(const Options& o, std::vector<std::string>& prob
   return paths;
 }
 
+// The modification time of a file in nanoseconds, or -1 when it cannot be read.
+int64_t modified_ns(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// This job's share of the inputs: the sorted list dealt out in turn among the shards.
+std::vector<std::string> shard_of(std::vector<std::string> paths, const snd::Shard& shard) {
+  if (shard.count <= 1) return paths;
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> mine;
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (shard.holds(k)) mine.push_back(paths[k]);
+  return mine;
+}
+
+// OUT is newer than every input and its manual scaling file: nothing to scale again.
+bool output_up_to_date(const Options& o, const std::vector<std::string>& paths) {
+  if (o.out.empty() || paths.empty()) return false;
+  const int64_t out = modified_ns(o.out);
+  if (out < 0) return false;
+  for (const std::string& p : paths) {
+    const int64_t in = modified_ns(p);
+    if (in < 0 || in >= out) return false;
+    const int64_t manual = modified_ns(snd::scaler::manual_path(p, o.manual_dir));
+    if (manual >= out || modified_ns(snd::scaler::manual_path(p, "")) >= out) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int run(const Options& o, std::FILE* err) {
   std::vector<std::string> problems;
-  const std::vector<std::string> paths = gather(o, problems);
+  const std::vector<std::string> paths = shard_of(gather(o, problems), o.shard);
+  if (!o.force && problems.empty() && output_up_to_date(o, paths)) {
+    std::fprintf(err, "sndscale: %s is newer than its %zu inputs: kept (--force scales again)\n",
+                 o.out.c_str(), paths.size());
+    return 0;
+  }
   std::vector<FileOutcome> outcomes(paths.size());
   int workers = o.workers > 0 ? o.workers : int(std::max(1u, std::thread::hardware_concurrency()));
   workers = std::min<int>(workers, std::max<std::size_t>(1, paths.size()));

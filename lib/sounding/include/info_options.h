@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -49,5 +50,16 @@ CommandLine parse_command_line(int argc, const char* const* argv, const ProgramI
 // The version line of a program whose screens show a version of their own:
 // "pulsview 1.0 (Pulsview 6.08)".
 std::string version_line(const char* name, const char* screen_version);
+
+// A share of an archive for one of N jobs (--shard I/N): the inputs, sorted, are dealt out in
+// turn, so the N shares cover every input once.
+struct Shard {
+  int index = 1, count = 1;  // the I-th of N, from 1
+  bool holds(std::size_t position) const {
+    return static_cast<int>(position % static_cast<std::size_t>(count)) == index - 1;
+  }
+};
+// "I/N" with 1 <= I <= N <= 1,000,000; nothing for anything else.
+std::optional<Shard> parse_shard(const std::string& text);
 
 }  // namespace snd
