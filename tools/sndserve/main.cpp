@@ -49,11 +49,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o->cache_dir.empty()) {
+    // Checked before it is made: nothing is ever written inside the archive.
     std::error_code ec;
-    std::filesystem::create_directories(o->cache_dir, ec);
-    const auto real = std::filesystem::canonical(o->cache_dir, ec);
+    const auto wanted = std::filesystem::weakly_canonical(std::filesystem::absolute(o->cache_dir), ec);
     const std::string root = archive->root() + "/";
-    if (ec || (real.string() + "/").rfind(root, 0) == 0 || real.string() + "/" == root) {
+    const bool inside = !ec && (wanted.string() + "/").rfind(root, 0) == 0;
+    if (!ec && !inside) std::filesystem::create_directories(wanted, ec);
+    const auto real = ec || inside ? wanted : std::filesystem::canonical(wanted, ec);
+    if (ec || inside || (real.string() + "/").rfind(root, 0) == 0) {
       std::fprintf(stderr, "sndserve: --cache %s: %s\n", o->cache_dir.c_str(),
                    ec ? ec.message().c_str() : "inside the archive, which is read-only");
       return 1;

@@ -353,6 +353,22 @@ void Service::api(const std::string& what, const std::string& query, httplib::Re
     res.set_content(days_json(*archive_.snapshot()), kJson);
     return;
   }
+  if (what == "status") {
+    if (!checked_query(query, {}, res, true)) return;
+    const auto c = pictures_.stats();
+    const auto snap = archive_.snapshot();
+    res.set_content("{\"soundings\":" + std::to_string(snap->soundings.size()) +
+                        ",\"days\":" + std::to_string(snap->days.size()) +
+                        ",\"watching\":" + (options_.watch ? "true" : "false") +
+                        ",\"threads\":" + std::to_string(options_.threads) +
+                        ",\"cache\":{\"entries\":" + std::to_string(c.entries) +
+                        ",\"bytes\":" + std::to_string(c.used) +
+                        ",\"budget\":" + std::to_string(c.budget) +
+                        ",\"hits\":" + std::to_string(c.hits) +
+                        ",\"misses\":" + std::to_string(c.misses) + "}}\n",
+                    kJson);
+    return;
+  }
   if (what == "soundings") {
     const auto q = checked_query(query, {"day"}, res, true);
     if (!q) return;
