@@ -20,7 +20,7 @@ img { max-width: 100%; height: auto; image-rendering: pixelated; }
 .scroll { overflow-x: auto; }
 table.values { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 table.values td, table.values th { padding: .15em .5em; border-bottom: 1px solid #8884; text-align: right; }
-table.values td:nth-child(2) { text-align: left; }
+table.values td:nth-child(2) { text-align: left; white-space: nowrap; }
 td.none { color: #888; text-align: center; }
 td.faint { opacity: .55; }
 .warning { color: #b00; font-weight: 600; }

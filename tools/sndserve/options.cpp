@@ -15,7 +15,7 @@ const char* const kHelp =
     "characteristics and scaled values, a page per sounding with its ionogram and map as\n"
     "novareel draws them, the latest sounding, a JSON API and the pictures.\n"
     "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8080; port 0: any free)\n"
-    "  --threads N         request threads (default 4)\n"
+    "  --threads N         request threads (default 8)\n"
     "  --queue N           connections waiting for a thread, at most (default 64)\n"
     "  --cache-mb M        memory for pictures (default 64 MB)\n"
     "  --cache DIR         also keep pictures in DIR (made when missing; not in the archive)\n"

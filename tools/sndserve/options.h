@@ -10,7 +10,7 @@ namespace sndserve {
 struct Options {
   std::string host = "127.0.0.1";  // loopback unless another address is given
   int port = 8080;                 // 0: any free port (printed at start)
-  int threads = 4;                 // request threads
+  int threads = 8;                 // request threads
   int queue = 64;                  // connections waiting for a thread, at most
   std::size_t cache_mb = 64;       // pictures kept in memory
   std::string cache_dir;           // pictures also kept on disk there (outside the archive)

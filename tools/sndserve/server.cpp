@@ -25,6 +25,7 @@ constexpr std::size_t kBytesPerMb = 1024 * 1024;
 constexpr int64_t kMaxScaledDays = 366;
 // A listener hears at least this often (a comment line) so that a gone client is noticed.
 constexpr std::chrono::seconds kEventKeepAlive{15};
+constexpr std::chrono::milliseconds kEventPoll{250};
 constexpr time_t kKeepAliveSeconds = 2, kReadTimeoutSeconds = 5, kWriteTimeoutSeconds = 5;
 constexpr std::size_t kKeepAliveRequests = 10000;
 constexpr std::size_t kMaxBodyBytes = 4096;
@@ -440,23 +441,30 @@ void Service::event_stream(httplib::Response& res) {
   if (!events_.join()) return fail(res, 503, "too many listeners", false);
   res.set_header("Cache-Control", "no-cache");
   auto last = std::make_shared<uint64_t>(events_.last());
+  auto quiet_since = std::make_shared<std::chrono::steady_clock::time_point>(
+      std::chrono::steady_clock::now());
   res.set_chunked_content_provider(
       "text/event-stream",
-      [this, last, started = false](std::size_t, httplib::DataSink& sink) mutable {
+      [this, last, quiet_since, started = false](std::size_t, httplib::DataSink& sink) mutable {
         if (!started) {
           started = true;
           const std::string hello = "retry: 1000\n: listening\n\n";
           return sink.write(hello.data(), hello.size());
         }
-        const auto e = events_.wait_after(*last, kEventKeepAlive);
+        // Short waits, so that a listener that went away frees its thread within a moment.
+        const auto e = events_.wait_after(*last, kEventPoll);
         if (events_.closed()) {
           sink.done();
           return true;
         }
         if (!e) {
+          if (!sink.is_writable()) return false;
+          if (std::chrono::steady_clock::now() - *quiet_since < kEventKeepAlive) return true;
+          *quiet_since = std::chrono::steady_clock::now();
           const std::string ping = ": keep-alive\n\n";
           return sink.write(ping.data(), ping.size());
         }
+        *quiet_since = std::chrono::steady_clock::now();
         *last = e->first;
         return sink.write(e->second.data(), e->second.size());
       },

@@ -93,6 +93,10 @@ int ServerProcess::stop(int signal) {
 }
 
 std::string raw_request(int port, const std::string& bytes) {
+  return raw_request_for(port, bytes, std::chrono::milliseconds(10000));
+}
+
+std::string raw_request_for(int port, const std::string& bytes, std::chrono::milliseconds wait) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return "";
   sockaddr_in addr{};
@@ -107,9 +111,12 @@ std::string raw_request(int port, const std::string& bytes) {
       sent += std::size_t(n);
     }
     char buf[65536];
+    const auto end = std::chrono::steady_clock::now() + wait;
     for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
       pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) break;
+      if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) break;
       const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
       if (n <= 0) break;
       response.append(buf, std::size_t(n));

@@ -2,6 +2,7 @@
 // 127.0.0.1, stopped with SIGTERM at the end.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class ServerProcess {
 // One raw request (the bytes as given) on a new connection; the whole response, or "" when the
 // server closed without one.
 std::string raw_request(int port, const std::string& bytes);
+// The same, but the connection is dropped after `wait`, with what came by then.
+std::string raw_request_for(int port, const std::string& bytes, std::chrono::milliseconds wait);
 // The status code of a raw response, or 0.
 int status_of(const std::string& response);
 

@@ -23,6 +23,7 @@
 
 namespace fs = std::filesystem;
 using sndserve_test::raw_request;
+using sndserve_test::raw_request_for;
 using sndserve_test::ServerProcess;
 using sndserve_test::status_of;
 using testsupport::run_program;
@@ -348,7 +349,7 @@ TEST_F(SndserveTest, BadQueryValuesGive400WithTheReason) {
 }
 
 TEST_F(SndserveTest, NewSoundingsArriveAsServerSentEvents) {
-  ServerProcess server({"--watch", archive.root.string()});
+  ServerProcess server({"--watch", "--threads", "4", archive.root.string()});
   ASSERT_TRUE(server.started());
   const fs::path next_day = archive.scratch / "next";
   ASSERT_EQ(run_program(testsupport::bin_path("sndsynth"),
@@ -391,6 +392,13 @@ TEST_F(SndserveTest, NewSoundingsArriveAsServerSentEvents) {
   done = true;
   client.stop();
   listener.join();
+  // Listeners hold request threads (at most threads/2 of them): one that went away frees its
+  // place at once, so many pages opened one after another all get their events.
+  for (int i = 0; i < 8; ++i) {
+    const std::string reply = raw_request_for(server.port(), "GET /events HTTP/1.1\r\nHost: x\r\n\r\n",
+                                              std::chrono::milliseconds(300));
+    EXPECT_EQ(status_of(reply), 200) << i << "\n" << reply;
+  }
   EXPECT_EQ(server.stop(SIGINT), 0);
 }
 
