@@ -13,6 +13,7 @@
 #include "loader.h"
 #include "map.h"
 #include "platform/gfx.h"
+#include "render.h"
 #include "sndgio.h"
 #include "soundings.h"
 #include "test_soundings.h"
@@ -24,22 +25,22 @@ namespace fs = std::filesystem;
 
 // The headless screen with the viewer's windows, fonts and screen record, set up once.
 struct Screen {
+  nr::ViewerContext ctx;
   fs::path dir = fs::temp_directory_path() / ("nr_draw_bench_" + std::to_string(::getpid()));
 
   Screen() {
     std::string error;
-    if (!nr::testing::start_viewer_displays(error)) {
+    if (!nr::testing::start_viewer_displays(ctx, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
     }
     fs::create_directories(dir);
-    nr::map_layout(nr::main_window_rect());
   }
   ~Screen() { fs::remove_all(dir); }
 
   // Writes a sounding and makes it the current file.
   void make_current(const std::string& name, const std::vector<uint8_t>& bytes) {
-    nr::testing::set_current_file(dir, name, bytes);
+    nr::testing::set_current_file(ctx, dir, name, bytes);
   }
 };
 
@@ -54,7 +55,8 @@ std::vector<uint8_t> typical_ionogram(int sets = 400) {
 }
 
 void draw_current() {
-  nr::iono_draw(0, nr::main_window_rect(), nr::kMainWindow);
+  nr::iono_draw(screen().ctx, screen().ctx.iono, 0, nr::main_window_rect(screen().ctx.screen),
+                nr::kMainWindow);
 }
 
 // Opened afresh (header checked, chain walked) and drawn, every iteration.
@@ -63,8 +65,8 @@ void BM_OpenAndDrawTypicalIonogram(benchmark::State& state) {
   const auto bytes = typical_ionogram();
   s.make_current("TYPICAL.SND", bytes);
   for (auto _ : state) {
-    nr::current_file().loaded_index = 0;
-    nr::close_sounding();
+    screen().ctx.current_file.loaded_index = 0;
+    nr::close_sounding(screen().ctx);
     draw_current();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
@@ -118,9 +120,9 @@ void BM_DrawOtherModes(benchmark::State& state) {
   }
   snd::finalize(snd);
   s.make_current("MODE" + std::to_string(state.range(0)) + ".SND", snd::to_bytes(snd));
-  nr::iono_state().pmode_type = pmode_type;
+  screen().ctx.iono.state.pmode_type = pmode_type;
   for (auto _ : state) draw_current();
-  nr::iono_state().pmode_type = 1;
+  screen().ctx.iono.state.pmode_type = 1;
   state.SetLabel(snd.sct.mode + " " + std::to_string(snd.sets.size()) + " sets");
 }
 BENCHMARK(BM_DrawOtherModes)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
@@ -130,18 +132,34 @@ BENCHMARK(BM_DrawOtherModes)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 void BM_RedrawTypicalMap(benchmark::State& state) {
   Screen& s = screen();
   s.make_current("TYPICAL3.SND", typical_ionogram());
-  nr::MapSettings& settings = nr::map_settings();
+  nr::MapSettings& settings = screen().ctx.map.settings;
   settings.colour_param = int16_t(state.range(0));
   settings.data_link = 0;
-  nr::map_draw(nr::kMainWindow);
-  for (auto _ : state) nr::map_draw(nr::kMainWindow);
-  nr::map_defaults();
+  nr::map_draw(screen().ctx, screen().ctx.map, nr::kMainWindow);
+  for (auto _ : state) nr::map_draw(screen().ctx, screen().ctx.map, nr::kMainWindow);
+  nr::map_defaults(screen().ctx.map);
   state.SetItemsProcessed(int64_t(state.iterations()) * 400 * 60);
 }
 BENCHMARK(BM_RedrawTypicalMap)
     ->ArgName("colour_param")
     ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond);
+
+// A typical sounding drawn by the render module: a screen context and viewer context of its own
+// set up (mode, fonts, frame), the file opened and drawn, the picture read back; arg 1 also draws
+// the map after the ionogram.
+void BM_RenderTypical(benchmark::State& state) {
+  Screen& s = screen();
+  s.make_current("TYPICAL4.SND", typical_ionogram());
+  const std::string dir = s.dir.string() + "/";
+  nr::SoundingRenderer renderer;
+  for (auto _ : state) {
+    const nr::RenderResult r = renderer.render(dir, "TYPICAL4.SND", true, state.range(0) == 1);
+    if (!r.drawn()) state.SkipWithError(r.message.c_str());
+    benchmark::DoNotOptimize(r.ionogram->pixels.data());
+  }
+}
+BENCHMARK(BM_RenderTypical)->ArgName("with_map")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -114,7 +114,7 @@ void BM_KeyCheck(benchmark::State& state) {
 class RealClock : public platform::Presenter {
  public:
   void present(const platform::Screen&) override {}
-  void wait_events(int, bool, std::vector<platform::InputEvent>&) override {}
+  void wait_events(const platform::Wait&, std::vector<platform::InputEvent>&) override {}
   uint32_t now_ms() override {
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start_)

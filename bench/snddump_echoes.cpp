@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_sct.h"
 #include "dump.h"
 #include "sounding.h"
 #include "sounding_file.h"
+#include "sounding_reader.h"
 
 namespace {
 
@@ -60,10 +62,11 @@ void BM_EchoCsv(benchmark::State& state) {
   static Sounding sounding;
   std::unique_ptr<std::FILE, Closer> out(std::fopen("/dev/null", "w"));
   std::unique_ptr<std::FILE, Closer> err(std::fopen("/dev/null", "w"));
+  snd::SoundingReader reader;
+  const std::string path = "/proc/self/fd/" + std::to_string(fileno(sounding.f.get()));
+  if (reader.open(path) != snd::OpenStatus::Ok) state.SkipWithError("cannot open the sounding");
   for (auto _ : state) {
-    std::rewind(sounding.f.get());
-    const int problems =
-        snddump::write_echoes(sounding.f.get(), out.get(), err.get(), "samples/big.dat");
+    const int problems = snddump::write_echoes(reader, out.get(), err.get(), "samples/big.dat");
     if (problems != 0) state.SkipWithError("problems reading the sounding");
   }
   state.SetBytesProcessed(state.iterations() * sounding.bytes);

@@ -154,8 +154,8 @@ bool viewer_ready(benchmark::State& state) {
 
 // Makes a sounding of the archive the current file, to be opened afresh.
 void make_current(const fs::path& dir, const char* name) {
-  nr::close_sounding();
-  nr::CurrentFile& cf = nr::current_file();
+  nr::close_sounding(sndexport::viewer());
+  nr::CurrentFile& cf = sndexport::viewer().current_file;
   cf.data_dir = dir.string() + "/";
   cf.current_name = name;
   cf.current_index = 1;
@@ -167,8 +167,8 @@ void BM_WritePicture(benchmark::State& state) {
   Archive& a = archive();
   if (!viewer_ready(state)) return;
   make_current(a.typical, "95123000.SND");
-  nr::redraw_frame();
-  nr::draw_current();
+  nr::redraw_frame(sndexport::viewer());
+  nr::draw_current(sndexport::viewer());
   fs::create_directories(a.out);
   const std::string path = (a.out / "picture.png").string();
   std::string error;
@@ -184,7 +184,7 @@ void BM_EncodePicture(benchmark::State& state) {
   Archive& a = archive();
   if (!viewer_ready(state)) return;
   make_current(a.typical, "95123000.SND");
-  nr::draw_current();
+  nr::draw_current(sndexport::viewer());
   std::vector<uint8_t> png;
   for (auto _ : state) {
     if (!sndexport::encode_screen(png)) state.SkipWithError("not encoded");
@@ -204,9 +204,9 @@ void BM_DrawAndWriteTypical(benchmark::State& state) {
   std::string error;
   for (auto _ : state) {
     make_current(a.typical, "95123001.SND");
-    nr::redraw_frame();
-    nr::open_sounding();
-    nr::draw_current();
+    nr::redraw_frame(sndexport::viewer());
+    nr::open_sounding(sndexport::viewer());
+    nr::draw_current(sndexport::viewer());
     if (!sndexport::write_picture(path, error)) state.SkipWithError(error.c_str());
   }
 }

@@ -23,6 +23,7 @@ constexpr uint16_t kSets = 400, kEchoes = 25;  // W = 17: 400 records of 872 byt
 
 // A sounding of 400 pulse sets written once into a temporary folder; the loader's current file.
 struct Sounding {
+  nr::ViewerCore viewer;  // the loader's viewer
   fs::path dir = fs::temp_directory_path() / ("nr_bench_" + std::to_string(::getpid()));
   Sounding() {
     fs::create_directories(dir);
@@ -49,7 +50,7 @@ struct Sounding {
     gfx::setvideomode(gfx::kDefaultMode);
     snd::winspec w1{1, 1, 4, 80, 3, 7, 0, ""};
     snd::wopen(nr::kMessageWindow, &w1);
-    nr::CurrentFile& cf = nr::current_file();
+    nr::CurrentFile& cf = viewer.current_file;
     cf.data_dir = dir.string() + "/";
     cf.current_name = "BENCH.SND";
     cf.current_index = 1;
@@ -65,31 +66,31 @@ Sounding& sounding() {
 void BM_OpenNewIndex(benchmark::State& state) {
   sounding();
   for (auto _ : state) {
-    nr::current_file().loaded_index = 0;
-    benchmark::DoNotOptimize(nr::open_sounding());
+    sounding().viewer.current_file.loaded_index = 0;
+    benchmark::DoNotOptimize(nr::open_sounding(sounding().viewer));
   }
 }
 BENCHMARK(BM_OpenNewIndex);
 
 void BM_OpenForRedraw(benchmark::State& state) {
   sounding();
-  nr::current_file().loaded_index = 0;
-  nr::open_sounding();
-  for (auto _ : state) benchmark::DoNotOptimize(nr::open_sounding());
+  sounding().viewer.current_file.loaded_index = 0;
+  nr::open_sounding(sounding().viewer);
+  for (auto _ : state) benchmark::DoNotOptimize(nr::open_sounding(sounding().viewer));
 }
 BENCHMARK(BM_OpenForRedraw);
 
 void BM_ReadAllPulseSets(benchmark::State& state) {
   sounding();
-  nr::current_file().loaded_index = 0;
-  nr::open_sounding();
+  sounding().viewer.current_file.loaded_index = 0;
+  nr::open_sounding(sounding().viewer);
   for (auto _ : state) {
-    nr::open_sounding();
+    nr::open_sounding(sounding().viewer);
     long echoes = 0;
-    for (uint16_t i = 0; i < nr::pulse_set_count(); ++i) {
-      const snd::Pct* p = nr::read_pulse_set();
-      if (p == nullptr || !nr::has_echo_block()) break;
-      echoes += nr::echo_record(0)[0];
+    for (uint16_t i = 0; i < nr::pulse_set_count(sounding().viewer); ++i) {
+      const snd::Pct* p = nr::read_pulse_set(sounding().viewer);
+      if (p == nullptr || !nr::has_echo_block(sounding().viewer)) break;
+      echoes += nr::echo_record(sounding().viewer, 0)[0];
     }
     benchmark::DoNotOptimize(echoes);
   }

@@ -1,11 +1,13 @@
 # snd_add_gtest(NAME <target> SOURCES <files...> [LIBS <targets...>] [RUNS <programs...>]
 #               [DEFINITIONS <defs...>] [PREFIX <test name prefix>] [DISCOVERY_TIMEOUT <s>]
-#               [TIMEOUT <s>] [PROPERTIES <name value...>])
+#               [TIMEOUT <s>] [LABELS <label>] [PROPERTIES <name value...>])
 # A GoogleTest program registered with CTest. RUNS names the programs the test starts: they are
 # built before it, and SND_BIN_DIR tells it where they are, so it never runs a stale binary.
-# PROPERTIES are set on every test found in it.
+# PROPERTIES are set on every test found in it. LABELS gives its tests a ctest label; the label
+# tsan also puts the program in the target tsan_tests, which the ThreadSanitizer build (preset
+# tsan) builds and runs with `ctest -L tsan`.
 function(snd_add_gtest)
-  cmake_parse_arguments(ARG "" "NAME;PREFIX;DISCOVERY_TIMEOUT;TIMEOUT"
+  cmake_parse_arguments(ARG "" "NAME;PREFIX;DISCOVERY_TIMEOUT;TIMEOUT;LABELS"
                         "SOURCES;LIBS;RUNS;DEFINITIONS;PROPERTIES" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_SOURCES)
     message(FATAL_ERROR "snd_add_gtest: NAME and SOURCES are required")
@@ -30,6 +32,12 @@ function(snd_add_gtest)
   set(properties ${ARG_PROPERTIES})
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_LABELS)
+    list(APPEND properties LABELS ${ARG_LABELS})
+    if(ARG_LABELS STREQUAL "tsan")
+      set_property(GLOBAL APPEND PROPERTY SND_TSAN_TARGETS ${ARG_NAME})
+    endif()
   endif()
   if(properties)
     list(APPEND discover_args PROPERTIES ${properties})

@@ -36,6 +36,9 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   // --help and --version answer without starting the screen; other arguments are ignored.
   if (snd::answer_info_option(argc, argv, kUsage, "pulsview " SND_SUITE_VERSION)) return 0;
-  platform::init("pulsview", platform::Preference::TerminalFirst);
+  if (const auto failure = platform::start("pulsview", platform::Preference::TerminalFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
   for (;;) pv::browse();
 }

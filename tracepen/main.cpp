@@ -86,7 +86,10 @@ int main(int argc, char** argv) {
   if (snd::answer_info_option(argc, argv, kUsage,
                               "tracepen " SND_SUITE_VERSION " (TRACEPEN V2.02)"))
     return 0;
-  platform::init("tracepen", platform::Preference::WindowFirst);
+  if (const auto failure = platform::start("tracepen", platform::Preference::WindowFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
   const gfx::VideoConfig start_config = gfx::getvideoconfig();
   const StartState start{start_config.mode, start_config.numtextrows, gfx::gettextcursor()};
 

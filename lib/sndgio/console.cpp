@@ -18,7 +18,7 @@
 namespace snd {
 
 const char* lcommas(int32_t value) {
-  static char buffer[24];
+  thread_local char buffer[24];  // the caller's thread's result
   // Negative values: a minus sign before the grouped digits of the magnitude.
   const bool negative = value < 0;
   int64_t v = negative ? -static_cast<int64_t>(value) : value;

@@ -6,7 +6,7 @@
 
 namespace snd {
 
-MouseState mouse;
+thread_local MouseState mouse;
 
 uint16_t init_mouse() {
   mouse.have_mouse = uint16_t(dos::mouse_reset());

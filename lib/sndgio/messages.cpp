@@ -121,7 +121,7 @@ void snderror(int16_t code, int16_t line, const char* module) {
 }
 
 const char* timestr(int32_t t) {
-  static char buffer[16];
+  thread_local char buffer[16];  // the caller's thread's result
   std::time_t when = t;
   std::tm local{};
   if (localtime_r(&when, &local) == nullptr) local = std::tm{};

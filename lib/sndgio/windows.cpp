@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx.h"
@@ -30,11 +32,20 @@ struct Windows {
   int16_t current = 0;
 };
 
-// Made before main, so it outlives exit routines run at std::exit.
-Windows the_windows;
+// The windows of the screen the calling thread draws on: the process's for the thread that
+// uses them first (never destroyed, so exit routines run at std::exit still find them), one
+// table of its own for every other thread.
+struct ProcessWindows {
+  Windows windows;
+  std::thread::id owner = std::this_thread::get_id();
+};
 
 Windows& windows() {
-  return the_windows;
+  static ProcessWindows* process = new ProcessWindows;
+  if (std::this_thread::get_id() == process->owner) return process->windows;
+  thread_local std::unique_ptr<Windows> own;
+  if (!own) own = std::make_unique<Windows>();
+  return *own;
 }
 
 winrec* find(int16_t id) {

@@ -12,21 +12,21 @@
 namespace nr {
 
 // Start-up and the loop (main.cpp, events.cpp).
-int16_t run_events(int16_t first);
+int16_t run_events(ViewerContext& ctx, int16_t first);
 int16_t confirm_exit();
-int16_t movie();
+int16_t movie(ViewerContext& ctx);
 
 // Keys (keys.cpp).
-int16_t get_key(uint16_t& key);
-int16_t dispatch_key(DisplayState& state, uint16_t key);
+int16_t get_key(ViewerContext& ctx, uint16_t& key);
+int16_t dispatch_key(ViewerContext& ctx, uint16_t key);
 
 // Data directory, file list and skip list (file_list.cpp, skip_editor.cpp).
-int16_t choose_directory();
-int16_t select_file();
-int16_t edit_skip_list();
+int16_t choose_directory(ViewerContext& ctx);
+int16_t select_file(ViewerContext& ctx);
+int16_t edit_skip_list(ViewerContext& ctx);
 
-int16_t show_help();
-int16_t zoom(DisplayState& state);
+int16_t show_help(ViewerContext& ctx);
+int16_t zoom(ViewerContext& ctx);
 
 // One input for a prompt: a left click counts as Enter, a right click as Esc, other mouse
 // changes are ignored, a key counts as itself.

@@ -24,11 +24,12 @@ int16_t confirm_exit() {
   return next;
 }
 
-int16_t movie() {
-  const DisplayState& state = display_state();
+int16_t movie(ViewerContext& ctx) {
+  const DisplayState& state = ctx.display;
   for (;;) {
-    const int16_t result = draw_current();
-    next_file(1);
+    const int16_t result = draw_current(ctx);
+    if (ctx.fatal) return result;  // the loop ends the program with its report
+    next_file(ctx, 1);
     // Waits without spinning: short sleeps on the platform's clock, ended by a waiting key.
     const uint32_t end = dos::clock_ms() + uint32_t(state.movie_delay < 0 ? 0 : state.movie_delay);
     for (uint32_t now = dos::clock_ms(); now < end && !dos::kbhit(); now = dos::clock_ms())
@@ -37,14 +38,14 @@ int16_t movie() {
     const bool key = (input & snd::kInputKey) != 0;
     const bool click = (input & snd::kInputMouse) != 0 && (snd::mouse.buttons & 3) != 0;
     if (key || click) {
-      previous_file(1);
-      show_message("Movie mode off.", 2);
+      previous_file(ctx, 1);
+      show_message(ctx, "Movie mode off.", 2);
       return result;
     }
   }
 }
 
-int16_t run_events(int16_t first) {
+int16_t run_events(ViewerContext& ctx, int16_t first) {
   int16_t event = first;
   uint16_t key = 0;
   while (event != EV_QUIT) {
@@ -53,36 +54,38 @@ int16_t run_events(int16_t first) {
         event = confirm_exit();
         break;
       case EV_CHOOSE_DIR:
-        event = choose_directory();
+        event = choose_directory(ctx);
         break;
       case EV_FILE_LIST:
-        event = select_file();
+        event = select_file(ctx);
         break;
       case EV_GET_KEY:
-        event = get_key(key);
+        event = get_key(ctx, key);
         break;
       case EV_DRAW:
-        event = draw_current();
+        event = draw_current(ctx);
         break;
       case EV_REDRAW_ALL:
-        redraw_frame();
+        redraw_frame(ctx);
         event = EV_DRAW;
         break;
       case EV_KEY:
-        event = dispatch_key(display_state(), key);
+        event = dispatch_key(ctx, key);
         break;
       case EV_MOVIE:
-        event = movie();
+        event = movie(ctx);
         break;
       case EV_ZOOM:
-        event = zoom(display_state());
+        event = zoom(ctx);
         break;
       default:
-        show_message("Event Handler Error: Unknown Event Code.", 4);
+        show_message(ctx, "Event Handler Error: Unknown Event Code.", 4);
         wait_any_key();
         event = EV_QUIT;
         break;
     }
+    // A display that met a fatal condition stopped; the program ends with its report.
+    if (ctx.fatal) end_with_fatal(ctx, *ctx.fatal);
   }
   return event;
 }

@@ -4,22 +4,19 @@
 #include <string>
 
 #include "app.h"
+#include "input.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
-#include "input.h"
 #include "sndgio.h"
 
 namespace nr {
 
 namespace {
 
-bool directory_read = false;  // DATADIR is read at the first prompt only
-snd::PickerView list_view;
-
-void build_file_list(const std::string& pattern) {
-  std::vector<std::string>& names = file_list();
+void build_file_list(ViewerContext& ctx, const std::string& pattern) {
+  std::vector<std::string>& names = ctx.file_list;
   names.clear();
-  list_view = {};  // no page of the new list is on the screen yet
+  ctx.list_view = {};  // no page of the new list is on the screen yet
   constexpr unsigned kAllowed = dos::kAttrReadOnly | dos::kAttrArchive;
   constexpr unsigned kRefused = dos::kAttrHidden | dos::kAttrSystem | dos::kAttrSubdir;
   dos::FindData found;
@@ -31,20 +28,20 @@ void build_file_list(const std::string& pattern) {
 
 }  // namespace
 
-int16_t choose_directory() {
-  CurrentFile& cf = current_file();
-  if (!directory_read) {
+int16_t choose_directory(ViewerContext& ctx) {
+  CurrentFile& cf = ctx.current_file;
+  if (!ctx.directory_read) {
     const char* env = std::getenv("DATADIR");
     cf.data_dir = env != nullptr ? env : "./";
-    directory_read = true;
+    ctx.directory_read = true;
   }
-  const ScreenInfo& s = screen_info();
+  const ScreenInfo& s = ctx.screen;
   snd::hide_pointer();
   snd::wcloseall();
   gfx::clearscreen(gfx::kClearScreen);
   snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
   snd::wopen(kDirWindow, &s.windows[kDirWindow]);
-  file_list().clear();
+  ctx.file_list.clear();
 
   snd::wselect(kDirWindow);
   snd::wclear(kDirWindow);
@@ -56,13 +53,13 @@ int16_t choose_directory() {
   if (answer == nullptr) return EV_QUIT;
   cf.data_dir = answer;
   if (cf.data_dir.empty() || cf.data_dir.back() != '/') cf.data_dir += '/';
-  build_file_list(cf.data_dir + "*.*");
+  build_file_list(ctx, cf.data_dir + "*.*");
   return EV_FILE_LIST;
 }
 
-int16_t select_file() {
-  const ScreenInfo& s = screen_info();
-  CurrentFile& cf = current_file();
+int16_t select_file(ViewerContext& ctx) {
+  const ScreenInfo& s = ctx.screen;
+  CurrentFile& cf = ctx.current_file;
   snd::hide_pointer();
   snd::wcloseall();
   snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
@@ -70,13 +67,13 @@ int16_t select_file() {
   snd::wselect(kFileWindow);
   cf.current_name.clear();
   snd::wclear(kFileWindow);
-  const int n = snd::pickentry(file_list(), list_view);
+  const int n = snd::pickentry(ctx.file_list, ctx.list_view);
   snd::show_pointer();
   if (n == 0) {
     cf.current_index = 0;
     return EV_CHOOSE_DIR;
   }
-  cf.current_name = file_list()[std::size_t(n - 1)];
+  cf.current_name = ctx.file_list[std::size_t(n - 1)];
   cf.current_index = int16_t(n);
   cf.loaded_index = 0;
   return EV_REDRAW_ALL;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app.h"
-#include "platform/gfx.h"
 #include "input.h"
+#include "platform/gfx.h"
 #include "sndgio.h"
 
 namespace nr {
@@ -55,8 +55,8 @@ std::string after_marker(const std::string& line) {
   return line.size() > 3 ? line.substr(3) : std::string();
 }
 
-void error_message(const char* text) {
-  show_message(text, 4);
+void error_message(ViewerContext& ctx, const char* text) {
+  show_message(ctx, text, 4);
   wait_any_key();
 }
 
@@ -100,8 +100,8 @@ Page show_body(HelpReader& r) {
 
 }  // namespace
 
-int16_t show_help() {
-  const ScreenInfo& s = screen_info();
+int16_t show_help(ViewerContext& ctx) {
+  const ScreenInfo& s = ctx.screen;
   snd::hide_pointer();
   snd::wcloseall();
   snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
@@ -111,21 +111,21 @@ int16_t show_help() {
   const std::string path = std::string(dir != nullptr ? dir : "") + "NOVAREEL.HLP";
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
   if (!file) {
-    error_message("Unable to open helpfile");
+    error_message(ctx, "Unable to open helpfile");
     snd::show_pointer();
     return EV_REDRAW_ALL;
   }
   HelpReader reader(file.get());
   const std::optional<std::string> title_line = first_marker_line(reader);
   if (!title_line || !title_line->starts_with("#T")) {
-    error_message(title_line ? "Helpfile error" : "ERROR: Unexpected End of HelpFile!");
+    error_message(ctx, title_line ? "Helpfile error" : "ERROR: Unexpected End of HelpFile!");
     snd::show_pointer();
     return EV_REDRAW_ALL;
   }
   std::string title = after_marker(*title_line);
   while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
 
-  const TextRect main = main_window_rect();
+  const TextRect main = main_window_rect(s);
   const snd::winspec help{main.top, main.left, s.text_rows, main.right, 3, 7, kBlue, title.c_str()};
   gfx::settextposition(1, 1);
   snd::wopen(kMainWindow, &help);
@@ -136,14 +136,14 @@ int16_t show_help() {
     const Page end = show_body(reader);
     if (end == Page::Leave) break;
     if (end == Page::EndOfFile) {
-      error_message("ERROR: Unexpected End of HelpFile!");
+      error_message(ctx, "ERROR: Unexpected End of HelpFile!");
       snd::show_pointer();
       return EV_REDRAW_ALL;
     }
     snd::wprintf("Rewinding Helpfile......");
     reader.rewind();
     if (!first_marker_line(reader)) {
-      error_message("ERROR: Unexpected End of HelpFile!");
+      error_message(ctx, "ERROR: Unexpected End of HelpFile!");
       snd::show_pointer();
       return EV_REDRAW_ALL;
     }

@@ -24,33 +24,33 @@ constexpr const char* kVersion = "3.01";
 constexpr const char* kFontFiles = "*.FON";
 
 // The font directory: FONTS, or the answer to the question.
-std::string font_directory() {
+std::string font_directory(const ViewerCore& v) {
   if (const char* env = std::getenv("FONTS"); env != nullptr) return env;
   snd::wprintf("No '%s' enviroment variable set.\n\nWhich directory is %s in ? > ", "FONTS",
                kFontFiles);
   const char* answer = snd::lineinput(fonts::default_font_directory().c_str());
-  if (answer == nullptr) fatal_error(1, kFontFiles, __LINE__, kModule);
+  if (answer == nullptr) fatal_error(v, kFatalNoFontDirectory, kFontFiles, __LINE__, kModule);
   return answer;
 }
 
-void start_up() {
-  ScreenInfo& s = screen_info();
+void start_up(ViewerContext& ctx) {
+  ScreenInfo& s = ctx.screen;
   s.mouse_present = snd::init_mouse() != 0;
 
   const gfx::VideoConfig text = gfx::getvideoconfig();
   s.text_mode = text.mode;
   s.text_mode_rows = text.numtextrows;
-  platform::at_exit([] {
+  platform::at_exit([&ctx] {
     gfx::displaycursor(gfx::kCursorOn);
-    gfx::setvideomoderows(screen_info().text_mode, screen_info().text_mode_rows);
-    close_sounding();
+    gfx::setvideomoderows(ctx.screen.text_mode, ctx.screen.text_mode_rows);
+    close_sounding(ctx);
   });
   // Device errors already reach the program as failed calls here; there is no DOS prompt to
   // keep off the screen.
 
-  if (const auto failure = set_up_screen(font_directory))
-    fatal_error(failure->code, failure->text.c_str(), failure->line, kModule);
-  redraw_frame();
+  if (const auto failure = set_up_screen(ctx, [&ctx] { return font_directory(ctx); }))
+    fatal_error(ctx, failure->code, failure->text.c_str(), failure->line, kModule);
+  redraw_frame(ctx);
   snd::show_pointer();
 }
 
@@ -87,8 +87,14 @@ int main(int argc, char** argv) {
   // --help and --version answer without starting the screen; other arguments are ignored.
   const std::string version = std::string("novareel ") + nr::kVersion;
   if (snd::answer_info_option(argc, argv, nr::kUsage, version.c_str())) return 0;
-  platform::init("novareel", platform::Preference::WindowFirst);
-  nr::start_up();
-  nr::run_events(nr::EV_CHOOSE_DIR);
+  if (const auto failure = platform::start("novareel", platform::Preference::WindowFirst)) {
+    std::fputs(failure->message.c_str(), stderr);
+    return failure->status;
+  }
+  // The run's one viewer context. The process ends inside this frame (platform::exit, or the
+  // fatal report), so it outlives the exit routines that close its file.
+  nr::ViewerContext viewer;
+  nr::start_up(viewer);
+  nr::run_events(viewer, nr::EV_CHOOSE_DIR);
   platform::exit(2);
 }

@@ -1,10 +1,10 @@
 // The zoom: a rubber band dragged over the current graph in exclusive-or, confirmed, repeated or
 // cancelled, turned into new axis limits through the graph's world window.
 #include "app.h"
-#include "platform/gfx.h"
 #include "input.h"
 #include "iono.h"
 #include "map.h"
+#include "platform/gfx.h"
 #include "zoom_area.h"
 
 namespace nr {
@@ -30,14 +30,14 @@ uint16_t wait_input() {
 
 // Lets the user drag the band: waits for the buttons to be let go, then for a left press, and
 // follows the pointer until the button is released.
-void drag_band(ZoomArea& z) {
+void drag_band(ViewerContext& ctx, ZoomArea& z) {
   while (snd::poll_input() != 0) {
   }
   for (;;) {
     const uint16_t code = wait_input();
     if ((code & snd::kInputMouse) && snd::mouse.buttons == 0) break;
   }
-  show_message("Choose zoom area", 2);
+  show_message(ctx, "Choose zoom area", 2);
   for (;;) {
     const uint16_t code = wait_input();
     if ((code & snd::kInputMouse) && (snd::mouse.buttons & 1)) break;
@@ -57,8 +57,9 @@ void drag_band(ZoomArea& z) {
   }
 }
 
-Choice confirm() {
+Choice confirm(ViewerContext& ctx) {
   show_message(
+      ctx,
       "Press <ENTER> or LEFT mouse button to confirm, <ESC> to cancel zoom mode\n or Right "
       "Mouse Key to repeat",
       2);
@@ -78,18 +79,19 @@ Choice confirm() {
 
 }  // namespace
 
-int16_t zoom(DisplayState& state) {
-  const ScreenInfo& s = screen_info();
+int16_t zoom(ViewerContext& ctx) {
+  const ScreenInfo& s = ctx.screen;
+  const DisplayState& state = ctx.display;
   if (!s.mouse_present) {
-    show_message("Zoom mode requires mouse for operation.", 4);
+    show_message(ctx, "Zoom mode requires mouse for operation.", 4);
     return EV_GET_KEY;
   }
-  const bool ionogram = state.display_mode == 1;
+  const bool ionogram = state.display_mode == kIonogramDisplay;
   ZoomArea z;
   if (ionogram) {
-    iono_fill_zoom(z);
+    iono_fill_zoom(ctx.iono, z);
   } else {
-    map_fill_zoom(z);
+    map_fill_zoom(ctx.map, z);
   }
 
   gfx::setviewport(z.view_left, z.view_top, z.view_right, z.view_bottom);
@@ -103,8 +105,8 @@ int16_t zoom(DisplayState& state) {
 
   Choice choice = Choice::Repeat;
   while (choice == Choice::Repeat) {
-    drag_band(z);
-    choice = confirm();
+    drag_band(ctx, z);
+    choice = confirm(ctx);
     outline(z);
   }
 
@@ -117,11 +119,11 @@ int16_t zoom(DisplayState& state) {
   snd::set_pointer_limits(0, 0, int16_t(s.pixels_x - 1), int16_t(s.pixels_y - 1));
 
   if (choice == Choice::Cancel) {
-    show_message(" ", 14);
+    show_message(ctx, " ", 14);
     return EV_GET_KEY;
   }
   if (z.band_x1 == z.band_x2 || z.band_y1 == z.band_y2) {
-    show_message("Click Thrice in the same place and Thy SHALL know trouble!", 5);
+    show_message(ctx, "Click Thrice in the same place and Thy SHALL know trouble!", 5);
     return EV_GET_KEY;
   }
   z.x_max = c1.wx > c2.wx ? c1.wx : c2.wx;
@@ -129,11 +131,11 @@ int16_t zoom(DisplayState& state) {
   z.y_max = c1.wy > c2.wy ? c1.wy : c2.wy;
   z.y_min = c1.wy > c2.wy ? c2.wy : c1.wy;
   if (ionogram) {
-    iono_apply_zoom(z);
+    iono_apply_zoom(ctx.iono, z);
   } else {
-    map_apply_zoom(z);
+    map_apply_zoom(ctx.map, z);
   }
-  show_message(" ", 14);
+  show_message(ctx, " ", 14);
   return EV_DRAW;
 }
 

@@ -1,5 +1,5 @@
-// The frame of the viewer's screen (its text windows and legend), the one display state and the
-// drawing of the current file in the current display mode.
+// The frame of the viewer's screen (its text windows and legend) and the drawing of the current
+// file in the current display mode.
 #include "display.h"
 #include "input.h"
 #include "iono.h"
@@ -8,34 +8,26 @@
 
 namespace nr {
 
-namespace {
-DisplayState the_state;
-}  // namespace
-
-DisplayState& display_state() {
-  return the_state;
-}
-
-void redraw_frame() {
-  ScreenInfo& s = screen_info();
+void redraw_frame(ViewerContext& ctx) {
+  ScreenInfo& s = ctx.screen;
   snd::hide_pointer();
   snd::wcloseall();
   snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
   snd::wopen(kMainWindow, &s.windows[kMainWindow]);
   if (s.mouse_present) {
     snd::wopen(kLegendWindow, &s.windows[kLegendWindow]);
-    set_legend_geometry();
-    draw_legend();
+    set_legend_geometry(ctx);
+    draw_legend(ctx);
     snd::wselect(kMainWindow);
   }
   snd::show_pointer();
 }
 
-int16_t draw_current() {
-  const DisplayState& state = display_state();
-  if (state.display_mode == 1)
-    return iono_draw(state.display_delay, main_window_rect(), kMainWindow);
-  return map_draw(kMainWindow);
+int16_t draw_current(ViewerContext& ctx) {
+  const DisplayState& state = ctx.display;
+  if (state.display_mode == kIonogramDisplay)
+    return iono_draw(ctx, ctx.iono, state.display_delay, main_window_rect(ctx.screen), kMainWindow);
+  return map_draw(ctx, ctx.map, kMainWindow);
 }
 
 }  // namespace nr

@@ -53,23 +53,7 @@ constexpr LegendCell kLegend[kButtons][kPages] = {
      {"<F12> Mp/Ino Datalink", key::kF12}},
 };
 
-struct Rect {
-  int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-struct HitEntry {
-  Rect rect;
-  uint16_t code = 0;
-};
-
-// The legend's geometry and the hit table of the legend last drawn.
-struct Legend {
-  int page = 0;
-  Rect area;
-  int16_t button_height = 0;
-  std::vector<HitEntry> buttons;
-};
-Legend legend;
+using Rect = PixelRect;
 
 // The label split at blanks and line ends, at most three words.
 std::vector<std::string> label_words(const char* label) {
@@ -79,7 +63,7 @@ std::vector<std::string> label_words(const char* label) {
   return words;
 }
 
-void draw_button(int k, const LegendCell& cell) {
+void draw_button(LegendState& legend, int k, const LegendCell& cell) {
   const int16_t bh = legend.button_height;
   const Rect b{int16_t(legend.area.x0 + 1), int16_t(legend.area.y0 + 1 + k * bh),
                int16_t(legend.area.x1 - 1), int16_t(legend.area.y0 + 1 + k * bh + bh - 2)};
@@ -124,20 +108,22 @@ void draw_button(int k, const LegendCell& cell) {
 
 }  // namespace
 
-int16_t legend_page() {
-  return int16_t(legend.page);
+int16_t legend_page(const ViewerContext& ctx) {
+  return int16_t(ctx.legend.page);
 }
 
-void set_legend_geometry() {
-  const ScreenInfo& s = screen_info();
+void set_legend_geometry(ViewerContext& ctx) {
+  const ScreenInfo& s = ctx.screen;
+  LegendState& legend = ctx.legend;
   const snd::winspec& w = s.windows[kLegendWindow];
   legend.area = {int16_t(w.left * s.cell_width), int16_t(w.top * s.cell_height),
                  int16_t(w.right * s.cell_width - 1), int16_t(w.bottom * s.cell_height - 1)};
   legend.button_height = int16_t((legend.area.y1 - legend.area.y0 - 2) / kButtons);
 }
 
-void draw_legend() {
-  const ScreenInfo& s = screen_info();
+void draw_legend(ViewerContext& ctx) {
+  const ScreenInfo& s = ctx.screen;
+  LegendState& legend = ctx.legend;
   legend.buttons.clear();
   if (!s.mouse_present) return;
   gfx::setfont(" h8 w5 t'modern'");
@@ -151,23 +137,24 @@ void draw_legend() {
   gfx::rectangle(gfx::kFillInterior, int16_t(a.x0 + 1), int16_t(a.y0 + 1), int16_t(a.x1 - 1),
                  int16_t(a.y1 - 1));
   for (int k = 0; k < kButtons && kLegend[k][legend.page].code != 0; ++k)
-    draw_button(k, kLegend[k][legend.page]);
+    draw_button(legend, k, kLegend[k][legend.page]);
   gfx::setcolor(colour);
   snd::show_pointer();
 }
 
-void next_legend_page() {
-  legend.page = (legend.page + 1) % kPages;
-  draw_legend();
+void next_legend_page(ViewerContext& ctx) {
+  ctx.legend.page = (ctx.legend.page + 1) % kPages;
+  draw_legend(ctx);
 }
 
-uint16_t legend_hit() {
+uint16_t legend_hit(const ViewerContext& ctx) {
+  const LegendState& legend = ctx.legend;
   if ((snd::mouse.buttons & 1) == 0) return EV_GET_KEY;
   const int16_t x = snd::mouse.pointer_x, y = snd::mouse.pointer_y;
   const Rect& a = legend.area;
   uint16_t code = key::kEnter;
   if (x < a.x0 || x > a.x1 || y < a.y0 || y > a.y1) return code;
-  for (const HitEntry& b : legend.buttons) {
+  for (const LegendState::Button& b : legend.buttons) {
     if (y >= b.rect.y0 && y <= b.rect.y1) code = b.code;
   }
   return code;

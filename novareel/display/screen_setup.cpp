@@ -1,4 +1,5 @@
 // The viewer's screen: graphics mode, cell size, window records, fonts, palette and map layout.
+#include <cstdlib>
 #include <string>
 
 #include "display.h"
@@ -47,22 +48,28 @@ bool enter_graphics_screen(ScreenInfo& s) {
   return true;
 }
 
-std::optional<SetupFailure> set_up_screen(const std::function<std::string()>& font_directory) {
-  ScreenInfo& s = screen_info();
-  if (!enter_graphics_screen(s)) return SetupFailure{4, "", __LINE__};
+std::optional<SetupFailure> set_up_screen(ViewerContext& ctx,
+                                          const std::function<std::string()>& font_directory,
+                                          bool register_fonts) {
+  ScreenInfo& s = ctx.screen;
+  if (!enter_graphics_screen(s)) return SetupFailure{kFatalVideoMode, "", __LINE__};
 
-  std::string fonts = font_directory();
-  if (fonts.empty() || fonts.back() != '/') fonts += '/';
-  fonts += kFontFiles;
-  if (gfx::registerfonts(fonts.c_str()) < 0) return SetupFailure{2, fonts, __LINE__};
-  if (gfx::setfont(kFontOptions) < 0) return SetupFailure{3, kFontOptions, __LINE__};
+  if (register_fonts) {
+    std::string fonts = font_directory();
+    if (fonts.empty() || fonts.back() != '/') fonts += '/';
+    fonts += kFontFiles;
+    if (gfx::registerfonts(fonts.c_str()) < 0)
+      return SetupFailure{kFatalRegisterFonts, fonts, __LINE__};
+  }
+  if (gfx::setfont(kFontOptions) < 0) return SetupFailure{kFatalSetFont, kFontOptions, __LINE__};
 
   gfx::remappalette(4, rgb(63, 0, 30));
   gfx::remappalette(8, rgb(63, 35, 0));
   gfx::remappalette(6, rgb(0, 55, 45));
 
-  map_layout(main_window_rect());
-  map_defaults();
+  map_layout(ctx.map, s, main_window_rect(s));
+  map_defaults(ctx.map);
+  ctx.iono.legend_row = legend_row(std::getenv("TEXTMODE"));
   return std::nullopt;
 }
 

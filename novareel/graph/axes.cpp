@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gfx.h"
 #include "graph.h"
+#include "platform/gfx.h"
 
 namespace nr {
 
@@ -93,7 +93,7 @@ void graph_fmtnum(char* buffer, double value, int decimals) {
 
 void graph_grid(graphdesc& g) {
   gfx::setcolor(7);
-  graph_setfont(1);
+  graph_setfont(1, &g);
   const int16_t top = static_cast<int16_t>(1 - g.height);
   if (!g.xlog) {
     for (int i = 1; i < g.xdivs; ++i) vline(static_cast<int16_t>(i * g.width / g.xdivs), -1, top);
@@ -113,7 +113,7 @@ void graph_grid(graphdesc& g) {
         vline(x, -1, top);
         if (g.xminorlbl) {
           const std::string s = graph_fmtnum(m, 0);
-          graph_text(static_cast<int16_t>(x - text_width(s) / 2), 3, 1, s.c_str(), 0);
+          graph_text(static_cast<int16_t>(x - text_width(s) / 2), 3, 1, s.c_str(), 0, &g);
         }
       }
     }
@@ -139,7 +139,7 @@ void graph_grid(graphdesc& g) {
         if (g.yminorlbl) {
           const std::string s = graph_fmtnum(m, 0);
           graph_text(static_cast<int16_t>(-(text_width(s) + 3)), static_cast<int16_t>(y - 5), 1,
-                     s.c_str(), 0);
+                     s.c_str(), 0, &g);
         }
       }
     }
@@ -153,12 +153,12 @@ LabelFit graph_xlabelfit(const graphdesc& g) {
   const int divs = g.xdivs > 0 ? g.xdivs : 1;
   const int base = g.width / divs;
   auto fits = [&](int size, int spacing) {
-    graph_setfont(size);
+    graph_setfont(size, &g);
     return static_cast<int>(1.5 * text_width(sample)) <= spacing;
   };
   // A plot narrower than its divisions gives no spacing at all: one label per division.
   if (base <= 0) {
-    graph_setfont(g.lblsize ? g.lblsize : 1);
+    graph_setfont(g.lblsize ? g.lblsize : 1, &g);
     return {1, g.lblsize ? g.lblsize : 1};
   }
   for (int step = 1;; ++step) {
@@ -186,7 +186,7 @@ int graph_xlabels(const graphdesc& g) {
   const LabelFit fit = graph_xlabelfit(g);
   const int divs = g.xdivs > 0 ? g.xdivs : 1;
   auto label = [&](int16_t left, const std::string& s) {
-    graph_text(left, 3, fit.size, s.c_str(), 0);
+    graph_text(left, 3, fit.size, s.c_str(), 0, &g);
   };
   if (!g.xlog) {
     double pos = 0, value = g.xmin;
@@ -229,11 +229,11 @@ int graph_xlabels(const graphdesc& g) {
 int graph_ylabels(const graphdesc& g, int size) {
   const int h = graph_fontheight(size);
   const int divs = g.ydivs > 0 ? g.ydivs : 1;
-  graph_setfont(size);
+  graph_setfont(size, &g);
   int leftmost = 0;
   auto label = [&](int top, const std::string& s) {
     const int x = -3 - text_width(s);
-    graph_text(static_cast<int16_t>(x), static_cast<int16_t>(top), size, s.c_str(), 0);
+    graph_text(static_cast<int16_t>(x), static_cast<int16_t>(top), size, s.c_str(), 0, &g);
     leftmost = std::min(leftmost, x);
   };
   const int step = graph_ylabelstep(g, size);
@@ -275,20 +275,20 @@ void graph_titles(const graphdesc& g, int size, int leftmost) {
   if (tsize == 0) {
     tsize = 1;
     for (int s = 6; s >= 1; --s) {
-      graph_setfont(s);
+      graph_setfont(s, &g);
       if (gfx::getgtextextent(xt) <= g.width && gfx::getgtextextent(yt) <= g.height) {
         tsize = s;
         break;
       }
     }
   }
-  graph_setfont(tsize);
+  graph_setfont(tsize, &g);
   const int wx = gfx::getgtextextent(xt);
   const int wy = gfx::getgtextextent(yt);
   graph_text(static_cast<int16_t>(g.width / 2 - wx / 2),
-             static_cast<int16_t>(graph_fontheight(size) + 5), tsize, xt, 0);
+             static_cast<int16_t>(graph_fontheight(size) + 5), tsize, xt, 0, &g);
   graph_text(static_cast<int16_t>(leftmost - graph_fontheight(tsize) - 5),
-             static_cast<int16_t>(wy / 2 - g.height / 2), tsize, yt, 1);
+             static_cast<int16_t>(wy / 2 - g.height / 2), tsize, yt, 1, &g);
 }
 
 void graph_maintitle(const graphdesc& g) {
@@ -297,17 +297,17 @@ void graph_maintitle(const graphdesc& g) {
   if (size == 0) {
     size = 1;
     for (int s = 6; s >= 1; --s) {
-      graph_setfont(s);
+      graph_setfont(s, &g);
       if (gfx::getgtextextent(t) <= g.width) {
         size = s;
         break;
       }
     }
   }
-  graph_setfont(size);
+  graph_setfont(size, &g);
   const int w = gfx::getgtextextent(t);
   graph_text(static_cast<int16_t>(g.width / 2 - w / 2),
-             static_cast<int16_t>(-5 - g.height - graph_fontheight(size)), size, t, 0);
+             static_cast<int16_t>(-5 - g.height - graph_fontheight(size)), size, t, 0, &g);
 }
 
 void graph_labels(graphdesc& g) {

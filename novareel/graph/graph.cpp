@@ -28,11 +28,6 @@ double scale_over(double pixels, double range) {
   return std::isfinite(s) ? s : 0.0;
 }
 
-// While graph_draw runs only sndgraf selects fonts, so a selection of the size already in
-// force can be left out; -1 outside graph_draw, where anyone may have changed the font.
-int selected_size = -1;
-bool drawing = false;
-
 }  // namespace
 
 GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -45,21 +40,22 @@ GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t botto
   return l;
 }
 
-void graph_scales(graphdesc& g) {
+std::optional<GraphFault> graph_scales(graphdesc& g) {
   if (g.xlog) {
-    if (g.xmin == 0.0) snd::snderror(kLogAxisError, __LINE__, "sndgraf");
+    if (g.xmin == 0.0) return GraphFault{kLogAxisError, __LINE__};
     g.xlogmin = std::log10(std::fabs(g.xmin));
     g.xdecade = scale_over(g.width, std::log10(g.xmax) - g.xlogmin);
   } else {
     g.xscale = scale_over(g.width, g.xmax - g.xmin);
   }
   if (g.ylog) {
-    if (g.ymin == 0.0) snd::snderror(kLogAxisError, __LINE__, "sndgraf");
+    if (g.ymin == 0.0) return GraphFault{kLogAxisError, __LINE__};
     g.ylogmin = std::log10(std::fabs(g.ymin));
     g.ydecade = scale_over(g.height, std::log10(g.ymax) - g.ylogmin);
   } else {
     g.yscale = scale_over(g.height, g.ymax - g.ymin);
   }
+  return std::nullopt;
 }
 
 void graph_clamp(graphdesc& g) {
@@ -74,18 +70,17 @@ void graph_clamp(graphdesc& g) {
   if (g.yminor < 1) g.yminor = 1;
 }
 
-void graph_draw(graphdesc& g) {
+std::optional<GraphFault> graph_draw(graphdesc& g) {
   graph_clamp(g);
-  graph_scales(g);
-  drawing = true;
-  selected_size = -1;
+  if (const auto fault = graph_scales(g)) return fault;
+  g.font_in_force = -1;
   graph_frame(g);
   graph_grid(g);
   graph_labels(g);
-  drawing = false;
-  selected_size = -1;
+  g.font_in_force = graphdesc::kNoFontMemory;
   gfx::setgtextvector(1, 0);
   gfx::setcolor(7);
+  return std::nullopt;
 }
 
 void graph_frame(const graphdesc& g) {
@@ -124,17 +119,18 @@ int graph_fontheight(int i) {
   return std::atoi(graph_fontsize(i));
 }
 
-void graph_setfont(int i) {
+void graph_setfont(int i, const graphdesc* g) {
   const int size = graph_fontheight(i);
-  if (drawing && size == selected_size) return;
+  const bool remembered = g != nullptr && g->font_in_force != graphdesc::kNoFontMemory;
+  if (remembered && size == g->font_in_force) return;
   const std::string options = std::string("'t'helv'h") + graph_fontsize(i);
   gfx::setfont(options.c_str());  // a failed selection leaves the current font
-  if (drawing) selected_size = size;
+  if (remembered) g->font_in_force = static_cast<int16_t>(size);
 }
 
-void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical) {
+void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical, const graphdesc* g) {
   const int16_t previous = gfx::setcolor(9);
-  graph_setfont(i);
+  graph_setfont(i, g);
   gfx::moveto(x, y);
   if (vertical)
     gfx::setgtextvector(0, 1);

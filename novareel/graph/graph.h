@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace nr {
@@ -26,6 +27,10 @@ struct graphdesc {
   int16_t xminorlbl = 0, yminorlbl = 0;
   double xscale = 0, xdecade = 0, xlogmin = 0;
   double yscale = 0, ydecade = 0, ylogmin = 0;
+  // While graph_draw runs only the framework selects fonts, so a selection of the size already
+  // in force can be left out: the size selected last, kNoFontMemory outside graph_draw.
+  mutable int16_t font_in_force = kNoFontMemory;
+  static constexpr int16_t kNoFontMemory = -2;
 };
 
 struct GraphLayout {
@@ -34,11 +39,20 @@ struct GraphLayout {
 // The standard placing of a plot frame inside a screen rectangle given by its pixel bounds.
 GraphLayout graph_layout(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
+// A descriptor the framework cannot draw: the sounding library's error code and the line that
+// found it (module "sndgraf" in its report).
+struct GraphFault {
+  int16_t code = 0;
+  int line = 0;
+};
+inline constexpr const char* kGraphModule = "sndgraf";
+
 // Scales, frame, grid, labels and titles. Leaves the view origin at the plot origin, the
-// drawing colour 7 and the text direction horizontal.
-void graph_draw(graphdesc& g);
+// drawing colour 7 and the text direction horizontal. A fault (a limit of 0 on a logarithmic
+// axis) draws nothing.
+std::optional<GraphFault> graph_draw(graphdesc& g);
 // Computes the scales only (first step of graph_draw).
-void graph_scales(graphdesc& g);
+std::optional<GraphFault> graph_scales(graphdesc& g);
 void graph_frame(const graphdesc& g);
 // Rectangle right and up from the current position.
 void graph_box(int16_t w, int16_t h);
@@ -50,9 +64,12 @@ int16_t graph_ypix(const graphdesc& g, double y);
 // Height text of a font size index ("10" for an index outside 1-6), and its number.
 const char* graph_fontsize(int i);
 int graph_fontheight(int i);
-void graph_setfont(int i);
+// Selects the framework's font of size index i; with g, a size already in force while g is
+// drawn is not selected again.
+void graph_setfont(int i, const graphdesc* g = nullptr);
 // Text at plot position (x, y) in colour 9; the caller's drawing colour is kept.
-void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical);
+void graph_text(int16_t x, int16_t y, int i, const char* text, int vertical,
+                const graphdesc* g = nullptr);
 
 void graph_grid(graphdesc& g);
 void graph_labels(graphdesc& g);

@@ -11,7 +11,6 @@
 #include "echoplot.h"
 #include "input.h"
 #include "loader.h"
-#include "phase.h"
 #include "platform/dos.h"
 #include "platform/gfx.h"
 #include "platform/platform.h"
@@ -21,11 +20,9 @@ namespace nr {
 
 namespace {
 
-IonoState the_state;
-graphdesc the_graph;
-std::string the_title;          // the graph title's text, kept while the graph is shown
-std::vector<int16_t> gathered;  // echoes copied together when the loader's are not
 constexpr const char* kFont = "b h10 t'courier'";
+constexpr int16_t kGraphMemoryError = 0;  // "Memory allocation error" of the error table
+constexpr const char* kModule = "NR_IONO";
 
 // Frequencies in Hz to MHz with the single-precision factor of the sounder's software.
 double mhz(int64_t hz) {
@@ -41,22 +38,6 @@ double stepped_limit(uint16_t cram_clock, uint16_t command, int16_t range) {
   return static_cast<double>(static_cast<int64_t>(offset) + range);
 }
 
-// The echoes of the pulse set read last as one span of n records of W words.
-std::span<const int16_t> echo_span(uint16_t n) {
-  const size_t w = words_per_echo();
-  if (n == 0 || w == 0) return {};
-  const auto first = echo_record(0);
-  const auto last = echo_record(static_cast<uint16_t>(n - 1));
-  if (first.size() == w && last.size() == w && last.data() == first.data() + (n - 1) * w)
-    return {first.data(), n * w};
-  gathered.assign(n * w, 0);
-  for (uint16_t e = 0; e < n; ++e) {
-    const auto rec = echo_record(e);
-    std::copy_n(rec.begin(), std::min(rec.size(), w), gathered.begin() + e * w);
-  }
-  return gathered;
-}
-
 // Waits until the millisecond clock has moved on by ms.
 void wait_ms(int16_t ms) {
   const uint32_t start = dos::clock_ms();
@@ -65,10 +46,6 @@ void wait_ms(int16_t ms) {
 }
 
 }  // namespace
-
-IonoState& iono_state() {
-  return the_state;
-}
 
 const char* pmode_name(int16_t type) {
   return type == 0 ? "Virtual Range & Phase v Pulse Sets" : "RMS Amplitude v Virtual Range";
@@ -91,10 +68,14 @@ int freq_index(int32_t base_freq, const snd::Sct& sct) {
   return 10;
 }
 
-graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
-  if (gfx::setfont(kFont) < 0) fatal_error(3, kFont, __LINE__, "NR_IONO");
+graphdesc* iono_setup(ViewerCore& v, IonoContext& io, const snd::Sct& sct, const TextRect& rect) {
+  if (gfx::setfont(kFont) < 0) {
+    raise_fatal(v, {kFatalSetFont, kFont, __LINE__, kModule});
+    return nullptr;
+  }
 
-  const ScreenInfo& screen = screen_info();
+  const ScreenInfo& screen = v.screen;
+  IonoState& state = io.state;
   const int left = (rect.left - 1) * screen.cell_width;
   const int top = (rect.top - 1) * screen.cell_height;
   const int right = rect.right * screen.cell_width - 1;
@@ -103,7 +84,7 @@ graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
                   static_cast<int16_t>(right), static_cast<int16_t>(bottom));
   gfx::clearscreen(gfx::kClearViewport);
 
-  graphdesc& g = the_graph;
+  graphdesc& g = io.graph;
   g = graphdesc{};
   const GraphLayout l = graph_layout(static_cast<int16_t>(left), static_cast<int16_t>(top),
                                      static_cast<int16_t>(right), static_cast<int16_t>(bottom));
@@ -126,7 +107,7 @@ graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
       g.ymax = sct.max_range;
       break;
     case 'P':
-      if (the_state.pmode_type == 0) {
+      if (state.pmode_type == 0) {
         g.xtitle = "Pulse sets";
         g.ytitle = "Virtual Range (km) & Phase";
         g.xmin = 0;
@@ -147,8 +128,8 @@ graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
       g.ytitle = "Phase (radians)";
       g.xmin = 0;
       g.xmax = 400;
-      g.ymin = -3.1415;
-      g.ymax = 3.1415;
+      g.ymin = -kRoundedPi;
+      g.ymax = kRoundedPi;
       break;
     default:
       break;  // an unknown mode ends the program at its first plotted pulse set
@@ -159,17 +140,17 @@ graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
     g.ymax = stepped_limit(clock, sct.tsg_cmd2, sct.max_range);
   }
   g.xdivs = g.ydivs = 10;
-  the_title = sct.description;
-  g.title = the_title.c_str();
+  io.title = sct.description;
+  g.title = io.title.c_str();
 
-  if (the_state.use_defaults == 0) {
-    if (letter == the_state.saved_mode) {
-      g.xmin = the_state.saved_xmin;
-      g.ymin = the_state.saved_ymin;
-      g.xmax = the_state.saved_xmax;
-      g.ymax = the_state.saved_ymax;
+  if (state.use_defaults == 0) {
+    if (letter == state.saved_mode) {
+      g.xmin = state.saved_xmin;
+      g.ymin = state.saved_ymin;
+      g.xmax = state.saved_xmax;
+      g.ymax = state.saved_ymax;
     } else {
-      the_state.use_defaults = 1;
+      state.use_defaults = 1;
     }
   }
 
@@ -185,51 +166,62 @@ graphdesc* iono_setup(const snd::Sct& sct, const TextRect& rect) {
   g.xminor = g.yminor = 1;
   g.xminorlbl = g.yminorlbl = 1;
 
-  if (letter == 'P' || letter == 'K') plot_legend(sct);
-  EchoPlotState& plots = echo_plot_state();
-  plots.max_points = 1000;
-  plots.words_per_echo = static_cast<int16_t>(snd::words_per_echo(sct));
+  if ((letter == 'P' || letter == 'K') && !plot_legend(io.plots, sct, io.legend_row)) {
+    raise_fatal(v, {kGraphMemoryError, "", __LINE__, kGraphModule, true});
+    return nullptr;
+  }
 
-  graph_draw(g);
+  if (const auto fault = graph_draw(g)) {
+    raise_fatal(v, {fault->code, "", fault->line, kGraphModule, true});
+    return nullptr;
+  }
   gfx::setcliprgn(g.orgx, static_cast<int16_t>(g.orgy - g.height),
                   static_cast<int16_t>(g.orgx + g.width), g.orgy);
 
-  the_state.saved_xmin = g.xmin;
-  the_state.saved_ymin = g.ymin;
-  the_state.saved_xmax = g.xmax;
-  the_state.saved_ymax = g.ymax;
-  the_state.saved_mode = letter;
-  the_state.drawn = true;
+  state.saved_xmin = g.xmin;
+  state.saved_ymin = g.ymin;
+  state.saved_xmax = g.xmax;
+  state.saved_ymax = g.ymax;
+  state.saved_mode = letter;
+  state.drawn = true;
 
   gfx::setcolor(9);
   gfx::displaycursor(gfx::kCursorOff);
   return &g;
 }
 
-int16_t iono_draw(int16_t delay, const TextRect& rect, int16_t window) {
-  const int16_t pmode_type = the_state.pmode_type;
+int16_t iono_draw(ViewerCore& v, IonoContext& io, int16_t delay, const TextRect& rect,
+                  int16_t window) {
+  const int16_t pmode_type = io.state.pmode_type;
   snd::hide_pointer();
   const int16_t previous = snd::wcurrent();
   snd::wselect(window);
   gfx::wrapon(gfx::kWrapOn);
   gfx::settextposition(1, 1);
 
-  if (const snd::Sct* sct = open_sounding()) {
-    const std::string info = info_line();
-    phase_setup(*sct);
-    const uint16_t n = pulse_set_count();
-    graphdesc* g = iono_setup(*sct, rect);
+  if (const snd::Sct* sct = open_sounding(v)) {
+    const std::string info = info_line(v);
+    const EchoContext echo{snd::phase_codes(*sct), static_cast<int16_t>(words_per_echo(v)),
+                           kMaxPointsPerSet};
+    const uint16_t n = pulse_set_count(v);
+    graphdesc* g = iono_setup(v, io, *sct, rect);
+    if (g == nullptr) {  // a fatal condition: the program ends with its report
+      snd::wselect(previous);
+      snd::show_pointer();
+      return EV_GET_KEY;
+    }
     gfx::settextcolor(2);
     gfx::settextposition(1, 1);
     snd::wprintf("%s", info.c_str());
 
-    IonoPass pass(*sct, g, pmode_type);
+    IonoPass pass(v, *sct, g, pmode_type, echo, io.plots);
     for (uint16_t i = 0; i < n; ++i) {
       platform::check_stop();  // a signal ends a long drawing at once
       if (delay > 0) wait_ms(delay);
-      const snd::Pct* pct = read_pulse_set();
-      if (pct == nullptr || !has_echo_block()) break;
-      pass.plot(*pct, echo_span(pct->n_echoes));
+      const snd::Pct* pct = read_pulse_set(v);
+      if (pct == nullptr || !has_echo_block(v)) break;
+      pass.plot(*pct, echo_block(v));
+      if (v.fatal) break;
     }
     gfx::setvieworg(0, 0);
   }
@@ -239,8 +231,8 @@ int16_t iono_draw(int16_t delay, const TextRect& rect, int16_t window) {
   return EV_GET_KEY;
 }
 
-void iono_fill_zoom(ZoomArea& zoom) {
-  const graphdesc& g = the_graph;
+void iono_fill_zoom(const IonoContext& io, ZoomArea& zoom) {
+  const graphdesc& g = io.graph;
   zoom.view_left = g.orgx;
   zoom.view_top = static_cast<int16_t>(g.orgy - g.height);
   zoom.view_right = static_cast<int16_t>(g.orgx + g.width);
@@ -251,37 +243,38 @@ void iono_fill_zoom(ZoomArea& zoom) {
   zoom.y_min = g.ymin;
 }
 
-void iono_apply_zoom(const ZoomArea& zoom) {
-  the_state.use_defaults = 0;
+void iono_apply_zoom(IonoContext& io, const ZoomArea& zoom) {
+  IonoState& state = io.state;
+  state.use_defaults = 0;
   double x_min = zoom.x_min, x_max = zoom.x_max;
-  const graphdesc& g = the_graph;
+  const graphdesc& g = io.graph;
   // The zoom's world window is linear; a logarithmic axis takes its limits from the columns.
   if (g.xlog && g.xdecade != 0.0) {
     x_max = std::pow(10.0, zoom.band_x1 / g.xdecade + g.xlogmin);
     x_min = std::pow(10.0, zoom.band_x2 / g.xdecade + g.xlogmin);
     if (x_min > x_max) std::swap(x_min, x_max);
   }
-  the_state.saved_xmin = x_min;
-  the_state.saved_ymin = zoom.y_min;
-  the_state.saved_xmax = x_max;
-  the_state.saved_ymax = zoom.y_max;
-  the_state.drawn = true;
+  state.saved_xmin = x_min;
+  state.saved_ymin = zoom.y_min;
+  state.saved_xmax = x_max;
+  state.saved_ymax = zoom.y_max;
+  state.drawn = true;
 }
 
-int iono_hit(int16_t x, int16_t y) {
-  const graphdesc& g = the_graph;
-  if (!the_state.drawn) return 0;
+int iono_hit(const IonoContext& io, int16_t x, int16_t y) {
+  const graphdesc& g = io.graph;
+  if (!io.state.drawn) return 0;
   return g.orgx <= x && x <= g.orgx + g.width && g.orgy - g.height <= y && y <= g.orgy ? 1 : 0;
 }
 
-IonoLimits iono_limits() {
+IonoLimits iono_limits(const IonoState& state) {
   IonoLimits l;
-  if (!the_state.drawn) return l;
-  l.x_min = the_state.saved_xmin;
-  l.x_max = the_state.saved_xmax;
-  l.y_min = the_state.saved_ymin;
-  l.y_max = the_state.saved_ymax;
-  l.mode = the_state.saved_mode;
+  if (!state.drawn) return l;
+  l.x_min = state.saved_xmin;
+  l.x_max = state.saved_xmax;
+  l.y_min = state.saved_ymin;
+  l.y_max = state.saved_ymax;
+  l.mode = state.saved_mode;
   return l;
 }
 

@@ -21,21 +21,25 @@ int next_frequency(const snd::Sct& sct, int k) {
 
 }  // namespace
 
-IonoPass::IonoPass(const snd::Sct& sct, graphdesc* g, int16_t pmode_type)
-    : sct_(sct),
+IonoPass::IonoPass(ViewerCore& v, const snd::Sct& sct, graphdesc* g, int16_t pmode_type,
+                   const EchoContext& echo, EchoPlotState& plots)
+    : v_(v),
+      sct_(sct),
       g_(g),
       pmode_type_(pmode_type),
+      echo_(echo),
+      plots_(plots),
       letter_(mode_letter(sct)),
       stepped_(stepped_range(sct)) {
   if (stepped_ && sct.scenarios[1].cram_clock == 0)
-    show_message("CRAM clock is 0: stepped ranges drawn without their offsets.", 14);
+    show_message(v_, "CRAM clock is 0: stepped ranges drawn without their offsets.", 14);
 }
 
 void IonoPass::step_missing(int32_t tik) {
   const int64_t pulses = sct_.pulses_per_set;
   if (pulses == 0) {
     if (!warned_pulses_)
-      show_message("Pulses per set is 0: missing pulse sets are not stepped over.", 14);
+      show_message(v_, "Pulses per set is 0: missing pulse sets are not stepped over.", 14);
     warned_pulses_ = true;
     return;
   }
@@ -50,7 +54,7 @@ void IonoPass::step_missing(int32_t tik) {
   if (steps > settled + period) steps = settled + (steps - settled) % period;
   for (int64_t i = 0; i < steps; ++i) {
     k_ = next_frequency(sct_, k_);
-    plot_kphase(k_, g_, {}, 0);
+    plot_kphase(echo_, plots_, k_, g_, {}, 0);
   }
 }
 
@@ -62,19 +66,19 @@ void IonoPass::plot(const snd::Pct& pct, std::span<const int16_t> echoes) {
       if (k == kNoFrequency) return;  // a frequency outside the table has no colour or trace
       k_ = k;
       if (pmode_type_ == 0)
-        plot_pset_range_phase(k, g_, echoes, first_, pct.n_echoes);
+        plot_pset_range_phase(echo_, plots_, k, g_, echoes, first_, pct.n_echoes);
       else
-        plot_pset_amplitude(k, g_, echoes, pct.n_echoes);
+        plot_pset_amplitude(echo_, plots_, k, g_, echoes, pct.n_echoes);
       first_ = 0;
       break;
     }
     case 'I':
     case 'B':
       if (stepped_)
-        plot_echo_dots_stepped(pct.base_freq, echoes, sct_.scenarios[1].cram_clock,
+        plot_echo_dots_stepped(echo_, pct.base_freq, echoes, sct_.scenarios[1].cram_clock,
                                static_cast<int16_t>(pct.tik), pct.n_echoes, g_);
       else
-        plot_echo_dots(pct.base_freq, echoes, pct.n_echoes, g_);
+        plot_echo_dots(echo_, pct.base_freq, echoes, pct.n_echoes, g_);
       break;
     case 'K': {
       if (pct.tik > expected_tik_) step_missing(pct.tik);
@@ -82,11 +86,11 @@ void IonoPass::plot(const snd::Pct& pct, std::span<const int16_t> echoes) {
       const int k = freq_index(pct.base_freq, sct_);
       if (k == kNoFrequency) return;
       k_ = k;
-      plot_kphase(k, g_, echoes, pct.n_echoes);
+      plot_kphase(echo_, plots_, k, g_, echoes, pct.n_echoes);
       break;
     }
     default:
-      fatal_error(8, sct_.mode.c_str(), __LINE__, "NR_IONO");
+      raise_fatal(v_, {kFatalUnknownMode, sct_.mode, __LINE__, "NR_IONO"});
   }
 }
 

@@ -6,28 +6,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "iono.h"
 #include "sounding.h"
 #include "viewer.h"
 #include "zoom_area.h"
 
 namespace nr {
 
-// Computes the map's screen layout from the main window's text rectangle (start-up).
-void map_layout(const TextRect& rect);
-// Draws the current sounding as a map in text window `window`. Returns EV_GET_KEY.
-int16_t map_draw(int16_t window);
-// Initial settings, window included (before the first map).
-void map_defaults();
-void map_reset_window();
-
-void map_fill_zoom(ZoomArea& zoom);
-void map_apply_zoom(const ZoomArea& zoom);
-int map_hit(int16_t x, int16_t y);
-
-// Map settings keys while display_mode is 0.
-int16_t map_keys(DisplayState& state, uint16_t key);
-
-// ---- The map's records and drawing steps (also used by tests and benchmarks).
+// ---- The map's records.
 
 // The settings the keys and the zoom change; they survive across files.
 struct MapSettings {
@@ -41,8 +27,6 @@ struct MapSettings {
   double win_xmin = -500, win_xmax = 500;  // km east
   double win_ymin = -500, win_ymax = 500;  // km north
 };
-// The settings, given their initial values before first use.
-MapSettings& map_settings();
 
 // Screen layout in pixels: the map area (left, top, right, bottom), its size and the unit u with
 // the tick, half-tick and legend band sizes derived from it.
@@ -51,23 +35,51 @@ struct MapLayout {
   int16_t width = 0, height = 0;
   int16_t u = 0, q = 0, h2 = 0, c3 = 0, h3 = 0, b = 0;
 };
-const MapLayout& map_layout_info();
 
 // Colour scale: T0 (low end) to T15 (high end); band k covers (Tk, Tk+1].
 using BandLimits = std::array<int32_t, 16>;
+
+// The map of one viewer: its settings, screen layout, the colour scale of the map drawn last,
+// and the data link: the ionogram whose last limits the map follows while data_link is 1
+// (none: nothing to follow).
+struct MapContext {
+  MapSettings settings;
+  MapLayout layout;
+  BandLimits bands{};
+  const IonoState* linked_ionogram = nullptr;
+};
+
+// Computes the map's screen layout from the main window's text rectangle (start-up).
+void map_layout(MapContext& map, const ScreenInfo& screen, const TextRect& rect);
+// Draws the current sounding as a map in text window `window`. Returns EV_GET_KEY.
+int16_t map_draw(ViewerCore& v, MapContext& map, int16_t window);
+// Initial settings, window included (before the first map).
+void map_defaults(MapContext& map);
+void map_reset_window(MapContext& map);
+
+void map_fill_zoom(const MapContext& map, ZoomArea& zoom);
+void map_apply_zoom(MapContext& map, const ZoomArea& zoom);
+int map_hit(const MapContext& map, int16_t x, int16_t y);
+
+// Map settings keys while display_mode is 0.
+int16_t map_keys(ViewerCore& v, MapContext& map, uint16_t key);
+
+// ---- The map's drawing steps (also used by tests and benchmarks).
+
 // Colours of bands 0 to 14, bottom to top.
 inline constexpr std::array<int16_t, 15> kMapColourOrder = {1, 9,  3, 11, 6, 2, 10, 14,
                                                             8, 12, 4, 13, 5, 7, 15};
 
 // Builds the colour scale of a sounding and draws the frame; nothing when the sounding cannot be
 // mapped (mode P, a stepped-range mode, an unknown mode).
-std::optional<BandLimits> map_scale(const snd::Sct& sct);
+std::optional<BandLimits> map_scale(ViewerCore& v, MapContext& map, const snd::Sct& sct);
 // Frame, ticks, legend, texts and numbers; leaves the viewport and world window set for plotting.
-void map_frame(const BandLimits& limits, const snd::Sct& sct);
-// Band 0-14 of a value on the scale built last, and its colour.
-int map_band(int32_t value);
-int16_t map_band_colour(int32_t value);
-// Plots one echo at a world position (km east, km north).
-void map_point(double east, double north);
+void map_frame(const ViewerCore& v, const MapContext& map, const BandLimits& limits,
+               const snd::Sct& sct);
+// Band 0-14 of a value on a colour scale, and its colour.
+int map_band(const BandLimits& limits, int32_t value);
+int16_t map_band_colour(const BandLimits& limits, int32_t value);
+// Plots one echo at a world position (km east, km north) with the settings' symbol.
+void map_point(const MapSettings& settings, double east, double north);
 
 }  // namespace nr

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/gfx.h"
 #include "loader.h"
 #include "map.h"
 #include "map_internal.h"
+#include "platform/gfx.h"
 
 namespace nr {
 namespace {
@@ -130,9 +130,10 @@ void legend_numbers(const MapLayout& m, const BandLimits& limits, const snd::Sct
 
 }  // namespace
 
-void map_frame(const BandLimits& limits, const snd::Sct& sct) {
-  const MapLayout& m = map_layout_info();
-  const MapSettings& s = map_settings();
+void map_frame(const ViewerCore& v, const MapContext& map, const BandLimits& limits,
+               const snd::Sct& sct) {
+  const MapLayout& m = map.layout;
+  const MapSettings& s = map.settings;
   const int u = m.u;
 
   gfx::setvieworg(m.left, m.top);
@@ -145,7 +146,7 @@ void map_frame(const BandLimits& limits, const snd::Sct& sct) {
 
   gfx::setfont("f h10 w8 b t'courier'");
   char info[300];
-  std::snprintf(info, sizeof info, "%s", info_line());
+  std::snprintf(info, sizeof info, "%s", info_line(v));
   // The line's own line end would show as a glyph.
   if (const size_t n = std::strlen(info); n > 0 && info[n - 1] == '\n') info[n - 1] = '\0';
   text_at((m.right - m.left) / 2 - 4 * text_length(info), 19, info);
@@ -159,10 +160,10 @@ void map_frame(const BandLimits& limits, const snd::Sct& sct) {
                  s.km_scale * s.win_ymax);
 }
 
-void map_point(double east, double north) {
+void map_point(const MapSettings& settings, double east, double north) {
   const gfx::XY p = gfx::getviewcoord_w(east, north);
   gfx::setpixel(p.xcoord, p.ycoord);
-  if (map_settings().symbol != 1) return;
+  if (settings.symbol != 1) return;
   gfx::setpixel(static_cast<int16_t>(p.xcoord + 1), p.ycoord);
   gfx::setpixel(static_cast<int16_t>(p.xcoord - 1), p.ycoord);
   gfx::setpixel(p.xcoord, static_cast<int16_t>(p.ycoord + 1));

@@ -29,7 +29,4 @@ inline int32_t trunc_i32(double v) {
   return static_cast<int32_t>(v);
 }
 
-// The colour scale of the map drawn last (rebuilt for every map).
-BandLimits& band_limits();
-
 }  // namespace nr::map_detail

@@ -6,18 +6,9 @@
 #include "map_internal.h"
 
 namespace nr {
-namespace map_detail {
-
-BandLimits& band_limits() {
-  static BandLimits limits{};
-  return limits;
-}
-
-}  // namespace map_detail
 
 namespace {
 
-using map_detail::band_limits;
 using map_detail::trunc_i32;
 
 // One fifteenth as the single-precision constant the scale steps are built with.
@@ -45,12 +36,12 @@ void log_steps(BandLimits& t, int32_t low, int32_t high) {
 
 }  // namespace
 
-std::optional<BandLimits> map_scale(const snd::Sct& sct) {
+std::optional<BandLimits> map_scale(ViewerCore& v, MapContext& map, const snd::Sct& sct) {
   const char letter = map_detail::mode_letter(sct);
   if (letter == 'P' || map_detail::stepped_mode(sct)) return std::nullopt;
   if (letter != 'I' && letter != 'B' && letter != 'K') return std::nullopt;
 
-  const MapSettings& s = map_settings();
+  const MapSettings& s = map.settings;
   int32_t low = 0, high = 0;
   int type = 0;
   switch (s.colour_param) {
@@ -79,14 +70,14 @@ std::optional<BandLimits> map_scale(const snd::Sct& sct) {
       return std::nullopt;
   }
 
-  BandLimits& t = band_limits();
+  BandLimits& t = map.bands;
   t[0] = low;
   if (type == 1 || type == 3) {
     if (low > 0 && high > 0) {
       log_steps(t, low, high);
     } else {
       // No logarithm of a scale end at or below zero: this map gets linear steps.
-      show_message("Logarithmic colour scale needs positive limits: linear scale used.", 14);
+      show_message(v, "Logarithmic colour scale needs positive limits: linear scale used.", 14);
       linear_steps(t, low, high);
     }
   } else {
@@ -94,20 +85,19 @@ std::optional<BandLimits> map_scale(const snd::Sct& sct) {
     // set for this map, never left from an earlier one.
     linear_steps(t, low, high);
   }
-  map_frame(t, sct);
+  map_frame(v, map, t, sct);
   return t;
 }
 
-int map_band(int32_t value) {
-  const BandLimits& t = band_limits();
+int map_band(const BandLimits& t, int32_t value) {
   for (int k = 0; k < 15; ++k) {
     if (value <= t[k + 1]) return k;
   }
   return 14;
 }
 
-int16_t map_band_colour(int32_t value) {
-  return kMapColourOrder[map_band(value)];
+int16_t map_band_colour(const BandLimits& limits, int32_t value) {
+  return kMapColourOrder[map_band(limits, value)];
 }
 
 }  // namespace nr

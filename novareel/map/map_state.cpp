@@ -6,29 +6,8 @@
 #include "map_internal.h"
 
 namespace nr {
-namespace {
-
-struct MapRecords {
-  MapSettings settings;
-  bool settings_ready = false;
-  MapLayout layout;
-};
-MapRecords records;
-
-}  // namespace
-
-MapSettings& map_settings() {
-  if (!records.settings_ready) map_defaults();
-  return records.settings;
-}
-
-const MapLayout& map_layout_info() {
-  return records.layout;
-}
-
-void map_layout(const TextRect& rect) {
-  const ScreenInfo& screen = screen_info();
-  MapLayout& m = records.layout;
+void map_layout(MapContext& map, const ScreenInfo& screen, const TextRect& rect) {
+  MapLayout& m = map.layout;
   m.left = static_cast<int16_t>((rect.left - 1) * screen.cell_width);
   m.top = static_cast<int16_t>((rect.top - 1) * screen.cell_height);
   m.right = static_cast<int16_t>(rect.right * screen.cell_width - 1);
@@ -43,23 +22,22 @@ void map_layout(const TextRect& rect) {
   m.b = static_cast<int16_t>((10 * m.u) / 15);
 }
 
-void map_defaults() {
-  records.settings = MapSettings{};
-  records.settings_ready = true;
-  map_reset_window();
+void map_defaults(MapContext& map) {
+  map.settings = MapSettings{};
+  map_reset_window(map);
 }
 
-void map_reset_window() {
-  MapSettings& s = records.settings;
+void map_reset_window(MapContext& map) {
+  MapSettings& s = map.settings;
   s.win_xmin = -500;
   s.win_xmax = 500;
   s.win_ymin = -500;
   s.win_ymax = 500;
 }
 
-void map_fill_zoom(ZoomArea& zoom) {
-  const MapLayout& m = records.layout;
-  const MapSettings& s = map_settings();
+void map_fill_zoom(const MapContext& map, ZoomArea& zoom) {
+  const MapLayout& m = map.layout;
+  const MapSettings& s = map.settings;
   zoom.view_left = static_cast<int16_t>(m.left + 3 * m.u);
   zoom.view_top = static_cast<int16_t>(m.top + m.u);
   zoom.view_right = static_cast<int16_t>(m.left + 13 * m.u);
@@ -71,21 +49,21 @@ void map_fill_zoom(ZoomArea& zoom) {
   zoom.y_min = s.win_ymin;
 }
 
-void map_apply_zoom(const ZoomArea& zoom) {
+void map_apply_zoom(MapContext& map, const ZoomArea& zoom) {
   // A window without width or height (or not finite) cannot be drawn: the old one stays.
   const bool usable = std::isfinite(zoom.x_min) && std::isfinite(zoom.x_max) &&
                       std::isfinite(zoom.y_min) && std::isfinite(zoom.y_max) &&
                       zoom.x_min != zoom.x_max && zoom.y_min != zoom.y_max;
   if (!usable) return;
-  MapSettings& s = map_settings();
+  MapSettings& s = map.settings;
   s.win_xmax = zoom.x_max;
   s.win_xmin = zoom.x_min;
   s.win_ymax = zoom.y_max;
   s.win_ymin = zoom.y_min;
 }
 
-int map_hit(int16_t x, int16_t y) {
-  const MapLayout& m = records.layout;
+int map_hit(const MapContext& map, int16_t x, int16_t y) {
+  const MapLayout& m = map.layout;
   const int x1 = m.left + 3 * m.u, x2 = m.left + 13 * m.u;
   const int y1 = m.top + m.u, y2 = m.top + 11 * m.u;
   return (x >= x1 && x <= x2 && y >= y1 && y <= y2) ? 1 : 0;

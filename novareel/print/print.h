@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "viewer.h"
+
 namespace nr {
 
+struct PrintState;
 // The handler of F5, F6 and F7; returns EV_REDRAW_ALL.
-int16_t print_screen(uint16_t key);
+int16_t print_screen(ViewerCore& v, PrintState& print, uint16_t key);
 
 // Result codes of the printing routines. Any other non-zero result is a reduced printer status.
 constexpr int16_t kPrintDone = 0;
@@ -51,6 +54,18 @@ extern const std::array<uint8_t, 16> kSmallPrintColourMap;
 // Full-page dither: for each screen colour three rows of three printer colour indices.
 extern const uint8_t kFullPageDither[16][3][3];
 
+// Where the next small print goes: none placed yet, then left and right alternate.
+enum class SmallPlace { Start, Left, Right };
+
+// The printing state of one viewer.
+struct PrintState {
+  SmallPlace small_place = SmallPlace::Start;
+  // The last palette sent other than the eight-colour one.
+  PrinterPalette current_palette = kHalfSizePalette;
+  // The colour map of the plain raster of the small print.
+  std::array<uint8_t, 16> colour_map = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+};
+
 // The printer's BIOS status reduced to its problem bits; 0 = ready.
 int16_t printer_status();
 // Sends the bytes one by one; stops at the first byte whose reduced status is not 0 and
@@ -62,9 +77,9 @@ int16_t printer_setup(int16_t function, int value);
 // Sends the number of planes (3 for the eight-colour palette, else 4) and the 16 entries; a
 // palette other than the eight-colour one becomes the current palette. Returns 0 or the first
 // failure.
-int16_t send_palette(const PrinterPalette& table);
+int16_t send_palette(PrintState& print, const PrinterPalette& table);
 // One dump of the screen (kDumpHalfSize, kDumpSmall, kDumpFullPage); returns a result code.
-int16_t screen_dump(int16_t function);
+int16_t screen_dump(PrintState& print, int16_t function);
 // The message of a non-zero result code.
 const char* printer_message_text(int16_t result);
 // Writes the message of a non-zero result code in the current text window.

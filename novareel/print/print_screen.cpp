@@ -14,11 +14,6 @@
 namespace nr {
 namespace {
 
-// Where the next small print goes: the run starts with none placed, then left and right
-// alternate.
-enum class SmallPlace { Start, Left, Right };
-SmallPlace small_place = SmallPlace::Start;
-
 // Clears a text window's screen area to the background.
 void blank_window(const snd::winspec& w, int cell_width, int cell_height) {
   if (w.right <= 0 || w.bottom <= 0) return;
@@ -27,8 +22,7 @@ void blank_window(const snd::winspec& w, int cell_width, int cell_height) {
                  int16_t(w.bottom * cell_height - 1));
 }
 
-void blank_legend_and_messages() {
-  const ScreenInfo& s = screen_info();
+void blank_legend_and_messages(const ScreenInfo& s) {
   gfx::setviewport(0, 0, int16_t(s.pixels_x - 1), int16_t(s.pixels_y - 1));
   const int16_t old_colour = gfx::setcolor(0);
   const int16_t old_mode = gfx::setwritemode(gfx::kGPset);
@@ -38,18 +32,18 @@ void blank_legend_and_messages() {
   gfx::setcolor(old_colour);
 }
 
-int16_t print_small() {
-  printing::set_colour_map(kSmallPrintColourMap);
-  if (small_place == SmallPlace::Left) {
-    small_place = SmallPlace::Right;
+int16_t print_small(PrintState& print) {
+  print.colour_map = kSmallPrintColourMap;
+  if (print.small_place == SmallPlace::Left) {
+    print.small_place = SmallPlace::Right;
     printer_setup(kSetupMoveVertical, -1920);
     printer_setup(kSetupHorizontal, 3040);
   } else {
-    small_place = SmallPlace::Left;
+    print.small_place = SmallPlace::Left;
     printer_setup(kSetupMoveVertical, 32);
     printer_setup(kSetupHorizontal, 160);
   }
-  return screen_dump(kDumpSmall);
+  return screen_dump(print, kDumpSmall);
 }
 
 // The reduced status of a finished print as its destination ends it (a command that failed,
@@ -86,22 +80,23 @@ void printer_message(int16_t result) {
   snd::wprintf("%s", printer_message_text(result));
 }
 
-int16_t print_screen(uint16_t key) {
+int16_t print_screen(ViewerCore& v, PrintState& print, uint16_t key) {
+  const ScreenInfo& s = v.screen;
   snd::hide_pointer();
-  blank_legend_and_messages();
+  blank_legend_and_messages(s);
 
   int16_t result = printer_status();
   if (result == 0) {
     switch (key) {
       case key::kF5:
-        send_palette(kHalfSizePalette);
-        result = screen_dump(kDumpHalfSize);
+        send_palette(print, kHalfSizePalette);
+        result = screen_dump(print, kDumpHalfSize);
         break;
       case key::kF6:
-        result = screen_dump(kDumpFullPage);
+        result = screen_dump(print, kDumpFullPage);
         break;
       case key::kF7:
-        result = print_small();
+        result = print_small(print);
         break;
       default:
         result = kDumpFunctionInvalid;
@@ -117,7 +112,6 @@ int16_t print_screen(uint16_t key) {
     }
   }
 
-  const ScreenInfo& s = screen_info();
   gfx::setviewport(0, 0, int16_t(s.pixels_x - 1), int16_t(s.pixels_y - 1));
   if (result != 0) {
     const int16_t previous = snd::wcurrent();

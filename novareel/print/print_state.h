@@ -1,5 +1,4 @@
-// What the printing routines share within the module: the status reduction, the current
-// palette and the colour map of the small print.
+// What the printing routines share within the module: the status reduction.
 #pragma once
 
 #include <array>
@@ -13,11 +12,5 @@ namespace nr::printing {
 inline int16_t reduce_status(int bios_status) {
   return int16_t((bios_status & 0x3F) ^ 0x10);
 }
-
-// The last palette sent other than the eight-colour one (the half-size palette at first).
-const PrinterPalette& current_palette();
-// Makes map the colour map of the plain raster of the small print.
-void set_colour_map(const std::array<uint8_t, 16>& map);
-const std::array<uint8_t, 16>& colour_map();
 
 }  // namespace nr::printing

@@ -42,16 +42,6 @@ const PrinterPalette kEightColourPalette = {{{90, 88, 85},
                                              {31, 18, 13},
                                              {43, 43, 45}}};
 
-namespace printing {
-namespace {
-PrinterPalette the_current_palette = kHalfSizePalette;
-}  // namespace
-
-const PrinterPalette& current_palette() {
-  return the_current_palette;
-}
-}  // namespace printing
-
 namespace {
 
 // Formats one sequence with its value and sends it.
@@ -103,10 +93,10 @@ int16_t printer_setup(int16_t function, int value) {
   return kSetupFunctionInvalid;
 }
 
-int16_t send_palette(const PrinterPalette& table) {
+int16_t send_palette(PrintState& print, const PrinterPalette& table) {
   const PrinterPalette palette = table;  // the caller's table may change while it is sent
   const bool eight_colours = palette == kEightColourPalette;
-  if (!eight_colours) printing::the_current_palette = palette;
+  if (!eight_colours) print.current_palette = palette;
   if (const int16_t r = printer_setup(kSetupPlanes, eight_colours ? 3 : 4); r != 0) return r;
   static constexpr const char* kEntry[] = {"\033*v%dA", "\033*v%dB", "\033*v%dC"};
   for (int i = 0; i < 16; ++i) {

@@ -24,19 +24,6 @@ const uint8_t kFullPageDither[16][3][3] = {
     {{6, 6, 6}, {6, 6, 6}, {6, 6, 6}}, {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}},
 };
 
-namespace printing {
-namespace {
-std::array<uint8_t, 16> the_colour_map = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-}  // namespace
-
-void set_colour_map(const std::array<uint8_t, 16>& map) {
-  the_colour_map = map;
-}
-const std::array<uint8_t, 16>& colour_map() {
-  return the_colour_map;
-}
-}  // namespace printing
-
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -98,7 +85,7 @@ int16_t plain_raster(const std::array<uint8_t, 16>* map) {
 
 // The screen a quarter turn clockwise, 3 x 3 dithered dots per pixel: each screen column from
 // the bottom of the screen to the top gives three printer rows of 1440 dots.
-int16_t rotated_raster() {
+int16_t rotated_raster(PrintState& print) {
   constexpr int kDots = kHeight * 3;
   std::vector<uint8_t> row, column;
   try {
@@ -117,7 +104,7 @@ int16_t rotated_raster() {
                                        (dots[2] >> plane & 1));
       }
 
-  if (const int16_t r = send_palette(kEightColourPalette); r != 0) return r;
+  if (const int16_t r = send_palette(print, kEightColourPalette); r != 0) return r;
   if (const int16_t r = printer_setup(kSetupResolution, 180); r != 0) return r;
   if (const int16_t r = printer_setup(kSetupRasterWidth, kDots); r != 0) return r;
   if (const int16_t r = printer_setup(kSetupStartRaster, 0); r != 0) return r;
@@ -145,7 +132,7 @@ int16_t rotated_raster() {
 
 }  // namespace
 
-int16_t screen_dump(int16_t function) {
+int16_t screen_dump(PrintState& print, int16_t function) {
   // Only the 640 x 480 16-colour picture can be read back and printed.
   const gfx::VideoConfig config = gfx::getvideoconfig();
   if (config.mode != gfx::kVRes16Color || config.numxpixels != kWidth ||
@@ -159,18 +146,17 @@ int16_t screen_dump(int16_t function) {
     case kDumpHalfSize:
       printer_setup(kSetupResolution, 90);
       printer_setup(kSetupHorizontal, 320);
-      if (printing::current_palette() != kEightColourPalette)
-        send_palette(printing::current_palette());
+      if (print.current_palette != kEightColourPalette) send_palette(print, print.current_palette);
       return plain_raster(nullptr);
     case kDumpSmall: {
-      send_palette(kEightColourPalette);
+      send_palette(print, kEightColourPalette);
       printer_setup(kSetupResolution, 180);
-      const int16_t result = plain_raster(&printing::colour_map());
+      const int16_t result = plain_raster(&print.colour_map);
       printer_setup(kSetupResolution, 90);
       return result;
     }
     default:
-      return rotated_raster();
+      return rotated_raster(print);
   }
 }
 

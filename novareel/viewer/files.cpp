@@ -8,51 +8,39 @@
 namespace nr {
 
 namespace {
-std::vector<std::string> the_list;
-std::array<std::string, kSkipEntries> the_skip_list{"IRG", "PRG", "BPG", "ILG", "XXX",
-                                                    "XXX", "XXX", "XXX", "XXX", "XXX"};
-
 // Makes entry `index` (1-based, within the list) the current file.
-int16_t make_current(int index) {
-  CurrentFile& cf = current_file();
+int16_t make_current(ViewerCore& v, int index) {
+  CurrentFile& cf = v.current_file;
   cf.current_index = static_cast<int16_t>(index);
-  cf.current_name = the_list[static_cast<std::size_t>(index - 1)];
+  cf.current_name = v.file_list[static_cast<std::size_t>(index - 1)];
   return EV_DRAW;
 }
 }  // namespace
 
-std::vector<std::string>& file_list() {
-  return the_list;
+int16_t file_count(const ViewerCore& v) {
+  return static_cast<int16_t>(std::min<std::size_t>(v.file_list.size(), kMaxFiles));
 }
 
-int16_t file_count() {
-  return static_cast<int16_t>(std::min<std::size_t>(the_list.size(), kMaxFiles));
-}
-
-int16_t next_file(int16_t step) {
-  const int count = file_count();
+int16_t next_file(ViewerCore& v, int16_t step) {
+  const int count = file_count(v);
   if (count == 0) return EV_DRAW;
-  int index = current_file().current_index + step;
+  int index = v.current_file.current_index + step;
   if (index > count || index < 1) index = 1;
-  return make_current(index);
+  return make_current(v, index);
 }
 
-int16_t previous_file(int16_t step) {
-  const int count = file_count();
+int16_t previous_file(ViewerCore& v, int16_t step) {
+  const int count = file_count(v);
   if (count == 0) return EV_DRAW;
-  int index = current_file().current_index - step;
+  int index = v.current_file.current_index - step;
   if (index <= 0 || index > count) index = count;
-  return make_current(index);
+  return make_current(v, index);
 }
 
-std::array<std::string, kSkipEntries>& skip_list() {
-  return the_skip_list;
-}
-
-bool on_skip_list(const std::string& path) {
+bool on_skip_list(const SkipList& skip_list, const std::string& path) {
   const std::string tail = path.size() > 3 ? path.substr(path.size() - 3) : path;
   std::array<const char*, kSkipEntries + 1> keywords{};
-  for (std::size_t i = 0; i < kSkipEntries; ++i) keywords[i] = the_skip_list[i].c_str();
+  for (std::size_t i = 0; i < kSkipEntries; ++i) keywords[i] = skip_list[i].c_str();
   return snd::matchkw_underscore(keywords.data(), tail.c_str()) >= 0;
 }
 

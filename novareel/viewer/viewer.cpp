@@ -1,4 +1,4 @@
-// The viewer's process-wide records, the message window routines and the fatal report.
+// The viewer's services: the message window routines and the fatal report.
 #include "viewer.h"
 
 #include <cerrno>
@@ -13,30 +13,13 @@
 
 namespace nr {
 
-namespace {
-ScreenInfo the_screen;
-CurrentFile the_file;
-std::function<void(const char*, int16_t)> the_observer;
-}  // namespace
-
-ScreenInfo& screen_info() {
-  return the_screen;
-}
-CurrentFile& current_file() {
-  return the_file;
-}
-
-TextRect main_window_rect() {
-  const snd::winspec& w = the_screen.windows[kMainWindow];
+TextRect main_window_rect(const ScreenInfo& screen) {
+  const snd::winspec& w = screen.windows[kMainWindow];
   return {w.top, w.left, w.bottom, w.right};
 }
 
-void set_message_observer(std::function<void(const char* text, int16_t colour)> observer) {
-  the_observer = std::move(observer);
-}
-
-void show_message(const char* text, int16_t colour) {
-  if (the_observer) the_observer(text, colour);
+void show_message(ViewerCore& v, const char* text, int16_t colour) {
+  if (v.message_observer) v.message_observer(text, colour);
   const int16_t previous = snd::wcurrent();
   snd::wselect(kMessageWindow);
   snd::wclear(kMessageWindow);
@@ -63,34 +46,34 @@ std::string fatal_message(int16_t code, const char* text) {
   const char* t = text != nullptr ? text : "";
   char line[1024];
   switch (code) {
-    case 0:
+    case kFatalFileOpening:
       std::snprintf(line, sizeof line, "File opening error on %s : %s", t, std::strerror(errno));
       break;
-    case 1:
+    case kFatalNoFontDirectory:
       std::snprintf(line, sizeof line, "No directory for %s specified", t);
       break;
-    case 2:
+    case kFatalRegisterFonts:
       std::snprintf(line, sizeof line, "-ve status returned from _registerfonts(%s)", t);
       break;
-    case 3:
+    case kFatalSetFont:
       std::snprintf(line, sizeof line, "Fail status returned from _setfont(%s)", t);
       break;
-    case 4:
+    case kFatalVideoMode:
       std::snprintf(line, sizeof line, "Unable to set graphics video mode");
       break;
-    case 5:
+    case kFatalProgramError:
       std::snprintf(line, sizeof line, "Program error '%s'", t);
       break;
-    case 6:
+    case kFatalMemory:
       std::snprintf(line, sizeof line, "Memory allocation (malloc()) error");
       break;
-    case 7:
+    case kFatalSctSize:
       std::snprintf(line, sizeof line, "Unexpected size of SCT (not a data file ?)");
       break;
-    case 8:
+    case kFatalUnknownMode:
       std::snprintf(line, sizeof line, "Unknown sounding mode : %s", t);
       break;
-    case 9:
+    case kFatalFileReading:
       std::snprintf(line, sizeof line, "File Reading Error");
       break;
     default:
@@ -101,12 +84,29 @@ std::string fatal_message(int16_t code, const char* text) {
 
 }  // namespace
 
-void fatal_error(int16_t code, const char* text, int line, const char* module) {
+std::string fatal_report_text(int16_t code, const char* text, int line, const char* module) {
   char head[64];
   std::snprintf(head, sizeof head, "*** NOVAREEL ERROR ***   code : %i\n\n", code);
   char tail[128];
   std::snprintf(tail, sizeof tail, "\n\nSource file  %s  Line %i\n\n", module, line);
-  const std::string report = head + fatal_message(code, text) + tail;
+  return head + fatal_message(code, text) + tail;
+}
+
+std::string fatal_report_text(const FatalError& error) {
+  if (!error.library)
+    return fatal_report_text(error.code, error.text.c_str(), error.line, error.module.c_str());
+  const char* message = error.code >= 0 && error.code < snd::kErrorCodes
+                            ? snd::snderrmsg[error.code]
+                            : "Unknown error";
+  char line[256];
+  std::snprintf(line, sizeof line, "*** Error ***  %s  Sounding aborted  (%s:%i)\n", message,
+                error.module.c_str(), error.line);
+  return line;
+}
+
+void fatal_report(const ViewerCore& v, int16_t code, const char* text, int line,
+                  const char* module) {
+  const std::string report = fatal_report_text(code, text, line, module);
   snd::wselect(kMainWindow);
   snd::wclear(kMainWindow);
   snd::wprintf("%s", report.c_str());
@@ -114,8 +114,23 @@ void fatal_error(int16_t code, const char* text, int line, const char* module) {
   // The terminal's restore at exit takes the screen away: the report stays on standard error.
   platform::say_after_restore(stderr, report);
   gfx::displaycursor(gfx::kCursorOn);
-  gfx::setvideomoderows(the_screen.text_mode, the_screen.text_mode_rows);
+  gfx::setvideomoderows(v.screen.text_mode, v.screen.text_mode_rows);
+}
+
+void fatal_error(const ViewerCore& v, int16_t code, const char* text, int line,
+                 const char* module) {
+  fatal_report(v, code, text, line, module);
   platform::exit(0);
+}
+
+void raise_fatal(ViewerCore& v, FatalError error) {
+  if (!v.fatal) v.fatal = std::move(error);
+}
+
+void end_with_fatal(const ViewerCore& v, const FatalError& error) {
+  if (error.library)
+    snd::snderror(error.code, static_cast<int16_t>(error.line), error.module.c_str());
+  fatal_error(v, error.code, error.text.c_str(), error.line, error.module.c_str());
 }
 
 }  // namespace nr

@@ -32,8 +32,9 @@ class Headless final : public Presenter {
   void present(const Screen& s) override { shown_ = &s; }
   uint32_t now_ms() override { return uint32_t(clock_); }
 
-  // What wait_events(0, false) does while a script wait holds, or after the script while the
-  // idle limit is still ahead: the clock moves one millisecond and nothing else happens.
+  // What wait_events with timeout 0, not reading, does while a script wait holds, or after the
+  // script while the idle limit is still ahead: the clock moves one millisecond and nothing else
+  // happens.
   bool quiet_poll() override {
     const bool waiting = holding_ && clock_ < hold_until_;
     const bool idle = next_ >= actions_.size() && clock_ - last_activity_ < kIdleLimitMs;
@@ -42,7 +43,9 @@ class Headless final : public Presenter {
     return true;
   }
 
-  void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) override {
+  void wait_events(const Wait& wait, std::vector<InputEvent>& out) override {
+    const int timeout_ms = wait.timeout_ms;
+    const bool reading = wait.reading;
     for (;;) {
       while (next_ < actions_.size()) {
         const script::Action& a = actions_[next_];
@@ -54,7 +57,7 @@ class Headless final : public Presenter {
           if (clock_ < hold_until_) break;
           holding_ = false;
         } else if (a.kind == script::Action::Kind::Shot || a.kind == script::Action::Kind::Text) {
-          if (!capture_due()) break;
+          if (!capture_due(wait.asking_for_input)) break;
           if (a.kind == script::Action::Kind::Shot)
             shot(a.path);
           else
@@ -81,14 +84,21 @@ class Headless final : public Presenter {
   }
 
  private:
-  const Screen& screen_now() const { return shown_ ? *shown_ : platform::screen(); }
+  // The screen last handed to present(); a blank one before the first.
+  const Screen& screen_now() const {
+    static const Screen kBlank = [] {
+      Screen s;
+      s.cells.assign(size_t(s.text_rows) * size_t(s.text_cols), Cell{});
+      return s;
+    }();
+    return shown_ ? *shown_ : kBlank;
+  }
 
   // A capture shows what the program made of every key before it: it is taken when the program
   // next asks for input with all those keys read, not while it waits out a tone or a delay or
   // reads the clock. A program that stops asking gets it after the idle limit all the same.
-  bool capture_due() const {
-    return (runtime::asking_for_input() && !runtime::key_waiting()) ||
-           clock_ - last_activity_ >= kIdleLimitMs;
+  bool capture_due(bool asking_for_input) const {
+    return asking_for_input || clock_ - last_activity_ >= kIdleLimitMs;
   }
 
   void shot(const std::string& path) {
@@ -125,7 +135,7 @@ class Headless final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> start_headless(const char* program_name, std::string& error) {
+std::unique_ptr<Presenter> start_headless(const char* /*program_name*/, std::string& error) {
   std::string text;
   const char* keys = std::getenv("SNDKEYS");
   if (keys && keys[0] == '@') {
@@ -133,8 +143,8 @@ std::unique_ptr<Presenter> start_headless(const char* program_name, std::string&
     std::ostringstream all;
     all << f.rdbuf();
     if (!f) {
-      std::fprintf(stderr, "%s: SNDKEYS: cannot read script file %s\n", program_name, keys + 1);
-      std::exit(2);
+      error = std::string("SNDKEYS: cannot read script file ") + (keys + 1);
+      return nullptr;
     }
     text = all.str();
   } else if (keys) {
@@ -142,8 +152,8 @@ std::unique_ptr<Presenter> start_headless(const char* program_name, std::string&
   }
   auto actions = script::parse(text, error);
   if (!actions) {
-    std::fprintf(stderr, "%s: SNDKEYS: %s\n", program_name, error.c_str());
-    std::exit(2);
+    error = "SNDKEYS: " + error;
+    return nullptr;
   }
   const char* m = std::getenv("SNDMOUSE");
   return make_headless(std::move(*actions), !(m && std::strcmp(m, "0") == 0));

@@ -11,7 +11,8 @@
 
 namespace platform {
 
-// Starts it from SNDKEYS (or @file) and SNDMOUSE; a malformed script ends the process, status 2.
+// Starts it from SNDKEYS (or @file) and SNDMOUSE; nullptr with error set ("SNDKEYS: ...") when
+// the script cannot be read or is malformed.
 std::unique_ptr<Presenter> start_headless(const char* program_name, std::string& error);
 // One with a parsed script (tests).
 std::unique_ptr<Presenter> make_headless(std::vector<script::Action> actions, bool mouse);

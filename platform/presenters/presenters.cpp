@@ -20,7 +20,7 @@ bool only_by_name() {
 
 constexpr PresenterInfo kWindow{"window", window_display_named, start_window_presenter};
 constexpr PresenterInfo kTerminal{"terminal", on_terminal, start_terminal_presenter};
-constexpr PresenterInfo kHeadless{"headless", only_by_name, start_headless};
+constexpr PresenterInfo kHeadless{"headless", only_by_name, start_headless, true};
 
 }  // namespace
 

@@ -14,12 +14,8 @@ namespace platform {
 
 namespace {
 
-std::unique_ptr<Presenter> start_named(std::string_view name, const char* program,
-                                       std::string& error) {
-  for (const PresenterInfo& p : presenters(Preference::WindowFirst))
-    if (name == p.name) return p.start(program, error);
-  error = "the " + std::string(name) + " presenter is not available";
-  return nullptr;
+StartFailure failure(const char* program, const std::string& text, int status = 1) {
+  return StartFailure{status, std::string(program) + ": " + text + "\n"};
 }
 
 // terminal_error: why the terminal, present but unusable (too small, say), could not start.
@@ -37,35 +33,42 @@ std::unique_ptr<Presenter> start_first_usable(Preference preference, const char*
 
 }  // namespace
 
-void init(const char* program_name, Preference preference) {
+std::optional<StartFailure> start(const char* program_name, Preference preference) {
   const char* program = program_name ? program_name : "program";
   std::unique_ptr<Presenter> p;
   std::string error;
   const char* forced = std::getenv("SNDVIDEO");
   if (forced && *forced) {
-    p = start_named(forced, program, error);
-    if (!p) {
-      std::fprintf(stderr, "%s: cannot start SNDVIDEO=%s: %s\n", program, forced, error.c_str());
-      std::exit(1);
-    }
+    const PresenterInfo* named = nullptr;
+    for (const PresenterInfo& info : presenters(Preference::WindowFirst))
+      if (std::string_view(forced) == info.name) named = &info;
+    if (!named)
+      return failure(program, "cannot start SNDVIDEO=" + std::string(forced) + ": the " + forced +
+                                  " presenter is not available");
+    p = named->start(program, error);
+    if (!p && named->fails_on_input) return failure(program, error, 2);
+    if (!p) return failure(program, "cannot start SNDVIDEO=" + std::string(forced) + ": " + error);
   } else {
     std::string terminal_error;
     p = start_first_usable(preference, program, error, terminal_error);
-    if (!p && !terminal_error.empty()) {  // there is a terminal, but it cannot be used
-      std::fprintf(stderr, "%s: %s\n", program, terminal_error.c_str());
-      std::exit(1);
-    }
-    if (!p) {
-      std::fprintf(stderr,
-                   "%s: no display and no terminal to show the screen on%s%s "
-                   "(SNDVIDEO=headless runs it from a script)\n",
-                   program, error.empty() ? "" : ": ", error.c_str());
-      std::exit(1);
-    }
+    // There is a terminal, but it cannot be used.
+    if (!p && !terminal_error.empty()) return failure(program, terminal_error);
+    if (!p)
+      return failure(program, "no display and no terminal to show the screen on" +
+                                  (error.empty() ? std::string() : ": " + error) +
+                                  " (SNDVIDEO=headless runs it from a script)");
   }
   runtime::install(std::move(p));
   runtime::install_exit_hooks();
   gfx::setvideomode(gfx::kTextC80);
+  return std::nullopt;
+}
+
+void init(const char* program_name, Preference preference) {
+  if (auto failed = start(program_name, preference)) {
+    std::fputs(failed->message.c_str(), stderr);
+    std::exit(failed->status);
+  }
 }
 
 }  // namespace platform

@@ -121,7 +121,7 @@ class TerminalPresenter final : public Presenter {
   // A terminal cannot move its pointer: the mouse driver follows its motion instead.
   bool can_warp_pointer() const override { return false; }
   void present(const Screen& s) override;
-  void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) override;
+  void wait_events(const Wait& wait, std::vector<InputEvent>& out) override;
   uint32_t now_ms() override;
   void tone(int freq, int ms) override;
   void shutdown() override;
@@ -153,6 +153,7 @@ class TerminalPresenter final : public Presenter {
   int start_rows_ = 25;
   bool mouse_ = false;
   std::map<int, DosKey> extended_keys_;  // key codes ncurses gave the extended capabilities
+  const Screen* shown_ = nullptr;        // the screen last handed to present()
   uint64_t drawn_generation_ = ~uint64_t{0};
   bool pending_ = false;
   bool resized_ = false;
@@ -367,6 +368,7 @@ void TerminalPresenter::check_resumed() {
 }
 
 void TerminalPresenter::present(const Screen& s) {
+  shown_ = &s;
   if (term_) check_resumed();
   if (!term_ || (s.generation == drawn_generation_ && !resized_)) return;
   if (!resized_ && now_ms() - drawn_at_ < static_cast<uint32_t>(min_frame_ms())) {
@@ -579,14 +581,14 @@ void TerminalPresenter::handle_mouse(std::vector<InputEvent>& out) {
   push_mouse(e, out);
 }
 
-void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
-                                    std::vector<InputEvent>& out) {
+void TerminalPresenter::wait_events(const Wait& request, std::vector<InputEvent>& out) {
   if (!term_) return;
+  const int timeout_ms = request.timeout_ms;
   // A frame held back by the frame limit is drawn when it is due, within the wait.
   auto frame_due = [&] {
     return resized_ || (pending_ && now_ms() - drawn_at_ >= static_cast<uint32_t>(min_frame_ms()));
   };
-  if (timeout_ms != 0 && frame_due()) draw(screen());
+  if (timeout_ms != 0 && frame_due() && shown_) draw(*shown_);
   const uint32_t start = now_ms();
   const size_t before = out.size();
   for (;;) {
@@ -610,8 +612,8 @@ void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
     const int result = wget_wch(stdscr, &ch);
     check_resumed();
     if (result == ERR) {
-      if (timeout_ms != 0 && frame_due()) {
-        draw(screen());
+      if (timeout_ms != 0 && frame_due() && shown_) {
+        draw(*shown_);
         // Only the frame was waited for: the wait goes on.
         if (out.size() == before &&
             (timeout_ms < 0 || now_ms() - start < static_cast<uint32_t>(timeout_ms)))
@@ -620,7 +622,7 @@ void TerminalPresenter::wait_events(int timeout_ms, bool /*reading*/,
       break;
     }
     handle_key(result, ch, out);
-    if (resized_) draw(screen());
+    if (resized_ && shown_) draw(*shown_);
     if (wait == 0 && out.size() == before && timeout_ms >= 0 &&
         now_ms() - start >= static_cast<uint32_t>(timeout_ms))
       break;

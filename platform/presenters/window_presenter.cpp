@@ -50,7 +50,7 @@ class WindowPresenter final : public Presenter {
   bool open(const char* title, std::string& error);
 
   void present(const Screen& s) override;
-  void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) override;
+  void wait_events(const Wait& wait, std::vector<InputEvent>& out) override;
   uint32_t now_ms() override { return SDL_GetTicks() - start_ticks_; }
   void tone(int freq, int ms) override;
   void warp_pointer(int x, int y) override;
@@ -88,6 +88,7 @@ class WindowPresenter final : public Presenter {
   PictureRect shown_rect_;
   int shown_surface_w_ = 0, shown_surface_h_ = 0;
   // What the last frame showed, so unchanged frames are skipped.
+  const Screen* screen_ = nullptr;  // the screen last handed to present()
   uint64_t drawn_generation_ = ~uint64_t{0};
   bool drawn_blink_ = false;
   bool blinking_cells_ = false, cursor_ = false;
@@ -204,6 +205,7 @@ bool WindowPresenter::up_to_date(const Screen& s) {
 }
 
 void WindowPresenter::present(const Screen& s) {
+  screen_ = &s;
   if (!window_ || up_to_date(s)) return;
   if (now_ms() - drawn_at_ < kMinFrameMs && !dirty_) {
     pending_ = true;
@@ -412,17 +414,15 @@ void WindowPresenter::handle(const SDL_Event& ev, std::vector<InputEvent>& out) 
   }
 }
 
-void WindowPresenter::wait_events(int timeout_ms, bool /*reading*/, std::vector<InputEvent>& out) {
+void WindowPresenter::wait_events(const Wait& wait, std::vector<InputEvent>& out) {
+  const int timeout_ms = wait.timeout_ms;
   const size_t before = out.size();
   const uint32_t start = now_ms();
   SDL_Event ev;
   for (;;) {
     while (SDL_PollEvent(&ev)) handle(ev, out);
     // Redraw what the frame limit held back, a damaged window, and the blink phases.
-    if (timeout_ms != 0 || dirty_) {
-      const Screen& s = screen();
-      if (!up_to_date(s)) draw(s);
-    }
+    if ((timeout_ms != 0 || dirty_) && screen_ && !up_to_date(*screen_)) draw(*screen_);
     if (out.size() > before || timeout_ms == 0) return;
     const uint32_t elapsed = now_ms() - start;
     if (timeout_ms > 0 && elapsed >= static_cast<uint32_t>(timeout_ms)) return;

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -72,11 +76,6 @@ struct Font {
   std::vector<uint8_t> glyphs;                 // height bytes per glyph
   std::unordered_map<char32_t, size_t> index;  // Unicode character to glyph number
 };
-
-std::string& font_dir() {
-  static std::string dir = "/usr/share/consolefonts";
-  return dir;
-}
 
 std::optional<std::vector<uint8_t>> read_gzip(const std::string& path) {
   gzFile f = gzopen(path.c_str(), "rb");
@@ -164,24 +163,40 @@ struct Fonts {
   std::optional<Font> by_height[3];  // 8, 14, 16
 };
 
-std::optional<Fonts>& loaded() {
-  static std::optional<Fonts> fonts;
-  return fonts;
+// The fonts are read at the first glyph and shared by every thread; a new folder (tests) loads
+// them again and keeps the old ones, which a glyph being drawn may still read.
+struct Loaded {
+  std::mutex lock;
+  std::string dir = "/usr/share/consolefonts";
+  std::vector<std::unique_ptr<const Fonts>> all;
+  std::atomic<const Fonts*> current{nullptr};
+};
+
+Loaded& loaded() {
+  static Loaded l;
+  return l;
+}
+
+std::unique_ptr<const Fonts> load(const std::string& dir) {
+  auto f = std::make_unique<Fonts>();
+  static constexpr int kHeights[3] = {8, 14, 16};
+  for (int i = 0; i < 3; ++i) {
+    auto data = read_gzip(dir + "/Uni2-VGA" + std::to_string(kHeights[i]) + ".psf.gz");
+    if (!data) continue;
+    auto font = parse_psf(*data);
+    if (font && font->height == kHeights[i]) f->by_height[i] = std::move(font);
+  }
+  return f;
 }
 
 const Fonts& fonts() {
-  auto& f = loaded();
-  if (!f) {
-    f.emplace();
-    static constexpr int kHeights[3] = {8, 14, 16};
-    for (int i = 0; i < 3; ++i) {
-      auto data = read_gzip(font_dir() + "/Uni2-VGA" + std::to_string(kHeights[i]) + ".psf.gz");
-      if (!data) continue;
-      auto font = parse_psf(*data);
-      if (font && font->height == kHeights[i]) f->by_height[i] = std::move(font);
-    }
-  }
-  return *f;
+  Loaded& l = loaded();
+  if (const Fonts* f = l.current.load(std::memory_order_acquire)) return *f;
+  std::lock_guard guard(l.lock);
+  if (const Fonts* f = l.current.load(std::memory_order_relaxed)) return *f;
+  l.all.push_back(load(l.dir));
+  l.current.store(l.all.back().get(), std::memory_order_release);
+  return *l.all.back();
 }
 
 // The glyph of ch in font f, nullptr when it lacks it.
@@ -245,8 +260,10 @@ void glyph(uint8_t ch, int height, uint8_t* rows) {
 }
 
 void set_font_dir(const std::string& dir) {
-  font_dir() = dir;
-  loaded().reset();
+  Loaded& l = loaded();
+  std::lock_guard guard(l.lock);
+  l.dir = dir;
+  l.current.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace platform::consolefont

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <string>
 
+#include "context.h"
 #include "platform/dos.h"
 
 namespace dos {
@@ -127,7 +128,7 @@ int64_t free_bytes(const char* dir) {
 }
 
 int breakcheck(int on) {
-  static int flag = 0;
+  int& flag = platform::context::current().break_check;
   const int old = flag;
   flag = on ? 1 : 0;
   return old;

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "consolefont.h"
-#include "model.h"
-#include "mousedrv.h"
+#include "context.h"
 #include "platform/platform.h"
 #include "runtime.h"
 
@@ -51,6 +50,11 @@ extern "C" void on_process_exit() {
   run_exit_routines();
 }
 
+// The presenter the exit routines give the host back through: the process context's.
+void shut_presenter_down() {
+  if (Presenter* p = context::process().state().runtime.presenter.get()) p->shutdown();
+}
+
 }  // namespace
 
 volatile std::sig_atomic_t pending_signal = 0;
@@ -78,7 +82,7 @@ void run_exit_routines() {
     s.routines.pop_back();
     if (routine) routine();
   }
-  if (presenter()) presenter()->shutdown();
+  shut_presenter_down();
   write_closing_texts();
   std::fflush(nullptr);
   s.exited = true;
@@ -91,9 +95,7 @@ void install_exit_hooks() {
   // The records the exit routines may use are made before the exit hook is registered, so
   // that at std::exit they are destroyed only after the routines have run.
   exit_state();
-  model::screen();
-  model::state();
-  mousedrv::reset_state();
+  context::process();
   uint8_t rows[16];
   consolefont::glyph('A', 16, rows);
   std::atexit(on_process_exit);
@@ -122,7 +124,7 @@ void check_stop() {
 void exit(int status) {
   if (runtime::exit_state().exiting) {
     // Called from an exit routine: the routines are already running; end now.
-    if (runtime::presenter()) runtime::presenter()->shutdown();
+    runtime::shut_presenter_down();
     runtime::write_closing_texts();
     std::fflush(nullptr);
     std::_Exit(status);

@@ -3,6 +3,7 @@
 #include "font_registry.h"
 
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_WINFONTS_H
 
@@ -11,13 +12,13 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <system_error>
 #include <utility>
 
+#include "font_bytes.h"
 #include "font_files.h"
+#include "pcf_header.h"
 #include "platform/font_paths.h"
 
 namespace fonts {
@@ -36,17 +37,20 @@ enum class CharMapping {
   AsciiBytes,  // other Windows character sets: only the ASCII bytes are the same
 };
 
+// A face from memory keeps the file's bytes alive as long as it lives.
 struct FtFaceDeleter {
+  FontBytes bytes;
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
 using FacePtr = std::shared_ptr<std::remove_pointer_t<FT_Face>>;
 
 struct Entry {
   FaceInfo info;
-  FacePtr face;
+  FacePtr face;     // null until first selected, for a face offered from its header alone
   int strike = -1;  // fixed size index, -1 for a scalable face
   CharMapping mapping = CharMapping::Unicode;
   bool good_charset = true;  // text of code page 437 maps onto it well
+  bool broken = false;       // offered from its header, but the face would not open
 };
 
 // Selection indexes from here on name the stand-in faces of the X11 bitmap folders, so that
@@ -116,8 +120,14 @@ const std::vector<StandIn>& stand_ins() {
 }
 
 // The regular Helvetica, Times and Courier files of the X11 bitmap folders (the Unicode ones;
-// "helvR10.pcf.gz", not "helvR10-ISO8859-1.pcf.gz").
-constexpr const char* kStandInFiles[] = {"helvR??.pcf.gz", "timR??.pcf.gz", "courR??.pcf.gz"};
+// "helvR10.pcf.gz", not "helvR10-ISO8859-1.pcf.gz"), each loaded when its family is first asked
+// for.
+struct StandInFiles {
+  const char* family;
+  const char* pattern;
+};
+constexpr StandInFiles kStandInFiles[] = {
+    {"Helvetica", "helvR??.pcf.gz"}, {"Times", "timR??.pcf.gz"}, {"Courier", "courR??.pcf.gz"}};
 
 }  // namespace
 
@@ -127,8 +137,11 @@ struct FontRegistry::Impl {
   std::vector<Entry> entries;    // registered fonts
   std::vector<Entry> x11_faces;  // faces of the X11 bitmap folders, loaded at first need
   std::vector<std::string> x11_dirs = stand_in_font_directories();
-  bool x11_loaded = false;
-  std::vector<std::pair<std::string, size_t>> files;  // registered file, its number of fonts
+  std::vector<std::vector<std::string>> x11_listings;  // each folder's files, listed once
+  std::vector<std::string> x11_loaded;                 // families loaded
+  // Registered files (by device and inode, so another path to one counts as the same file) and
+  // their number of fonts.
+  std::vector<std::pair<std::pair<dev_t, ino_t>, size_t>> files;
   int current = -1;
   int scalable_height = 0;  // height the selected scalable face was set to
   int ascent = 0;           // of the selected font
@@ -153,10 +166,13 @@ struct FontRegistry::Impl {
     if (library) FT_Done_FreeType(library);
   }
 
-  FacePtr open_face(const std::string& path, FT_Long index) {
+  FacePtr open_face(const FontBytes& bytes, FT_Long index) {
     FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, path.c_str(), index, &face) != 0) return nullptr;
-    return FacePtr(face, FtFaceDeleter());
+    if (!library || !bytes ||
+        FT_New_Memory_Face(library, bytes->data(), static_cast<FT_Long>(bytes->size()), index,
+                           &face) != 0)
+      return nullptr;
+    return FacePtr(face, FtFaceDeleter{bytes});
   }
 
   Entry& entry(int i) {
@@ -164,6 +180,30 @@ struct FontRegistry::Impl {
   }
   const Entry& entry(int i) const {
     return i >= kStandInBase ? x11_faces[size_t(i - kStandInBase)] : entries[size_t(i)];
+  }
+
+  // Chooses the charmap of a face and how text bytes reach it.
+  static void map_characters(Entry& e, FT_Face face) {
+    FT_WinFNT_HeaderRec fnt{};
+    const bool is_fnt = FT_Get_WinFNT_Header(face, &fnt) == 0;
+    e.good_charset = true;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+      e.mapping = CharMapping::Unicode;
+    } else {
+      if (face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+      if (!is_fnt) {
+        e.mapping = CharMapping::RawBytes;
+        e.good_charset = false;
+      } else if (fnt.charset == kAnsiCharset) {
+        e.mapping = CharMapping::Cp1252;
+      } else if (fnt.charset == kOemCharset || fnt.charset == kSymbolCharset) {
+        e.mapping = CharMapping::RawBytes;
+        e.good_charset = fnt.charset == kOemCharset;
+      } else {
+        e.mapping = CharMapping::AsciiBytes;
+        e.good_charset = false;
+      }
+    }
   }
 
   // Adds the fonts of one face to list: one per fixed size, or one scalable font.
@@ -175,23 +215,7 @@ struct FontRegistry::Impl {
     proto.info.fixed = FT_IS_FIXED_WIDTH(face);
     FT_WinFNT_HeaderRec fnt{};
     const bool is_fnt = FT_Get_WinFNT_Header(face.get(), &fnt) == 0;
-    if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) == 0) {
-      proto.mapping = CharMapping::Unicode;
-    } else {
-      if (face->num_charmaps > 0) FT_Set_Charmap(face.get(), face->charmaps[0]);
-      if (!is_fnt) {
-        proto.mapping = CharMapping::RawBytes;
-        proto.good_charset = false;
-      } else if (fnt.charset == kAnsiCharset) {
-        proto.mapping = CharMapping::Cp1252;
-      } else if (fnt.charset == kOemCharset || fnt.charset == kSymbolCharset) {
-        proto.mapping = CharMapping::RawBytes;
-        proto.good_charset = fnt.charset == kOemCharset;
-      } else {
-        proto.mapping = CharMapping::AsciiBytes;
-        proto.good_charset = false;
-      }
-    }
+    map_characters(proto, face.get());
     size_t added = 0;
     if (face->num_fixed_sizes > 0) {
       for (int s = 0; s < face->num_fixed_sizes; ++s) {
@@ -220,34 +244,81 @@ struct FontRegistry::Impl {
   }
 
   size_t add_file(std::vector<Entry>& list, const std::string& path) {
-    FacePtr first = open_face(path, 0);
+    const FontBytes bytes = font_file_bytes(path);
+    FacePtr first = open_face(bytes, 0);
     if (!first) return 0;
     const FT_Long faces = first->num_faces;
     size_t added = add_face(list, path, first);
     for (FT_Long i = 1; i < faces; ++i)
-      if (FacePtr face = open_face(path, i)) added += add_face(list, path, face);
+      if (FacePtr face = open_face(bytes, i)) added += add_face(list, path, face);
     return added;
   }
 
-  void load_stand_ins() {
-    if (x11_loaded) return;
-    x11_loaded = true;
-    for (const std::string& dir : x11_dirs)
-      for (const char* name : kStandInFiles)
-        for (const std::string& path : find_font_files(dir + name)) add_file(x11_faces, path);
+  // Offers a stand-in face of one size from its header alone (opened when first selected), or
+  // opens it whole when its header cannot be read so.
+  void add_stand_in(const std::string& path) {
+    const std::optional<PcfHeader> h = read_pcf_header(path);
+    if (!h || h->height <= 0) {
+      add_file(x11_faces, path);
+      return;
+    }
+    Entry e;
+    e.info.family = h->family;
+    e.info.file = path;
+    e.info.height = h->height;
+    e.info.width = h->width;
+    e.info.fixed = h->fixed;
+    e.strike = 0;
+    e.mapping = h->unicode ? CharMapping::Unicode : CharMapping::RawBytes;
+    e.good_charset = h->unicode;
+    x11_faces.push_back(std::move(e));
+  }
+
+  // Opens the face of an entry offered from its header; false when it cannot be opened.
+  bool open_entry(Entry& e) {
+    if (e.face) return true;
+    FacePtr face = open_face(font_file_bytes(e.info.file), 0);
+    if (!face || face->num_fixed_sizes < 1) {
+      e.broken = true;
+      return false;
+    }
+    map_characters(e, face.get());
+    e.face = std::move(face);
+    return true;
+  }
+
+  // Loads the stand-in files of the bitmap family name, folder by folder.
+  void load_stand_ins(std::string_view name) {
+    for (const std::string& f : x11_loaded)
+      if (same_name(f, name)) return;
+    x11_loaded.emplace_back(name);
+    if (x11_listings.empty())
+      for (const std::string& dir : x11_dirs) x11_listings.push_back(find_font_files(dir + "*"));
+    for (const StandInFiles& files : kStandInFiles) {
+      if (!same_name(files.family, name)) continue;
+      for (const std::vector<std::string>& listing : x11_listings)
+        for (const std::string& path : listing) {
+          const size_t slash = path.find_last_of('/');
+          const std::string_view leaf =
+              std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+          if (dos_wildcard_match(files.pattern, leaf)) add_stand_in(path);
+        }
+    }
   }
 
   std::vector<int> stand_in_family(std::string_view name) {
-    load_stand_ins();
+    load_stand_ins(name);
     std::vector<int> out;
     for (size_t i = 0; i < x11_faces.size(); ++i)
-      if (same_name(x11_faces[i].info.family, name)) out.push_back(kStandInBase + int(i));
+      if (!x11_faces[i].broken && same_name(x11_faces[i].info.family, name))
+        out.push_back(kStandInBase + int(i));
     return out;
   }
 
   // Sets the face of entry i to its size; false when FreeType refuses.
   bool activate(int i, int height) {
     Entry& e = entry(i);
+    if (!open_entry(e)) return false;
     FT_Face face = e.face.get();
     if (e.strike >= 0) {
       if (FT_Select_Size(face, e.strike) != 0) return false;
@@ -421,9 +492,9 @@ FontRegistry::~FontRegistry() = default;
 int FontRegistry::register_pattern(const std::string& pattern) {
   size_t count = 0;
   for (const std::string& path : find_font_files(pattern)) {
-    std::error_code ec;
-    std::string key = std::filesystem::weakly_canonical(path, ec).string();
-    if (ec) key = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) continue;
+    const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
     auto known = std::find_if(impl_->files.begin(), impl_->files.end(),
                               [&](const auto& f) { return f.first == key; });
     if (known != impl_->files.end()) {
@@ -445,11 +516,16 @@ void FontRegistry::clear() {
 }
 
 int FontRegistry::select(const FontRequest& request) {
-  const int i = impl_->choose(request);
-  if (i < 0) return -1;
   int height = kDefaultScalableHeight;
   if (request.height && *request.height > 0) height = std::min(*request.height, 480);
-  return impl_->activate(i, height) ? i : -1;
+  // A stand-in whose face turns out damaged when first opened is passed over, and the choice
+  // made again without it.
+  for (;;) {
+    const int i = impl_->choose(request);
+    if (i < 0) return -1;
+    if (impl_->activate(i, height)) return i;
+    if (!impl_->entry(i).broken) return -1;
+  }
 }
 
 size_t FontRegistry::size() const {
@@ -464,7 +540,8 @@ void FontRegistry::set_stand_in_directories(std::vector<std::string> dirs) {
   if (impl_->current >= kStandInBase) impl_->current = -1;
   impl_->forget_glyphs();
   impl_->x11_faces.clear();
-  impl_->x11_loaded = false;
+  impl_->x11_loaded.clear();
+  impl_->x11_listings.clear();
   impl_->x11_dirs = std::move(dirs);
 }
 bool FontRegistry::has_selection() const {

@@ -1,4 +1,4 @@
-// The screen model's storage, video modes and text services: text window, cursor, colours,
+// The screen model's modes and text services: text window, cursor, colours,
 // output with wrapping or cutting and scrolling, clearing. In graphics mode text is drawn as
 // glyphs into the pixels and also recorded in the cells for text dumps.
 #include <algorithm>
@@ -12,25 +12,6 @@
 
 namespace platform::model {
 
-namespace {
-
-Screen& make_screen() {
-  static Screen s;
-  return s;
-}
-
-}  // namespace
-
-Screen& screen() {
-  static Screen& s = []() -> Screen& {
-    Screen& n = make_screen();
-    n.cells.assign(size_t(n.text_rows) * n.text_cols, Cell{});
-    reset_palette();
-    return n;
-  }();
-  return s;
-}
-
 void touch() {
   Screen& s = screen();
   const GfxState& g = state();
@@ -42,12 +23,11 @@ void touch() {
   ++s.generation;
 }
 
-void reset_palette() {
+void reset_palette(Screen& s) {
   static constexpr Rgb6 kVga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
                                     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
                                     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-  Screen& s = make_screen();
   std::copy(std::begin(kVga), std::end(kVga), s.palette.begin());
 }
 
@@ -66,7 +46,7 @@ void set_mode(bool graphics, int rows) {
     s.pixels.assign(size_t(kGraphicsWidth) * kGraphicsHeight, 0);
   else
     s.pixels.clear();
-  reset_palette();
+  reset_palette(s);
   GfxState& g = state();
   g = GfxState{};
   g.win_bottom = rows;

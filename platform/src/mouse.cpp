@@ -1,41 +1,24 @@
 // The mouse driver model: reset and detection, the show/hide counter, position and buttons in
 // driver coordinates (screen pixels in graphics mode, 8 virtual pixels per text cell in text
-// mode), set position and the ranges that confine the pointer. The presenter draws the pointer.
+// mode), set position and the ranges that confine the pointer, in the current context. The
+// presenter draws the pointer.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 
-#include "platform/dos.h"
+#include "context.h"
 #include "model.h"
+#include "mouse_state.h"
 #include "mousedrv.h"
+#include "platform/dos.h"
 #include "runtime.h"
 
 namespace platform::mousedrv {
 
 namespace {
 
-struct Driver {
-  bool installed = false;
-  int counter = -1;
-  int x = 0, y = 0, buttons = 0;
-  int xmin = 0, xmax = kGraphicsWidth - 1, ymin = 0, ymax = kGraphicsHeight - 1;
-  // Events that arrived together are shown one button change per read of the driver, so a
-  // press and its release in one batch are not lost: a button change waits while an earlier
-  // change is unread, and every event after it waits in order.
-  std::deque<InputEvent> held;
-  bool changed_since_read = false;
-  bool buttons_changed_since_read = false;
-  // Host pointer in driver coordinates, and the driver pointer's offset from it. The offset stays
-  // 0 where the presenter warps the host pointer; elsewhere setting the position moves the offset.
-  int host_x = 0, host_y = 0;
-  int offset_x = 0, offset_y = 0;
-  bool relative = false;
-};
-
 Driver& drv() {
-  static Driver d;
-  return d;
+  return context::current().mouse;
 }
 
 int screen_xmax() {
@@ -163,7 +146,8 @@ int mouse_reset() {
   Driver& d = drv();
   auto* p = platform::runtime::presenter();
   const char* env = std::getenv("SNDMOUSE");
-  d.installed = p && p->has_mouse() && !(env && std::strcmp(env, "0") == 0);
+  const bool present = p ? p->has_mouse() : platform::context::current().options.mouse;
+  d.installed = present && !(env && std::strcmp(env, "0") == 0);
   if (!d.installed) return 0;
   d.counter = -1;
   d.held.clear();

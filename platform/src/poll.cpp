@@ -1,5 +1,5 @@
-// The poll engine of the run time: the running presenter, the poll points with idle detection,
-// the key queue, the clock and waits.
+// The poll engine of the run time, in the current context: the running presenter, the poll points
+// with idle detection, the key queue, the clock and waits.
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "context.h"
 #include "model.h"
 #include "mousedrv.h"
 #include "platform/platform.h"
@@ -17,7 +18,7 @@ namespace platform::runtime {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = Runtime::Clock;
 
 // Idle detection. A program that waits by polling calls poll points back to back: the gaps
 // between them are a few dozen nanoseconds and its time goes mostly into the poll points. Over a
@@ -33,7 +34,6 @@ constexpr int kWindowPolls = 64;
 constexpr int64_t kIdleMeanGapNs = 500;
 constexpr int64_t kWorkGapNs = 200'000;
 constexpr int64_t kWorkMeanGapNs = 20'000;
-constexpr int kWorkPolls = 8;
 constexpr int kIdleWaitMs = 25;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // A program at work that polls often (kbhit after every echo of a report) would spend most of
@@ -44,35 +44,6 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 constexpr int kQuickPolls = 32;
 constexpr int64_t kQuickMinGapNs = 200;
 
-struct Runtime {
-  std::unique_ptr<Presenter> presenter;
-  bool virtual_clock = false;  // the presenter's, taken at install
-  std::deque<uint8_t> keys;
-  std::vector<InputEvent> events;
-  // Idle detection.
-  Clock::time_point last_exit{};
-  bool have_last = false;
-  int64_t inside_ns = 0, outside_ns = 0;
-  int polls = 0;
-  bool idle = false;
-  std::array<int64_t, kWorkPolls> idle_gaps{};  // the last gaps while idle, a ring
-  int64_t idle_gap_sum = 0;
-  int idle_gap_next = 0;
-  uint64_t generation = 0;
-  Clock::time_point last_pump{};
-  bool have_pumped = false;
-  // Whether a poll point took input since the last mouse read.
-  bool polled_since_mouse = false;
-  // Whether the presenter is waited on for input (see asking_for_input).
-  bool asking = false;
-  // Quick polls (see kQuickPolls): how many may follow, in which coarse tick, how many did.
-  int quick_left = 0;
-  timespec quick_tick{};
-  int quick_done = 0;
-  bool last_was_quick = false;
-  Clock::time_point start = Clock::now();
-};
-
 timespec coarse_now() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
@@ -80,8 +51,7 @@ timespec coarse_now() {
 }
 
 [[gnu::always_inline]] inline Runtime& rt() {
-  static Runtime r;
-  return r;
+  return context::current().runtime;
 }
 
 void dispatch(std::vector<InputEvent>& events) {
@@ -118,9 +88,7 @@ void forget_idle() {
 bool pump(int timeout_ms, bool reading, bool asking) {
   Runtime& r = rt();
   r.presenter->present(model::screen());
-  r.asking = asking;
-  r.presenter->wait_events(timeout_ms, reading, r.events);
-  r.asking = false;
+  r.presenter->wait_events(Wait{timeout_ms, reading, asking && r.keys.empty()}, r.events);
   const bool any = !r.events.empty();
   dispatch(r.events);
   r.polled_since_mouse = true;
@@ -274,10 +242,6 @@ uint32_t now_ms() {
   if (r.presenter) return r.presenter->now_ms();
   return uint32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
-}
-
-bool asking_for_input() {
-  return rt().asking;
 }
 
 bool key_check() {

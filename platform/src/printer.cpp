@@ -3,22 +3,24 @@
 
 #include <cstdlib>
 
+#include "context.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
-#include "printer_destination.h"
 #include "platform/printer_port.h"
+#include "printer_destination.h"
 
 namespace dos {
 namespace {
 
-// The port of this process. The destination is read from LPT1 again whenever no print is in
-// progress, and a print still open ends with the program.
+// The port of the current context. The destination is read from LPT1 again whenever no print
+// is in progress; a print still open ends with the program (the process's own context) or with
+// its context.
 printer::PrinterDestination& port() {
-  static printer::PrinterDestination destination;
-  static bool exit_routine = false;
-  if (!exit_routine) {
-    exit_routine = true;
-    platform::at_exit([] { port().close(); });
+  platform::ScreenContext::State& c = platform::context::current();
+  printer::PrinterDestination& destination = c.printer;
+  if (!c.printer_closes_at_exit && &c == &platform::context::process().state()) {
+    c.printer_closes_at_exit = true;
+    platform::at_exit([] { platform::context::process().state().printer.close(); });
   }
   if (!destination.is_open()) {
     const char* lpt1 = std::getenv("LPT1");

@@ -30,11 +30,6 @@ void wait_key();
 // Waits ms milliseconds on the presenter's clock, taking input meanwhile.
 void wait_ms(uint32_t ms);
 
-// Whether the presenter is being waited on because the program asks for input (a key check,
-// getch, a mouse read), not for a delay or a clock read. The headless script takes its screen
-// captures only then, with the key queue empty.
-bool asking_for_input();
-
 // The key check of kbhit: true when the key queue has a byte, after a poll point when it was
 // empty.
 bool key_check();

@@ -12,6 +12,7 @@
 #include "font_layout.h"
 #include "font_options.h"
 #include "font_registry.h"
+#include "pcf_header.h"
 #include "platform/font_paths.h"
 #include "support/scratch.h"
 
@@ -184,6 +185,66 @@ bool have_x11_bitmap_fonts() {
 
 TEST(X11BitmapFonts, AreInstalled) {
   EXPECT_TRUE(have_x11_bitmap_fonts()) << "xfonts-75dpi and xfonts-100dpi (scripts/setup)";
+}
+
+// The stand-ins are offered from their headers and opened only when selected: what the header
+// tells must be what FreeType makes of the whole face, for every installed regular face.
+TEST(X11BitmapFonts, HeadersTellWhatTheOpenedFacesDo) {
+  ASSERT_TRUE(have_x11_bitmap_fonts());
+  int compared = 0;
+  for (const std::string& dir : fonts::stand_in_font_directories())
+    for (const char* pattern : {"helvR*.pcf.gz", "timR*.pcf.gz", "courR*.pcf.gz", "helvB*.pcf.gz"})
+      for (const std::string& path : fonts::find_font_files(dir + pattern)) {
+        const auto header = fonts::read_pcf_header(path);
+        ASSERT_TRUE(header) << path;
+        FontRegistry reg(test_cp437);
+        ASSERT_EQ(reg.register_pattern(path), 1) << path;
+        const fonts::FaceInfo& f = reg.info(0);
+        EXPECT_EQ(header->family, f.family) << path;
+        EXPECT_EQ(header->height, f.height) << path;
+        EXPECT_EQ(header->width, f.width) << path;
+        EXPECT_EQ(header->fixed, f.fixed) << path;
+        EXPECT_EQ(header->unicode, path.find("-ISO8859-") == std::string::npos ||
+                                       path.find("-ISO8859-1.") != std::string::npos)
+            << path;
+        ++compared;
+      }
+  EXPECT_GT(compared, 100);
+}
+
+TEST(X11BitmapFonts, AHeaderThatIsNoPcfOrIsCutShortIsNotRead) {
+  testsupport::ScratchDir dir("pcf_header");
+  const std::string bytes =
+      testsupport::read_file(fonts::stand_in_font_directories()[0] + "courR10.pcf.gz");
+  ASSERT_FALSE(bytes.empty());
+  const std::string cases[] = {"", "not a font at all", bytes.substr(0, 40)};
+  for (const std::string& content : cases) {
+    const std::string path = dir / "face.pcf.gz";
+    std::ofstream(path, std::ios::binary) << content;
+    EXPECT_FALSE(fonts::read_pcf_header(path)) << content.size();
+  }
+  EXPECT_FALSE(fonts::read_pcf_header(dir / "absent.pcf.gz"));
+}
+
+// A stand-in whose header reads but whose face is cut short is found out when first selected:
+// the selection takes the next nearest face instead, every time.
+TEST(X11BitmapFonts, AFaceCutShortBehindAGoodHeaderIsPassedOver) {
+  ASSERT_TRUE(have_x11_bitmap_fonts());
+  testsupport::ScratchDir dir("pcf_cut");
+  const std::string from = fonts::stand_in_font_directories()[0];
+  const std::string cut = testsupport::read_file(from + "courR10.pcf.gz");
+  std::ofstream(dir / "courR10.pcf.gz", std::ios::binary) << cut.substr(0, cut.size() / 8);
+  std::ofstream(dir / "courR12.pcf.gz", std::ios::binary)
+      << testsupport::read_file(from + "courR12.pcf.gz");
+  ASSERT_TRUE(fonts::read_pcf_header(dir / "courR10.pcf.gz"));
+  FontRegistry reg{test_cp437};
+  reg.set_stand_in_directories({dir.path().string() + "/"});
+  reg.register_pattern("/nonexistent/*.FON");
+  for (int i = 0; i < 2; ++i) {
+    const int index = reg.select("b h10 t'courier'");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(reg.info(size_t(index)).file, (dir / "courR12.pcf.gz").string());
+  }
 }
 
 TEST_F(WineFonts, SelectionRules) {

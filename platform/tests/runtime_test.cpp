@@ -92,6 +92,35 @@ TEST_F(Runtime, StdExitRunsTheExitRoutinesWhileTheScreenStillExists) {
       ::testing::ExitedWithCode(5), "restored");
 }
 
+TEST(Start, FailuresComeBackAsMessageAndStatusWithNothingStarted) {
+  struct Case {
+    const char* video;
+    const char* keys;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"headless", "click(1", 2, "start_test: SNDKEYS: "},
+      {"headless", "@/nonexistent/script", 2,
+       "start_test: SNDKEYS: cannot read script file /nonexistent/script\n"},
+      {"braille", "", 1,
+       "start_test: cannot start SNDVIDEO=braille: the braille presenter is not available\n"},
+  };
+  const platform::Presenter* before = platform::runtime::presenter();
+  for (const Case& c : cases) {
+    setenv("SNDVIDEO", c.video, 1);
+    setenv("SNDKEYS", c.keys, 1);
+    const auto failure = platform::start("start_test", platform::Preference::WindowFirst);
+    ASSERT_TRUE(failure) << c.keys;
+    EXPECT_EQ(failure->status, c.status) << c.keys;
+    EXPECT_EQ(failure->message.rfind(c.message, 0), 0u) << failure->message;
+    EXPECT_EQ(failure->message.back(), '\n');
+    EXPECT_EQ(platform::runtime::presenter(), before);  // nothing installed
+  }
+  unsetenv("SNDVIDEO");
+  unsetenv("SNDKEYS");
+}
+
 // Reads one key and shows it in the top left corner after `between`, what the program does
 // between taking a key and answering it.
 template <typename Between>
@@ -185,7 +214,8 @@ class KeyLater : public platform::Presenter {
  public:
   explicit KeyLater(uint32_t at_ms) : at_ms_(at_ms) {}
   void present(const platform::Screen&) override {}
-  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>& out) override {
+  void wait_events(const platform::Wait& wait, std::vector<platform::InputEvent>& out) override {
+    const int timeout_ms = wait.timeout_ms;
     longest_wait = std::max(longest_wait, timeout_ms);
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     if (!sent_ && now_ms() >= at_ms_) {

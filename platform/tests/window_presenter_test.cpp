@@ -34,7 +34,7 @@ class WindowPresenterTest : public testing::Test {
     // amid a test's own events.
     for (int i = 0; i < 10; ++i) {
       std::vector<InputEvent> settling;
-      presenter_->wait_events(100, true, settling);
+      presenter_->wait_events({100, true}, settling);
       if (settling.empty()) break;
     }
   }
@@ -44,7 +44,7 @@ class WindowPresenterTest : public testing::Test {
   // Events for what was pushed, waiting a little for them.
   std::vector<InputEvent> take() {
     std::vector<InputEvent> out;
-    presenter_->wait_events(200, true, out);
+    presenter_->wait_events({200, true}, out);
     return out;
   }
   static void push_key(SDL_Keycode sym, uint16_t mod) {
@@ -137,7 +137,7 @@ TEST_F(WindowPresenterTest, WaitsOutItsTimeoutAndSoundsWithoutADevice) {
     const uint32_t elapsed = presenter_->now_ms() - t0;
     if (elapsed >= 120) break;
     std::vector<InputEvent> out;
-    presenter_->wait_events(static_cast<int>(120 - elapsed), true, out);
+    presenter_->wait_events({static_cast<int>(120 - elapsed), true}, out);
     if (out.empty()) break;
     for (const InputEvent& e : out) EXPECT_EQ(e.kind, InputEvent::Kind::MouseMove);
   }

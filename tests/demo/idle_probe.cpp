@@ -20,7 +20,8 @@ namespace {
 class RealClock : public platform::Presenter {
  public:
   void present(const platform::Screen&) override {}
-  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>&) override {
+  void wait_events(const platform::Wait& wait, std::vector<platform::InputEvent>&) override {
+    const int timeout_ms = wait.timeout_ms;
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
   }
   uint32_t now_ms() override {

@@ -1,5 +1,6 @@
 // libFuzzer target: the SCT and PCT decoders, the derived sizes, every chain walk, the
-// sequential reader and snddump's report and echo CSV, over one input taken as a whole file.
+// sequential reads, the sounding reader and snddump's report and echo CSV, over one input taken
+// as a whole file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "dump.h"
 #include "sounding.h"
+#include "sounding_reader.h"
 
 namespace {
 
@@ -84,10 +86,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // snddump's paths on the same file.
-  (void)snddump::not_a_sounding(f, lsize);
-  snddump::write_report(f, lsize, sink());
-  snddump::write_echoes(f, sink(), sink(), "fuzz");
+  // The sounding reader over the input in place: every pulse set within the data and the
+  // block limit, and the same count as the FILE* walk.
+  snd::SoundingReader reader;
+  const snd::OpenStatus opened =
+      reader.open(std::span<const uint8_t>(data, size), snd::SctCheck::None);
+  if (opened == snd::OpenStatus::Ok) {
+    check(reader.chain_records() == snd::count_chain(f, static_cast<long>(snd::kSctSize)));
+    for (snd::PulseSetView v = reader.next(); v.ok(); v = reader.next()) {
+      check(v.echoes.size() * 2 <= snd::SoundingReader::kMaxEchoBlockBytes);
+      check(v.echoes.empty() ||
+            (reinterpret_cast<const uint8_t*>(v.echoes.data()) >= data &&
+             reinterpret_cast<const uint8_t*>(v.echoes.data() + v.echoes.size()) <= data + size) ||
+            reinterpret_cast<std::uintptr_t>(data) % 2 != 0);
+    }
+  }
+
+  // snddump's paths on the same input.
+  (void)snddump::not_a_sounding(reader, opened);
+  snddump::write_report(reader, sink());
+  snddump::write_echoes(reader, sink(), sink(), "fuzz");
   std::fclose(f);
   return 0;
 }

@@ -22,6 +22,8 @@ constexpr double kSecondsPerHour = 3600;
 // A gap longer than this many median sounding intervals breaks the lines and the columns.
 constexpr double kGapIntervals = 1.5;
 constexpr double kRangeCellKm = 5;
+// Spans longer than this many days draw daily medians over the single values.
+constexpr double kLongSpanDays = 7;
 
 struct SeriesStyle {
   Characteristic c;
@@ -76,19 +78,35 @@ double nice_ceiling(double v, double step) {
   return std::max(step, std::ceil(v / step) * step);
 }
 
-void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyle& style,
-                 double max_gap_s) {
+// Daily medians of one characteristic (time at noon of each UT day), for long spans.
+std::vector<SeriesPoint> daily_medians(const Span& span, std::size_t k) {
+  std::map<int64_t, std::vector<double>> days;
+  for (const SeriesPoint& pt : span.series)
+    if (!std::isnan(pt.value[k])) days[pt.time - ((pt.time % 86400) + 86400) % 86400].push_back(pt.value[k]);
+  std::vector<SeriesPoint> out;
+  for (auto& [day, values] : days) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    SeriesPoint p;
+    p.time = day + 43200;
+    p.value.fill(NAN);
+    p.confidence.fill(1);
+    p.value[k] = values[values.size() / 2];
+    out.push_back(p);
+  }
+  return out;
+}
+
+void draw_points(cairo_t* cr, const Span& span, const std::vector<SeriesPoint>& points,
+                 const Panel& p, const SeriesStyle& style, double max_gap_s, double marker,
+                 double alpha_all) {
   const std::size_t k = index_of(style.c);
-  cairo_save(cr);
-  cairo_rectangle(cr, p.x, p.y, p.w, p.h);
-  cairo_clip(cr);
   cairo_set_line_width(cr, kLinePt);
   if (style.dashed) {
     const double dash[] = {2.5, 1.5};
     cairo_set_dash(cr, dash, 2, 0);
   }
   const SeriesPoint* prev = nullptr;
-  for (const SeriesPoint& pt : span.series) {
+  for (const SeriesPoint& pt : points) {
     const double v = pt.value[k];
     if (std::isnan(v)) {
       prev = nullptr;
@@ -96,7 +114,7 @@ void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyl
     }
     if (prev != nullptr && double(pt.time - prev->time) <= max_gap_s) {
       const bool faint = prev->confidence[k] < kFaintBelow || pt.confidence[k] < kFaintBelow;
-      set_colour(cr, style.colour, faint ? kFaintAlpha : 1);
+      set_colour(cr, style.colour, (faint ? kFaintAlpha : 1) * alpha_all);
       cairo_move_to(cr, p.px(span_hours(span, prev->time)), p.py(prev->value[k]));
       cairo_line_to(cr, p.px(span_hours(span, pt.time)), p.py(v));
       cairo_stroke(cr);
@@ -104,16 +122,34 @@ void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyl
     prev = &pt;
   }
   cairo_set_dash(cr, nullptr, 0, 0);
-  for (const SeriesPoint& pt : span.series) {
+  for (const SeriesPoint& pt : points) {
     const double v = pt.value[k];
     if (std::isnan(v)) continue;
-    set_colour(cr, style.colour, pt.confidence[k] < kFaintBelow ? kFaintAlpha : 1);
+    set_colour(cr, style.colour, (pt.confidence[k] < kFaintBelow ? kFaintAlpha : 1) * alpha_all);
     const double x = p.px(span_hours(span, pt.time)), y = p.py(v);
     if (pt.manual[k])
-      cairo_rectangle(cr, x - 1.6 * kMarkerPt, y - 1.6 * kMarkerPt, 3.2 * kMarkerPt, 3.2 * kMarkerPt);
+      cairo_rectangle(cr, x - 1.6 * marker, y - 1.6 * marker, 3.2 * marker, 3.2 * marker);
     else
-      cairo_arc(cr, x, y, kMarkerPt, 0, 2 * M_PI);
+      cairo_arc(cr, x, y, marker, 0, 2 * M_PI);
     cairo_fill(cr);
+  }
+}
+
+// A series: every sounding's value as a marker joined by lines; over more than a week the
+// values as faint dots under their daily medians.
+void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyle& style,
+                 double max_gap_s) {
+  cairo_save(cr);
+  cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+  cairo_clip(cr);
+  if (double(span.end - span.start) <= kLongSpanDays * 86400) {
+    draw_points(cr, span, span.series, p, style, max_gap_s, kMarkerPt, 1);
+  } else {
+    SeriesStyle dots = style;
+    dots.dashed = false;
+    std::vector<SeriesPoint> no_lines = span.series;
+    draw_points(cr, span, no_lines, p, dots, 0, 0.35, 0.25);
+    draw_points(cr, span, daily_medians(span, index_of(style.c)), p, style, 1.5 * 86400, 0.9, 1);
   }
   cairo_restore(cr);
 }
@@ -357,6 +393,49 @@ bool draw_rti(const Span& span, const Band& band, Format format, const std::stri
   return canvas.finish(error);
 }
 
+std::vector<uint8_t> reduce_ionogram(const std::vector<uint8_t>& rgb) {
+  constexpr int kW = 640 / kReduction, kH = 480 / kReduction;
+  std::vector<uint8_t> out(std::size_t(kW) * kH * 3, 0);
+  for (int by = 0; by < kH; ++by)
+    for (int bx = 0; bx < kW; ++bx) {
+      uint32_t colours[kReduction * kReduction];
+      int counts[kReduction * kReduction] = {};
+      int n = 0;
+      for (int y = 0; y < kReduction; ++y)
+        for (int x = 0; x < kReduction; ++x) {
+          const uint8_t* p = &rgb[(std::size_t(by * kReduction + y) * 640 + std::size_t(bx * kReduction + x)) * 3];
+          const uint32_t c = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+          if (c == 0) continue;
+          int k = 0;
+          while (k < n && colours[k] != c) ++k;
+          if (k == n) colours[n++] = c;
+          ++counts[k];
+        }
+      int best = -1;
+      for (int k = 0; k < n; ++k)
+        if (best < 0 || counts[k] > counts[best]) best = k;
+      if (best < 0) continue;
+      uint8_t* d = &out[(std::size_t(by) * kW + std::size_t(bx)) * 3];
+      d[0] = uint8_t(colours[best] >> 16);
+      d[1] = uint8_t(colours[best] >> 8);
+      d[2] = uint8_t(colours[best]);
+    }
+  return out;
+}
+
+namespace {
+
+constexpr int kStackedColumns = 6;
+constexpr int kCellW = 640 / kReduction, kCellH = 480 / kReduction;
+constexpr int kStackedLeft = 24, kStackedTop = 60, kStackedGap = 8, kStackedLabel = 22;
+
+}  // namespace
+
+CellDots stacked_cell(std::size_t i) {
+  return {kStackedLeft + int(i % kStackedColumns) * (kCellW + kStackedGap),
+          kStackedTop + int(i / kStackedColumns) * (kCellH + kStackedLabel)};
+}
+
 bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& render, Format format,
                   const std::string& path, std::string& error) {
   const Layout layout;
@@ -371,35 +450,37 @@ bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& rende
     chosen.push_back(s);
     next_step = span.start + ((s->time - span.start) / every + 1) * every;
   }
-  constexpr int kColumns = 6;
-  constexpr double kCellW = 78, kCellH = kCellW * 480 / 640, kGap = 4, kLeft = 12, kTop = 28;
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    const double x = kLeft + double(i % kColumns) * (kCellW + kGap);
-    const double y = kTop + double(i / kColumns) * (kCellH + kGap + 9);
+  // Points per dot of the PNG: the cells land on whole dots there.
+  const double pt = kPointsPerInch / kPngDotsPerInch;
+  const std::size_t cells = std::size_t(kStackedColumns) * 4;
+  for (std::size_t i = 0; i < chosen.size() && i < cells; ++i) {
+    const CellDots at = stacked_cell(i);
+    const double x = at.x * pt, y = at.y * pt;
     const std::vector<uint8_t> rgb = render ? render(chosen[i]->path) : std::vector<uint8_t>{};
     if (rgb.size() == 640u * 480u * 3u) {
-      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 480);
+      const std::vector<uint8_t> small = reduce_ionogram(rgb);
+      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kCellW, kCellH);
       cairo_surface_flush(img);
       unsigned char* data = cairo_image_surface_get_data(img);
       const int stride = cairo_image_surface_get_stride(img);
-      for (int row = 0; row < 480; ++row)
-        for (int col = 0; col < 640; ++col) {
-          const uint8_t* src = &rgb[(std::size_t(row) * 640 + std::size_t(col)) * 3];
+      for (int row = 0; row < kCellH; ++row)
+        for (int col = 0; col < kCellW; ++col) {
+          const uint8_t* src = &small[(std::size_t(row) * kCellW + std::size_t(col)) * 3];
           auto* px = reinterpret_cast<uint32_t*>(data + row * stride) + col;
           *px = (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
         }
       cairo_surface_mark_dirty(img);
       cairo_save(cr);
       cairo_translate(cr, x, y);
-      cairo_scale(cr, kCellW / 640, kCellH / 480);
+      cairo_scale(cr, pt, pt);
       cairo_set_source_surface(cr, img, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
       cairo_restore(cr);
       cairo_surface_destroy(img);
     } else {
       cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-      cairo_rectangle(cr, x, y, kCellW, kCellH);
+      cairo_rectangle(cr, x, y, kCellW * pt, kCellH * pt);
       cairo_fill(cr);
     }
     char label[16];
@@ -408,7 +489,12 @@ bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& rende
     gmtime_r(&t, &tm);
     std::strftime(label, sizeof label, "%H:%M UT", &tm);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    draw_text(cr, x + kCellW / 2, y + kCellH + 7, label, 0.5, 6.5);
+    draw_text(cr, x + kCellW * pt / 2, y + kCellH * pt + 8, label, 0.5, 6.5);
+  }
+  if (chosen.size() > cells) {
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    draw_text(cr, layout.width_pt / 2, layout.height_pt - 8,
+              std::to_string(chosen.size() - cells) + " more steps not shown (--every)", 0.5, 7);
   }
   return canvas.finish(error);
 }

@@ -51,7 +51,18 @@ bool draw_rti(const Span& span, const Band& band, Format format, const std::stri
 // A picture of one sounding, 640 x 480 RGB rows (novareel's ionogram), or empty when it cannot
 // be drawn; given by the caller so this file needs no display code.
 using IonogramRenderer = std::function<std::vector<uint8_t>(const std::string& path)>;
-// One small ionogram per `every` seconds (the first sounding of each step), side by side.
+// A 640 x 480 RGB picture reduced 4 times each way: each 4 x 4 block becomes its most frequent
+// colour other than black (the screen's background), or black, so single echo dots stay.
+inline constexpr int kReduction = 4;
+std::vector<uint8_t> reduce_ionogram(const std::vector<uint8_t>& rgb);
+// Where the i-th small ionogram stands in the PNG, in dots: left, top (160 x 120 dots).
+struct CellDots {
+  int x, y;
+};
+CellDots stacked_cell(std::size_t i);
+
+// One small ionogram per `every` seconds (the first sounding of each step), side by side, each
+// the reduced picture at one point a dot of the PNG.
 bool draw_stacked(const Span& span, int64_t every, const IonogramRenderer& render, Format format,
                   const std::string& path, std::string& error);
 

@@ -1,20 +1,22 @@
-// snddump: the text report of a sounding file and its per-echo CSV.
+// snddump: the text report of a sounding and its per-echo CSV, read through the sounding reader.
 #include "dump.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <thread>
 #include <vector>
 
 #include "csv.h"
-#include "phase.h"
+#include "echo_physics.h"
 
 namespace snddump {
 namespace {
@@ -22,10 +24,11 @@ namespace {
 using snd::kPctSize;
 using snd::kSctSize;
 
-constexpr long kChainStart = static_cast<long>(kSctSize);
+constexpr uint64_t kChainStart = kSctSize;
 
 // The echo CSV's columns, units in their names.
 constexpr const char* kEchoColumns[] = {"file",
+                                        "time_utc",
                                         "pset",
                                         "freq_hz",
                                         "tik",
@@ -41,23 +44,28 @@ constexpr const char* kEchoColumns[] = {"file",
                                         "k_phase_rad",
                                         "east_km",
                                         "north_km",
-                                        "doppler_mps"};
+                                        "doppler_mps",
+                                        "quality"};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::optional<snd::Pct> pct_at(std::FILE* f, long pos) {
-  std::array<uint8_t, kPctSize> b;
-  if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(b.data(), 1, b.size(), f) != b.size())
-    return std::nullopt;
-  return snd::decode_pct(b);
+uint16_t le_word(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::optional<uint16_t> word_at(std::FILE* f, long pos) {
-  uint8_t b[2];
-  if (std::fseek(f, pos, SEEK_SET) != 0 || std::fread(b, 1, 2, f) != 2) return std::nullopt;
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+std::optional<snd::Pct> pct_at(snd::SoundingReader& r, uint64_t pos) {
+  const auto b = r.bytes_at(pos, kPctSize);
+  if (b.size() != kPctSize) return std::nullopt;
+  return snd::decode_pct(b.first<kPctSize>());
+}
+
+std::optional<uint16_t> word_at(snd::SoundingReader& r, uint64_t pos) {
+  const auto b = r.bytes_at(pos, 2);
+  if (b.size() != 2) return std::nullopt;
+  return le_word(b.data());
 }
 
 // Text from the file, with control and non-ASCII bytes shown as \xNN so that a damaged header
@@ -81,30 +89,67 @@ std::string file_name(const std::string& name, const char* ext) {
   return name.empty() ? std::string("(none)") : printable(name) + ext;
 }
 
-std::string utc(int32_t t) {
+// t in UTC by strftime's format, "?" when it has no calendar date.
+std::string utc_text(int32_t t, const char* format) {
   std::time_t tt = t;
   std::tm tm{};
   char buf[64];
-  if (!gmtime_r(&tt, &tm) || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm) == 0)
-    return "?";
+  if (!gmtime_r(&tt, &tm) || std::strftime(buf, sizeof buf, format, &tm) == 0) return "?";
   return buf;
 }
 
-// Collects the report's problem lines.
+std::string utc(int32_t t) {
+  return utc_text(t, "%Y-%m-%d %H:%M:%S UTC");
+}
+
+// Collects the report's problem lines, to be written after the chain. A damaged file can have a
+// problem for every pulse set: beyond kHeldBytes the lines wait in a temporary file instead.
 class Problems {
  public:
+  static constexpr std::size_t kHeldBytes = 1 << 16;
+
   void add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
     char buf[512];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    lines_.emplace_back(buf);
+    ++count_;
+    held_ += "  ";
+    held_ += buf;
+    held_ += '\n';
+    if (held_.size() > kHeldBytes) spill();
   }
-  const std::vector<std::string>& lines() const { return lines_; }
+  int count() const { return count_; }
+
+  // Writes every line in the order added.
+  void write_to(std::FILE* out) {
+    if (spool_) {
+      spill();
+      std::rewind(spool_.get());
+      char buf[1 << 14];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, spool_.get())) > 0) std::fwrite(buf, 1, n, out);
+    }
+    std::fputs(held_.c_str(), out);
+  }
 
  private:
-  std::vector<std::string> lines_;
+  // Moves the held lines to the spool (kept in memory when no temporary file can be made).
+  void spill() {
+    if (!spool_ && !no_spool_) {
+      spool_.reset(std::tmpfile());
+      no_spool_ = !spool_;
+    }
+    if (!spool_) return;
+    std::fwrite(held_.data(), 1, held_.size(), spool_.get());
+    held_.clear();
+  }
+
+  std::string held_;
+  File spool_;
+  bool no_spool_ = false;
+  int count_ = 0;
 };
 
 class Report {
@@ -259,44 +304,48 @@ void check_header(const snd::Sct& s, Problems& pr) {
 }
 
 // Lists the chain from the viewer's start and checks each record against its PCT.
-void write_chain(Report& r, std::FILE* f, long size, const snd::Sct& s, Problems& pr) {
-  const uint16_t w = snd::words_per_echo(s);
+void write_chain(Report& r, snd::SoundingReader& reader, Problems& pr) {
+  const snd::Sct& s = reader.sct();
+  const uint64_t size = reader.file_size();
+  const uint16_t w = reader.words_per_echo();
   r.heading("Chain");
   std::fprintf(r.out(), "  %5s %10s %6s %6s %11s %11s %6s\n", "pset", "offset", "length", "index",
                "freq_hz", "tik", "echoes");
-  long pos = kChainStart;
+  uint64_t pos = kChainStart;
   int i = 0;
   while (pos < size) {
-    if (size - pos < 2) {
-      pr.add("%ld stray byte at offset %ld after the last record", size - pos, pos);
+    const long long at = static_cast<long long>(pos);
+    const long long left = static_cast<long long>(size - pos);
+    if (left < 2) {
+      pr.add("%lld stray byte at offset %lld after the last record", left, at);
       break;
     }
-    const auto read = word_at(f, pos);
+    const auto read = word_at(reader, pos);
     if (!read) {
-      pr.add("the length word at offset %ld cannot be read", pos);
+      pr.add("the length word at offset %lld cannot be read", at);
       break;
     }
     const uint16_t word = *read;
     if (word == 0) {
-      if (size - pos > 2)
-        pr.add("a zero length word at offset %ld ends the chain; %ld bytes after it are not read",
-               pos, size - pos - 2);
+      if (left > 2)
+        pr.add("a zero length word at offset %lld ends the chain; %lld bytes after it are not read",
+               at, left - 2);
       else
-        pr.add("the chain ends with a zero length word at offset %ld", pos);
+        pr.add("the chain ends with a zero length word at offset %lld", at);
       break;
     }
     if (word >= 0x8000) {
-      pr.add("length word %u at offset %ld is 32768 or more and ends the chain (%ld bytes left)",
-             word, pos, size - pos);
+      pr.add("length word %u at offset %lld is 32768 or more and ends the chain (%lld bytes left)",
+             word, at, left);
       break;
     }
-    auto pct = pct_at(f, pos);
+    auto pct = pct_at(reader, pos);
     if (!pct) {
-      pr.add("pulse set %d at offset %ld: PCT cut short (%ld of %zu bytes)", i, pos, size - pos,
+      pr.add("pulse set %d at offset %lld: PCT cut short (%lld of %zu bytes)", i, at, left,
              kPctSize);
       break;
     }
-    std::fprintf(r.out(), "  %5d %10ld %6u %6u %11lld %11" PRId32 " %6u\n", i, pos, pct->length,
+    std::fprintf(r.out(), "  %5d %10lld %6u %6u %11lld %11" PRId32 " %6u\n", i, at, pct->length,
                  pct->index, static_cast<long long>(pct->base_freq) * 100, pct->tik, pct->n_echoes);
     const long long expect = static_cast<long long>(kPctSize) + 2LL * w * pct->n_echoes;
     if (pct->length != expect)
@@ -305,18 +354,21 @@ void write_chain(Report& r, std::FILE* f, long size, const snd::Sct& s, Problems
     if (pct->index != i) pr.add("pulse set %d: index %u", i, pct->index);
     if (pos + pct->length > size) {
       pr.add(
-          "pulse set %d at offset %ld: record of %u bytes runs %ld bytes past the end of the file",
-          i, pos, pct->length, pos + pct->length - size);
+          "pulse set %d at offset %lld: record of %u bytes runs %lld bytes past the end of the "
+          "file",
+          i, at, pct->length, static_cast<long long>(pos + pct->length - size));
       break;
     }
     pos += pct->length;
     ++i;
   }
 
-  const int32_t count = snd::count_chain(f, kChainStart);
-  const snd::ChainCount checked = snd::count_chain_checked(f, s.length, size);
+  const int32_t count = reader.chain_records();
+  const snd::ChainCount checked = reader.count_chain_checked(s.length);
   r.heading("Counts");
   r.field("Pulse sets (chain from offset 666)", "%" PRId32, count);
+  if (count != reader.pulse_set_count())
+    r.field("Pulse sets the viewer keeps (16-bit count)", "%u", reader.pulse_set_count());
   r.field("Checked count (chain from SCT length)", "%" PRId32, checked.count);
   if (s.pct_count != 0 && s.pct_count != count)
     pr.add("pct_count is %u but the chain holds %" PRId32 " pulse sets", s.pct_count, count);
@@ -328,23 +380,17 @@ void write_chain(Report& r, std::FILE* f, long size, const snd::Sct& s, Problems
            checked.count);
 }
 
-long file_size_of(std::FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  return std::ftell(f);
-}
-
 }  // namespace
 
-std::optional<std::string> not_a_sounding(std::FILE* f, long file_size) {
-  snd::Sct s;
-  if (file_size < static_cast<long>(kSctSize) || !snd::read_sct(f, s))
+std::optional<std::string> not_a_sounding(snd::SoundingReader& reader, snd::OpenStatus opened) {
+  if (opened != snd::OpenStatus::Ok)
     return "not a sounding file (shorter than the 666-byte header)";
+  const snd::Sct& s = reader.sct();
   if (s.length == kSctSize) return std::nullopt;
-  auto pct = pct_at(f, kChainStart);
-  if (pct) {
+  if (auto pct = pct_at(reader, kChainStart)) {
     const long long expect =
-        static_cast<long long>(kPctSize) + 2LL * snd::words_per_echo(s) * pct->n_echoes;
-    if (pct->index == 0 && pct->length == expect && kChainStart + pct->length <= file_size)
+        static_cast<long long>(kPctSize) + 2LL * reader.words_per_echo() * pct->n_echoes;
+    if (pct->index == 0 && pct->length == expect && kChainStart + pct->length <= reader.file_size())
       return std::nullopt;
   }
   char buf[128];
@@ -354,57 +400,106 @@ std::optional<std::string> not_a_sounding(std::FILE* f, long file_size) {
   return std::string(buf);
 }
 
-int write_report(std::FILE* f, long file_size, std::FILE* out) {
-  snd::Sct s;
-  Problems pr;
-  Report r(out);
-  if (!snd::read_sct(f, s)) {
+int write_report(snd::SoundingReader& reader, std::FILE* out) {
+  if (!reader.is_open()) {
     std::fprintf(out, "\nProblems\n  the 666-byte header cannot be read\n");
     return 1;
   }
-  write_header(r, s);
-  check_header(s, pr);
-  write_chain(r, f, file_size, s, pr);
+  Problems pr;
+  Report r(out);
+  write_header(r, reader.sct());
+  check_header(reader.sct(), pr);
+  write_chain(r, reader, pr);
   r.heading("Problems");
-  for (const auto& l : pr.lines()) std::fprintf(out, "  %s\n", l.c_str());
-  if (pr.lines().empty()) std::fprintf(out, "  none found\n");
-  return static_cast<int>(pr.lines().size());
+  pr.write_to(out);
+  if (pr.count() == 0) std::fprintf(out, "  none found\n");
+  return pr.count();
+}
+
+const char* position_quality(double east_km, double north_km, double range_km) {
+  const double horizontal = std::hypot(east_km, north_km);
+  if (!std::isfinite(horizontal) || horizontal > range_km) return "impossible";
+  static const double kSinMaxZenith = std::sin(kMaxZenithDeg * std::numbers::pi / 180.0);
+  if (horizontal > range_km * kSinMaxZenith) return "off_vertical";
+  return "ok";
 }
 
 namespace {
 
-// The CSV rows of consecutive pulse sets, the first of them being pulse set first_index.
-void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, uint16_t tx_rate,
-               const std::string& file, CsvRows& csv) {
+// The physics' range of a range bin (what the viewer places echoes with), and the range as
+// printed: range_bin x 15 / 100, so 3114 prints as 467.1.
+double physics_range_km(uint16_t bin) {
+  return bin * snd::kKmPerBin;
+}
+double printed_range_km(uint16_t bin) {
+  return bin * 15 / 100.0;
+}
+
+// A batch of pulse sets copied out of the reader: their PCTs and all their echo words in one
+// buffer. Its vectors are kept from batch to batch, so reading allocates nothing once they have
+// grown.
+struct BatchSet {
+  snd::Pct pct;
+  int32_t index;
+  std::size_t first_word;
+  uint16_t echoes;
+};
+struct Batch {
+  std::vector<BatchSet> sets;
+  std::vector<int16_t> words;
+  std::size_t echoes = 0;
+  void clear() {
+    sets.clear();
+    words.clear();
+    echoes = 0;
+  }
+};
+
+// What the rows of one file share.
+struct RowContext {
+  snd::PhaseCodes codes;
+  uint16_t tx_rate;
+  uint16_t words_per_echo;
+  std::string file;      // as a CSV field
+  std::string time_utc;  // the sounding's first pulse, ISO 8601
+};
+
+// The CSV rows of the pulse sets sets[from, to) of a batch.
+void echo_rows(const Batch& batch, std::size_t from, std::size_t to, const RowContext& ctx,
+               CsvRows& csv) {
   RealText east_baseline, north_baseline;
   CsvRows prefix;  // the fields a pulse set's rows begin with
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    const snd::PulseSet& ps = sets[k];
+  const uint16_t w = ctx.words_per_echo;
+  for (std::size_t k = from; k < to; ++k) {
+    const BatchSet& ps = batch.sets[k];
     prefix.clear();
-    prefix.text(file);
-    prefix.integer(first_index + static_cast<int64_t>(k));
+    prefix.text(ctx.file);
+    prefix.text(ctx.time_utc);
+    prefix.integer(ps.index);
     prefix.integer(int64_t{ps.pct.base_freq} * 100);
     prefix.integer(ps.pct.tik);
     prefix.integer(ps.pct.mean_noise);
     const double freq = static_cast<double>(ps.pct.base_freq) * 100.0;
-    for (std::size_t e = 0; e < ps.echo_count(); ++e) {
-      const auto echo = ps.echo(e);
+    for (std::size_t e = 0; e < ps.echoes; ++e) {
+      const std::span<const int16_t> echo(batch.words.data() + ps.first_word + e * w, w);
       const uint16_t bin = snd::range_bin(echo);
-      const double range_km = bin * 0.15;
-      const nr::EchoPhysics ph = nr::echo_physics(tx_rate, range_km, freq, echo);
+      const double range_km = physics_range_km(bin);
+      const snd::EchoQuantities q =
+          snd::echo_quantities(ctx.codes, ctx.tx_rate, range_km, freq, echo);
       csv.text(prefix.view());
       csv.integer(bin);
-      csv.real(range_km);
-      csv.real(ph.colour_phase);
-      csv.integer(ph.colour);
-      csv.real(ph.east.phase);
-      csv.real(ph.east.baseline, east_baseline);
-      csv.real(ph.north.phase);
-      csv.real(ph.north.baseline, north_baseline);
-      csv.real(ph.k_phase);
-      csv.real(ph.position.east_km);
-      csv.real(ph.position.north_km);
-      csv.integer(ph.doppler);
+      csv.real(printed_range_km(bin));
+      csv.real(q.colour_phase);
+      csv.integer(q.colour);
+      csv.real(q.east.phase);
+      csv.real(q.east.baseline, east_baseline);
+      csv.real(q.north.phase);
+      csv.real(q.north.baseline, north_baseline);
+      csv.real(q.k_phase);
+      csv.real(q.position.east_km);
+      csv.real(q.position.north_km);
+      csv.integer(q.doppler);
+      csv.text(position_quality(q.position.east_km, q.position.north_km, range_km));
       csv.end_row();
     }
   }
@@ -414,101 +509,104 @@ void echo_rows(std::span<const snd::PulseSet> sets, int32_t first_index, uint16_
 // the next one is read, each thread taking a consecutive share into a buffer of its own; the
 // shares are then written in order, so the output is what one thread would write.
 constexpr std::size_t kBatchSets = 1024;
-constexpr std::size_t kEchoesPerThread = 2048;  // a smaller batch is formatted at once
+constexpr std::size_t kBatchWords = std::size_t{1} << 20;  // 2 MB of echo words at most
+constexpr std::size_t kEchoesPerThread = 2048;             // a smaller batch is formatted at once
 constexpr unsigned kMaxThreads = 6;
 
 unsigned format_threads() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
 }
 
-// Starts formatting the rows of sets into parts; they are complete when the threads returned
+// Starts formatting the rows of a batch into parts; they are complete when the threads returned
 // have ended (none are returned for a small batch, which is formatted before the return).
-std::vector<std::jthread> start_batch(std::span<const snd::PulseSet> sets, int32_t first_index,
-                                      uint16_t tx_rate, const std::string& file,
+std::vector<std::jthread> start_batch(const Batch& batch, const RowContext& ctx,
                                       std::vector<CsvRows>& parts) {
-  std::size_t echoes = 0;
-  for (const auto& ps : sets) echoes += ps.echo_count();
-  const std::size_t shares = std::min({echoes / kEchoesPerThread, sets.size(), parts.size()});
+  const std::size_t n = batch.sets.size();
+  const std::size_t shares = std::min({batch.echoes / kEchoesPerThread, n, parts.size()});
   std::vector<std::jthread> threads;
   if (shares <= 1) {
-    echo_rows(sets, first_index, tx_rate, file, parts[0]);
+    echo_rows(batch, 0, n, ctx, parts[0]);
     return threads;
   }
   std::size_t from = 0;
   for (std::size_t t = 0; t < shares; ++t) {
-    const std::size_t to = sets.size() * (t + 1) / shares;
-    const auto share = sets.subspan(from, to - from);
-    const int32_t index = first_index + static_cast<int32_t>(from);
+    const std::size_t to = n * (t + 1) / shares;
     threads.emplace_back(
-        [=, &file, &part = parts[t]] { echo_rows(share, index, tx_rate, file, part); });
+        [=, &batch, &ctx, &part = parts[t]] { echo_rows(batch, from, to, ctx, part); });
     from = to;
   }
   return threads;
 }
 
+// Why reading stopped at a pulse set, as told on standard error.
+std::string stop_reason(const snd::PulseSetView& v) {
+  const std::string at = " of pulse set " + std::to_string(v.index);
+  switch (v.status) {
+    case snd::PulseSetStatus::PctUnreadable:
+      return "PCT" + at + " cannot be read; input ends";
+    case snd::PulseSetStatus::EchoDataUnreadable:
+      return "echo data" + at + " cannot be read; input ends";
+    case snd::PulseSetStatus::TooManyEchoes:
+      return "echoes" + at + " exceed the viewer's 65,535-byte echo block; input ends";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
-int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string& name) {
-  snd::Sct s;
-  if (!snd::read_sct(f, s)) {
-    std::fprintf(err, "snddump: %s: the 666-byte header cannot be read\n", name.c_str());
-    return 1;
-  }
-  int problems = 0;
-  if (s.length != kSctSize) {
-    std::fprintf(err, "snddump: %s: SCT length word is %u, expected 666\n", name.c_str(), s.length);
-    ++problems;
-  }
-  const uint16_t w = snd::words_per_echo(s);
-  const uint16_t tx_rate = s.scenarios[1].tx_rate;
-  nr::phase_setup(s);
-  const int32_t count = snd::count_chain(f, kChainStart);
-  std::fseek(f, kChainStart, SEEK_SET);
-  {
+int write_echoes(snd::SoundingReader& reader, std::FILE* out, std::FILE* err,
+                 const std::string& name, bool header) {
+  if (header) {
     CsvRows head;
     for (const char* column : kEchoColumns) head.text(column);
     head.end_row();
     head.write_to(out);
   }
-  // W wrapped to 0 in 16 bits: the pulse sets' records hold no echo (none are counted), so the
-  // rows stay empty; say why.
-  if (w == 0) {
+  if (!reader.is_open()) {
+    std::fprintf(err, "snddump: %s: the 666-byte header cannot be read\n", name.c_str());
+    return 1;
+  }
+  const snd::Sct& s = reader.sct();
+  int problems = 0;
+  if (s.length != kSctSize) {
+    std::fprintf(err, "snddump: %s: SCT length word is %u, expected 666\n", name.c_str(), s.length);
+    ++problems;
+  }
+  // W wrapped to 0 in 16 bits: the pulse sets' records hold no echo, so the rows stay empty;
+  // say why.
+  if (reader.words_per_echo() == 0) {
     std::fprintf(err, "snddump: %s: words per echo (W) is 0: echo records hold nothing, no rows\n",
                  name.c_str());
     ++problems;
   }
-  const std::string file = csv_field(printable(name));
-  const std::size_t batch_sets = std::min<std::size_t>(kBatchSets, std::max(count, 0));
-  std::vector<snd::PulseSet> batches[2] = {std::vector<snd::PulseSet>(batch_sets),
-                                           std::vector<snd::PulseSet>(batch_sets)};
+  const RowContext ctx{snd::phase_codes(s), s.scenarios[1].tx_rate, reader.words_per_echo(),
+                       csv_field(name), utc_text(s.first_pulse, "%Y-%m-%dT%H:%M:%SZ")};
+  reader.rewind();
+  Batch batches[2];
   std::vector<CsvRows> parts(format_threads());
   std::string stopped;  // why reading stopped, told after the rows before it
-  // Reads up to a batch of pulse sets from pulse set first on; returns how many were read.
-  auto read_batch = [&](std::vector<snd::PulseSet>& batch, int32_t first) {
-    std::size_t n = 0;
-    for (; stopped.empty() && n < batch.size() && first + static_cast<int32_t>(n) < count; ++n) {
-      const snd::ReadStatus st = snd::read_pulse_set(f, w, batch[n]);
-      if (st == snd::ReadStatus::Ok) continue;
-      stopped = "snddump: " + name + ": " + (st == snd::ReadStatus::NoPct ? "PCT" : "echo data") +
-                " of pulse set " + std::to_string(first + static_cast<int32_t>(n)) +
-                " cannot be read; input ends\n";
-      break;
+  auto read_batch = [&](Batch& batch) {
+    batch.clear();
+    while (stopped.empty() && batch.sets.size() < kBatchSets && batch.words.size() < kBatchWords) {
+      const snd::PulseSetView v = reader.next();
+      if (v.status == snd::PulseSetStatus::EndOfChain) break;
+      if (!v.ok()) {
+        stopped = "snddump: " + name + ": " + stop_reason(v) + "\n";
+        break;
+      }
+      batch.sets.push_back({v.pct, v.index, batch.words.size(), v.echo_count});
+      batch.words.insert(batch.words.end(), v.echoes.begin(), v.echoes.end());
+      batch.echoes += v.echo_count;
     }
-    return n;
   };
-  int32_t first = 0;
-  std::size_t n = read_batch(batches[0], first);
-  for (int cur = 0; n > 0; cur = 1 - cur) {
-    const int32_t next = first + static_cast<int32_t>(n);
-    std::size_t next_n = 0;
+  read_batch(batches[0]);
+  for (int cur = 0; !batches[cur].sets.empty(); cur = 1 - cur) {
     {
-      const auto running = start_batch(std::span<const snd::PulseSet>(batches[cur].data(), n),
-                                       first, tx_rate, file, parts);
-      next_n = read_batch(batches[1 - cur], next);
+      const auto running = start_batch(batches[cur], ctx, parts);
+      read_batch(batches[1 - cur]);
     }
     for (auto& part : parts) part.write_to(out);
-    first = next;
-    n = next_n;
   }
   if (!stopped.empty()) {
     std::fputs(stopped.c_str(), err);
@@ -520,94 +618,167 @@ int write_echoes(std::FILE* f, std::FILE* out, std::FILE* err, const std::string
 namespace {
 
 const char* const kHelp =
-    "Usage: snddump [--echoes] FILE\n"
-    "Prints a sounding file in plain text: the header (SCT) fields with their labels, the\n"
+    "Usage: snddump [--echoes] FILE...\n"
+    "Prints sounding files in plain text: the header (SCT) fields with their labels, the\n"
     "derived sizes, the pulse-set chain (offset, length, index, frequency, tik and echoes of\n"
-    "each pulse set) and every problem found.\n"
+    "each pulse set) and every problem found, one report after another. A FILE of - is\n"
+    "standard input, read into memory up to 256 MiB (268435456 bytes); a pipe or other\n"
+    "file that is not a regular file is read the same way.\n"
     "\n"
-    "  --echoes   print one CSV row per echo instead, after a header row naming the\n"
+    "  --echoes   print one CSV row per echo instead, after one header row naming the\n"
     "             columns: file (the name given, so that several files' rows can be\n"
-    "             joined; in double quotes when it holds a comma, a quote or a line\n"
-    "             break), pset, freq_hz (base_freq x 100), tik, mean_noise, range_bin,\n"
-    "             range_km (range bin x 0.15), colour_phase_rad, echo_colour,\n"
-    "             east_phase_rad, east_baseline_m, north_phase_rad, north_baseline_m,\n"
-    "             k_phase_rad, east_km, north_km (arrival position), doppler_mps.\n"
+    "             joined; in double quotes, quotes doubled, when it holds a comma, a\n"
+    "             quote or a line break), time_utc (the sounding's first pulse, ISO 8601,\n"
+    "             so that rows sort by time), pset, freq_hz (base_freq x 100), tik,\n"
+    "             mean_noise, range_bin, range_km (range_bin x 15 / 100), colour_phase_rad,\n"
+    "             echo_colour, east_phase_rad, east_baseline_m, north_phase_rad,\n"
+    "             north_baseline_m, k_phase_rad, east_km, north_km (arrival position),\n"
+    "             doppler_mps, quality (impossible: the arrival position lies farther from\n"
+    "             the site than the range, a direction cosine over 1; off_vertical: more\n"
+    "             than 45 degrees from the vertical; ok otherwise).\n"
     "             Phases are in radians, baselines in metres, velocities in m/s; floats\n"
     "             are written in the shortest form that reads back to the same double.\n"
     "             Pulse sets are read as the viewer reads them: the chain is counted from\n"
-    "             offset 666, then that many pulse sets are read in order; reading stops\n"
-    "             where a PCT or its echoes cannot be read (reported on standard error).\n"
+    "             offset 666 in 16 bits (a chain of 65,536 records or more keeps the\n"
+    "             count's remainder), then that many pulse sets are read in order; reading\n"
+    "             stops where a PCT or its echoes cannot be read or a pulse set's echoes\n"
+    "             exceed 65,535 bytes (reported on standard error).\n"
+    "  --         every argument after it is a file\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
     "A file is taken as a sounding when it holds at least the 666-byte header and either\n"
     "the header's length word is 666 or a plausible first pulse set follows the header\n"
     "(index 0, length 22 + echoes x 2W, inside the file). Otherwise snddump prints one\n"
-    "line and exits with status 2. Exit status: 0 done (problems found in a sounding are\n"
-    "reported, not failures), 1 the file cannot be opened or the output cannot be\n"
-    "written, 2 usage error or not a sounding.\n";
+    "line for it and goes on with the next file.\n"
+    "Exit status: 0 done (problems found in a sounding are reported, not failures), 1 a\n"
+    "file cannot be opened or read or the output cannot be written, 2 usage error or not a\n"
+    "sounding; with several files, the largest of theirs.\n";
 
-}  // namespace
+// Reads a stream whole into memory, up to kStdinLimit bytes. False when it holds more or a
+// read fails (errno_value tells which: EFBIG for too much).
+bool read_stream(std::FILE* in, std::vector<uint8_t>& bytes, int& errno_value) {
+  bytes.clear();
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  for (;;) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + kChunk);
+    const std::size_t got = std::fread(bytes.data() + at, 1, kChunk, in);
+    bytes.resize(at + got);
+    if (bytes.size() > kStdinLimit) {
+      errno_value = EFBIG;
+      return false;
+    }
+    if (got < kChunk) break;
+  }
+  if (std::ferror(in)) {
+    errno_value = errno ? errno : EIO;
+    return false;
+  }
+  return true;
+}
 
-int run(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
-  bool echoes = false;
-  std::optional<std::string> path;
-  for (const auto& a : args) {
-    if (a == "--help") {
-      std::fputs(kHelp, out);
-      return 0;
-    }
-    if (a == "--version") {
-      std::fprintf(out, "%s\n", kVersion);
-      return 0;
-    }
-    if (a == "--echoes") {
-      echoes = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(err, "snddump: unknown option %s (try --help)\n", a.c_str());
-      return 2;
-    } else if (path) {
-      std::fprintf(err, "snddump: one file at a time (try --help)\n");
-      return 2;
-    } else {
-      path = a;
-    }
-  }
-  if (!path) {
-    std::fprintf(err, "snddump: no file given (try --help)\n");
-    return 2;
-  }
+// One file of a run: opened, recognised and dumped. Returns its exit status.
+int dump_one(const std::string& path, bool echoes, bool first, std::FILE* in, std::FILE* out,
+             std::FILE* err, snd::SoundingReader& reader, std::vector<uint8_t>& memory) {
+  const bool from_stdin = path == "-";
   std::error_code ec;
-  if (std::filesystem::is_directory(*path, ec)) {
-    std::fprintf(err, "snddump: %s: is a directory\n", path->c_str());
+  if (!from_stdin && std::filesystem::is_directory(path, ec)) {
+    std::fprintf(err, "snddump: %s: is a directory\n", path.c_str());
     return 1;
   }
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path->c_str(), "rb"));
-  if (!f) {
-    std::fprintf(err, "snddump: %s: cannot open: %s\n", path->c_str(), std::strerror(errno));
+  snd::OpenStatus opened = snd::OpenStatus::NotRegularFile;
+  if (!from_stdin) opened = reader.open(path, snd::SctCheck::None);
+  if (opened == snd::OpenStatus::CannotOpen) {
+    std::fprintf(err, "snddump: %s: cannot open: %s\n", path.c_str(),
+                 reader.open_error_text().c_str());
     return 1;
   }
-  const long size = file_size_of(f.get());
-  if (size < 0) {
-    std::fprintf(err, "snddump: %s: cannot find the file's size\n", path->c_str());
-    return 1;
+  if (opened == snd::OpenStatus::NotRegularFile) {  // standard input, a pipe, a device
+    File opened_stream;
+    std::FILE* stream = in;
+    if (!from_stdin) {
+      opened_stream.reset(std::fopen(path.c_str(), "rb"));
+      if (!opened_stream) {
+        std::fprintf(err, "snddump: %s: cannot open: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+      }
+      stream = opened_stream.get();
+    }
+    int why = 0;
+    if (!read_stream(stream, memory, why)) {
+      if (why == EFBIG)
+        std::fprintf(err, "snddump: %s: more than the %zu bytes read from a stream\n", path.c_str(),
+                     kStdinLimit);
+      else
+        std::fprintf(err, "snddump: %s: cannot read: %s\n", path.c_str(), std::strerror(why));
+      return 1;
+    }
+    opened = reader.open(std::span<const uint8_t>(memory), snd::SctCheck::None);
   }
-  if (auto why = not_a_sounding(f.get(), size)) {
-    std::fprintf(err, "snddump: %s: %s\n", path->c_str(), why->c_str());
+  if (auto why = not_a_sounding(reader, opened)) {
+    std::fprintf(err, "snddump: %s: %s\n", path.c_str(), why->c_str());
     return 2;
   }
   if (echoes) {
-    write_echoes(f.get(), out, err, *path);
+    write_echoes(reader, out, err, path, false);
   } else {
-    std::fprintf(out, "File %s  (%ld bytes)\n", printable(*path).c_str(), size);
-    write_report(f.get(), size, out);
-  }
-  // A full disk or a closed pipe must not pass for a complete dump.
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fprintf(err, "snddump: cannot write the output\n");
-    return 1;
+    if (!first) std::fputc('\n', out);
+    std::fprintf(out, "File %s  (%llu bytes)\n", printable(path).c_str(),
+                 static_cast<unsigned long long>(reader.file_size()));
+    write_report(reader, out);
   }
   return 0;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  bool echoes = false;
+  bool options_done = false;
+  std::vector<std::string> paths;
+  for (const auto& a : args) {
+    if (options_done || a == "-" || a.empty() || a[0] != '-') {
+      paths.push_back(a);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "--help") {
+      std::fputs(kHelp, out);
+      return 0;
+    } else if (a == "--version") {
+      std::fprintf(out, "%s\n", kVersion);
+      return 0;
+    } else if (a == "--echoes") {
+      echoes = true;
+    } else {
+      std::fprintf(err, "snddump: unknown option %s (try --help)\n", a.c_str());
+      return 2;
+    }
+  }
+  if (paths.empty()) {
+    std::fprintf(err, "snddump: no file given (try --help)\n");
+    return 2;
+  }
+  if (echoes) {
+    CsvRows head;
+    for (const char* column : kEchoColumns) head.text(column);
+    head.end_row();
+    head.write_to(out);
+  }
+  snd::SoundingReader reader;
+  std::vector<uint8_t> memory;  // a stream's bytes
+  int status = 0;
+  bool first = true;
+  for (const auto& path : paths) {
+    status = std::max(status, dump_one(path, echoes, first, in, out, err, reader, memory));
+    first = false;
+    // A full disk or a closed pipe must not pass for a complete dump.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+      std::fprintf(err, "snddump: cannot write the output\n");
+      return 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace snddump

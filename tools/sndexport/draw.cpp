@@ -23,6 +23,12 @@
 
 namespace sndexport {
 
+// Set up before the workers are forked; each worker draws on its own copy of the process.
+nr::ViewerContext& viewer() {
+  static nr::ViewerContext ctx;
+  return ctx;
+}
+
 namespace {
 
 // Messages in the error and warning colours are worth a line in the report.
@@ -56,7 +62,7 @@ void report(int fd, char kind, const std::string& text = "") {
 // The text the fatal report left in the main window, its lines joined.
 std::string main_window_text() {
   const platform::Screen& s = platform::screen();
-  const snd::winspec& w = nr::screen_info().windows[nr::kMainWindow];
+  const snd::winspec& w = viewer().screen.windows[nr::kMainWindow];
   std::string out;
   for (int row = w.top - 1; row < w.bottom && row < s.text_rows; ++row) {
     std::string line;
@@ -82,12 +88,13 @@ bool picture(const std::string& path, int fd) {
 bool set_up_viewer(bool mouse, std::string& error) {
   if (!platform::install_headless("", mouse, error)) return false;
   gfx::setvideomode(gfx::kTextC80);
-  nr::ScreenInfo& s = nr::screen_info();
+  nr::ViewerContext& ctx = viewer();
+  nr::ScreenInfo& s = ctx.screen;
   s.mouse_present = snd::init_mouse() != 0;
   const gfx::VideoConfig text = gfx::getvideoconfig();
   s.text_mode = text.mode;
   s.text_mode_rows = text.numtextrows;
-  const auto failure = nr::set_up_screen([] {
+  const auto failure = nr::set_up_screen(ctx, [] {
     const char* env = std::getenv("FONTS");
     return env != nullptr ? std::string(env) : fonts::default_font_directory();
   });
@@ -100,7 +107,7 @@ bool set_up_viewer(bool mouse, std::string& error) {
     return false;
   }
   // The frame as the viewer builds it before a file is drawn; every worker starts from it.
-  nr::redraw_frame();
+  nr::redraw_frame(ctx);
   return true;
 }
 
@@ -114,34 +121,37 @@ void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
   });
   std::vector<std::string> warnings;
   std::string last;
-  nr::set_message_observer([&](const char* text, int16_t colour) {
+  nr::ViewerContext& ctx = viewer();
+  ctx.message_observer = [&](const char* text, int16_t colour) {
     last = text != nullptr ? text : "";
     if (is_warning(colour)) warnings.push_back(last);
-  });
+  };
 
-  nr::CurrentFile& cf = nr::current_file();
+  nr::CurrentFile& cf = ctx.current_file;
   cf.data_dir = job.dir;
   cf.current_name = job.name;
-  nr::file_list() = {job.name};
+  ctx.file_list = {job.name};
   cf.current_index = 1;
   cf.loaded_index = 0;
 
-  if (nr::open_sounding() == nullptr) {
+  if (nr::open_sounding(ctx) == nullptr) {
     report(fd, 'P', last);
     reported = true;
     std::_Exit(0);
   }
 
-  nr::DisplayState& state = nr::display_state();
+  nr::DisplayState& state = ctx.display;
   bool written = true;
   // The map links to the ranges and frequencies of the ionogram drawn before it, as in the
   // viewer, where a file is always shown as an ionogram first.
-  state.display_mode = 1;
-  nr::draw_current();
+  state.display_mode = nr::kIonogramDisplay;
+  nr::draw_current(ctx);
+  if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
   if (!pictures.ionogram.empty()) written = picture(pictures.ionogram, fd) && written;
   if (!pictures.map.empty()) {
-    state.display_mode = 0;
-    nr::draw_current();
+    state.display_mode = nr::kMapDisplay;
+    nr::draw_current(ctx);
+    if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
     written = picture(pictures.map, fd) && written;
   }
   for (const std::string& w : warnings) report(fd, 'W', w);

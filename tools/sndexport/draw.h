@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include "display.h"
+
 namespace sndexport {
+
+// The viewer context set_up_viewer sets up, which every worker draws with.
+nr::ViewerContext& viewer();
 
 // The viewer's screen in this process (headless, with or without the mouse's legend column)
 // and its frame, set up once before the workers are forked; false with error set when it

@@ -19,7 +19,8 @@ struct MouseState {
   int16_t pointer_y = 0;
   uint16_t buttons = 0;
 };
-extern MouseState mouse;
+// The mouse state of the calling thread's screen (each thread draws on a screen of its own).
+extern thread_local MouseState mouse;
 
 uint16_t init_mouse();
 int poll_mouse();

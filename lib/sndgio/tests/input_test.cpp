@@ -27,7 +27,8 @@ class Batches final : public platform::Presenter {
   bool can_warp_pointer() const override { return warps_; }
   void present(const platform::Screen&) override {}
   uint32_t now_ms() override { return clock_; }
-  void wait_events(int timeout_ms, bool, std::vector<platform::InputEvent>& out) override {
+  void wait_events(const platform::Wait& wait, std::vector<platform::InputEvent>& out) override {
+    const int timeout_ms = wait.timeout_ms;
     clock_ += uint32_t(timeout_ms > 0 ? timeout_ms : 1);
     if (batches_.empty()) return;
     out.insert(out.end(), batches_.front().begin(), batches_.front().end());

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "echo_physics.h"
-#include "phase.h"
 #include "screen_test.h"
 
 namespace nr {
@@ -37,12 +36,11 @@ class EchoPlot : public testing::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    set_phase_codes(0x4745, 0);  // a site with the general formulas
-    EchoPlotState& s = echo_plot_state();
-    s = EchoPlotState{};
-    s.max_points = 1000;
-    s.words_per_echo = kWords;
+    echo_ = {{0x4745, 0}, kWords, 1000};  // a site with the general formulas
+    echo_plot_state() = EchoPlotState{};
   }
+  // The echo context the routines are handed.
+  EchoContext echo_;
   // A linear graph placed on the screen with its clip region on the plot, as the display has it.
   graphdesc graph(double xmin, double xmax, double ymin, double ymax) {
     graphdesc g;
@@ -78,7 +76,7 @@ TEST_F(EchoPlot, DotsAtTheirFrequencyAndRangeColouredByPhase) {
   // Receiver 1 a quarter turn ahead of, behind, level with receiver 0.
   const auto b = block({echo(2000, {100, 0, 0, 100}), echo(1000, {100, 0, 0, -100}),
                         echo(3001, {100, 0, 100, 0}), echo(10, {0, 0, 0, 0})});
-  plot_echo_dots(52000, b, 4, &g);
+  plot_echo_dots(echo_, 52000, b, 4, &g);
   const double mhz = 52000 * 0.0001;
   struct Want {
     int bin, colour;
@@ -92,8 +90,8 @@ TEST_F(EchoPlot, DotsAtTheirFrequencyAndRangeColouredByPhase) {
 
 TEST_F(EchoPlot, DotsAtATrSiteColouredFromTheWholeRecord) {
   // Four pulses of two receivers: samples 0 to 7, all of which the "TR" colour phase reads.
-  echo_plot_state().words_per_echo = 17;
-  set_phase_codes(kSiteTR, kMuxTR2);
+  echo_.words_per_echo = 17;
+  echo_.codes = {snd::kSiteTR, snd::kMuxTR2};
   const graphdesc g = graph(1, 11, 0, 600);
   std::vector<int16_t> rec;
   // A record whose colour differs from that of samples 0 and 1 alone.
@@ -102,12 +100,12 @@ TEST_F(EchoPlot, DotsAtATrSiteColouredFromTheWholeRecord) {
     r[0] = 2000;
     for (int i = 1; i < 17; ++i) r[i] = int16_t((seed * 37 + i * 101) % 401 - 200);
     const std::vector<int16_t> pair(r.begin(), r.begin() + 5);
-    if (echo_colour(r) != echo_colour(pair)) rec = r;
+    if (snd::echo_colour(echo_.codes, r) != snd::echo_colour(echo_.codes, pair)) rec = r;
   }
   ASSERT_FALSE(rec.empty());
-  plot_echo_dots(52000, rec, 1, &g);
+  plot_echo_dots(echo_, 52000, rec, 1, &g);
   const auto [x, y] = at(5.2, 2000 * snd::kKmPerBin, 1, 11, 0, 600);
-  EXPECT_EQ(pixel(x, y), echo_colour(rec));
+  EXPECT_EQ(pixel(x, y), snd::echo_colour(echo_.codes, rec));
 }
 
 TEST_F(EchoPlot, AtMostMaxPointsEchoesPerCall) {
@@ -115,15 +113,15 @@ TEST_F(EchoPlot, AtMostMaxPointsEchoesPerCall) {
   std::vector<std::vector<int16_t>> echoes(1000, echo(0, {100, 0, 0, 100}));
   echoes.resize(1500, echo(2000, {100, 0, 0, 100}));
   const auto b = block(echoes);
-  plot_echo_dots(52000, b, 1500, &g);
+  plot_echo_dots(echo_, 52000, b, 1500, &g);
   const auto [x, y0] = at(5.2, 0, 1, 11, 0, 600);
   const auto [x2, y300] = at(5.2, 300, 1, 11, 0, 600);
   EXPECT_EQ(pixel(x, y0), 12);
   EXPECT_EQ(pixel(x2, y300), 0);
   // A count beyond the records held reads only the records there are.
-  plot_echo_dots(52000, std::span(b).first(kWords * 3), 1500, &g);
-  echo_plot_state().max_points = 0;
-  plot_echo_dots(52000, b, 1500, &g);
+  plot_echo_dots(echo_, 52000, std::span(b).first(kWords * 3), 1500, &g);
+  echo_.max_points = 0;
+  plot_echo_dots(echo_, 52000, b, 1500, &g);
   EXPECT_EQ(pixel(x2, y300), 0);
 }
 
@@ -133,7 +131,7 @@ TEST_F(EchoPlot, SteppedDotsShiftedByTheirTik) {
   const auto b = block({echo(1000, {100, 0, 1, 100}), echo(1500, {0, 50, 100, 0}),
                         echo(2000, {100, 0, -30000, -1})});
   const int16_t tik = 3;
-  plot_echo_dots_stepped(52000, b, 20000, tik, 3, &g);
+  plot_echo_dots_stepped(echo_, 52000, b, 20000, tik, 3, &g);
   const double offset = (3000000 / 20000) * tik;  // 450 km
   struct Want {
     int bin, colour;
@@ -143,7 +141,7 @@ TEST_F(EchoPlot, SteppedDotsShiftedByTheirTik) {
     EXPECT_EQ(pixel(x, y), w.colour) << w.bin;
   }
   // A CRAM clock of 0 gives no shift instead of a division by zero.
-  plot_echo_dots_stepped(52000, std::span(b).first(kWords), 0, tik, 1, &g);
+  plot_echo_dots_stepped(echo_, 52000, std::span(b).first(kWords), 0, tik, 1, &g);
   const auto [x0, y0] = at(5.2, 1000 * 0.3, 1, 11, 0, 3000);
   EXPECT_EQ(pixel(x0, y0), 12);
 }
@@ -151,7 +149,7 @@ TEST_F(EchoPlot, SteppedDotsShiftedByTheirTik) {
 TEST_F(EchoPlot, RangePhaseSweepWrapsAndErasesAhead) {
   const graphdesc g = graph(0, 400, 0, 1000);
   const auto b = block({echo(2000, {0, 100}), echo(4000, {-100, 0})});
-  plot_pset_range_phase(2, &g, b, 1, 2);
+  plot_pset_range_phase(echo_, echo_plot_state(), 2, &g, b, 1, 2);
   EXPECT_EQ(echo_plot_state().pset_pos, 1);
   // Phase +pi/2 lifts the first echo, -pi lowers the second.
   const auto [x, y] = at(0, 2000 * snd::kKmPerBin + M_PI / 2 * 0.23873, 0, 400, 0, 1000);
@@ -164,7 +162,7 @@ TEST_F(EchoPlot, RangePhaseSweepWrapsAndErasesAhead) {
   graph(0, 400, 0, 1000);
   std::vector<int> bar_colours;
   for (int call = 1; call <= 401; ++call) {
-    plot_pset_range_phase(0, &g, {}, 0, 0);
+    plot_pset_range_phase(echo_, echo_plot_state(), 0, &g, {}, 0, 0);
     const int pos = echo_plot_state().pset_pos;
     EXPECT_EQ(pos, (call + 1) % 401);
     const int e = (pos + 30) % 400;
@@ -175,7 +173,7 @@ TEST_F(EchoPlot, RangePhaseSweepWrapsAndErasesAhead) {
     EXPECT_EQ(bar_colours.back(), e == 0 ? 7 : 0) << call;
   }
   // Position 400 is reached and followed by 0.
-  plot_pset_range_phase(0, &g, {}, 1, 0);
+  plot_pset_range_phase(echo_, echo_plot_state(), 0, &g, {}, 1, 0);
   EXPECT_EQ(echo_plot_state().pset_pos, 1);
 }
 
@@ -184,16 +182,17 @@ TEST_F(EchoPlot, RangePhaseDotsOnlyAboveTheAxis) {
   const auto b = block({echo(0, {-100, 0})});  // range 0, phase -pi: below the axis
   fill(0);
   graph(0, 400, 0, 1000);
-  plot_pset_range_phase(1, &g, b, 1, 1);
+  plot_pset_range_phase(echo_, echo_plot_state(), 1, &g, b, 1, 1);
   EXPECT_EQ(count(kFreqColours[1], 0, 0, 639, 479), 0);
 }
 
 TEST_F(EchoPlot, AmplitudeByMaxPlusHalfMinAndErasedThroughTheTraceBuffer) {
-  plot_legend(sct_with({5000000, 6000000}));
+  ASSERT_TRUE(plot_legend(echo_plot_state(), sct_with({5000000, 6000000}),
+                          legend_row(std::getenv("TEXTMODE"))));
   ASSERT_EQ(echo_plot_state().trace_buf.size(), 3u * 401);
   const graphdesc g = graph(0, 600, 0, 3000);
   const auto first = block({echo(1000, {-300, 101}), echo(2000, {40, 1000})});
-  plot_pset_amplitude(1, &g, first, 2);
+  plot_pset_amplitude(echo_, echo_plot_state(), 1, &g, first, 2);
   const auto p0 = at(1000 * snd::kKmPerBin, 300 + 50, 0, 600, 0, 3000);
   const auto p1 = at(2000 * snd::kKmPerBin, 1000 + 20, 0, 600, 0, 3000);
   EXPECT_EQ(pixel(p1.first, p1.second), kFreqColours[1]);
@@ -204,43 +203,45 @@ TEST_F(EchoPlot, AmplitudeByMaxPlusHalfMinAndErasedThroughTheTraceBuffer) {
   EXPECT_EQ(kOrgX + t1.x, p1.first);
   EXPECT_EQ(kOrgY + t1.y, p1.second);
   // The next pulse set's first echo erases the point of the previous one's second.
-  plot_pset_amplitude(1, &g, block({echo(3000, {10, 10})}), 1);
+  plot_pset_amplitude(echo_, echo_plot_state(), 1, &g, block({echo(3000, {10, 10})}), 1);
   EXPECT_EQ(pixel(p1.first, p1.second), 0);
 }
 
 TEST_F(EchoPlot, KPhaseSweepPerFrequencyCycle) {
-  set_phase_codes(0x4745, 0);
-  plot_legend(sct_with({5000000, 6000000, 7000000}));
+  echo_.codes = {0x4745, 0};
+  ASSERT_TRUE(plot_legend(echo_plot_state(), sct_with({5000000, 6000000, 7000000}),
+                          legend_row(std::getenv("TEXTMODE"))));
   const graphdesc g = graph(0, 400, -3.1415, 3.1415);
   // K phase W(P4 - P0 - P7 + P1); samples 4 and up lie past this record and read 0, so the
   // phase is W(P1 - P0).
   const auto b = block({echo(100, {100, 0, 0, 100})});
-  const double phi = wrap_phase(M_PI / 2);
-  plot_kphase(0, &g, b, 1);
-  plot_kphase(1, &g, b, 1);
+  const double phi = snd::wrap_phase(M_PI / 2);
+  plot_kphase(echo_, echo_plot_state(), 0, &g, b, 1);
+  plot_kphase(echo_, echo_plot_state(), 1, &g, b, 1);
   EXPECT_EQ(echo_plot_state().k_pos, 1);
   const auto [x, y] = at(1, phi * 0.5, 0, 400, -3.1415, 3.1415);
   EXPECT_EQ(pixel(x, y), kFreqColours[1]);
   const TracePoint t = echo_plot_state().trace_buf[400 + 1];
   EXPECT_EQ(kOrgX + t.x, x);
   // A missing pulse set advances and stores (0, 0).
-  plot_kphase(2, &g, {}, 0);
+  plot_kphase(echo_, echo_plot_state(), 2, &g, {}, 0);
   EXPECT_EQ(echo_plot_state().trace_buf[800 + 1].x, 0);
   // Wraps after 400.
-  for (int i = 0; i < 400; ++i) plot_kphase(0, &g, {}, 0);
+  for (int i = 0; i < 400; ++i) plot_kphase(echo_, echo_plot_state(), 0, &g, {}, 0);
   EXPECT_EQ(echo_plot_state().k_pos, 0);
 }
 
 TEST_F(EchoPlot, FrequenciesPastTheTraceBufferAreLeftAlone) {
-  plot_legend(sct_with({5000000}));
+  ASSERT_TRUE(
+      plot_legend(echo_plot_state(), sct_with({5000000}), legend_row(std::getenv("TEXTMODE"))));
   const graphdesc g = graph(0, 400, 0, 3000);
   const auto b = block({echo(100, {100, 0, 0, 100})});
   for (int k : {2, 9, 10, 11, -1}) {
-    plot_pset_amplitude(k, &g, b, 1);
-    plot_kphase(k, &g, b, 1);
-    plot_pset_range_phase(k, &g, b, 0, 1);
+    plot_pset_amplitude(echo_, echo_plot_state(), k, &g, b, 1);
+    plot_kphase(echo_, echo_plot_state(), k, &g, b, 1);
+    plot_pset_range_phase(echo_, echo_plot_state(), k, &g, b, 0, 1);
   }
-  plot_pset_amplitude(0, nullptr, b, 1);
+  plot_pset_amplitude(echo_, echo_plot_state(), 0, nullptr, b, 1);
   EXPECT_EQ(echo_plot_state().trace_buf.size(), 2u * 401);
 }
 
@@ -257,7 +258,8 @@ TEST_F(EchoPlot, LegendListsFrequenciesInTheirColoursOnItsRow) {
     else
       unsetenv("TEXTMODE");
     gfx::settextcolor(7);
-    plot_legend(sct_with({2500000, 10000000, 15300000, 0, 9000000}));
+    ASSERT_TRUE(plot_legend(echo_plot_state(), sct_with({2500000, 10000000, 15300000, 0, 9000000}),
+                            legend_row(std::getenv("TEXTMODE"))));
     EXPECT_EQ(gfx::gettextcolor(), 7);
     EXPECT_EQ(echo_plot_state().trace_buf.size(), 4u * 401);
     const std::string row = text_row(4 + c.row);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen_test.h"
+#include "viewer.h"
 
 namespace nr {
 namespace {
@@ -134,12 +135,25 @@ TEST(GraphScale, TruncatesWithoutClipping) {
   EXPECT_EQ(graph_ypix(lg, 20), -int(411 / (std::log10(2000.0) - std::log10(2.0))));
 }
 
-TEST(GraphScaleDeathTest, ZeroMinimumOnLogAxisEndsProgram) {
+// A zero minimum on a logarithmic axis is the sounding library's error 10, which the program
+// reports and ends with (status 1); nothing is drawn.
+TEST(GraphScale, ZeroMinimumOnLogAxisIsAFault) {
   for (int axis = 0; axis < 2; ++axis) {
     graphdesc g = linear(0, 10, 0, 10);
     (axis == 0 ? g.xlog : g.ylog) = 1;
-    EXPECT_EXIT(graph_scales(g), ::testing::ExitedWithCode(1), "");
+    const auto fault = graph_scales(g);
+    ASSERT_TRUE(fault.has_value()) << axis;
+    EXPECT_EQ(fault->code, 10);
+    EXPECT_EQ(graph_draw(g)->code, 10);
   }
+  graphdesc g = linear(0, 10, 0, 10);
+  EXPECT_FALSE(graph_scales(g).has_value());
+  EXPECT_EXIT(
+      {
+        ViewerCore v;
+        end_with_fatal(v, {10, "", 45, kGraphModule, true});
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 class GraphDraw : public ScreenTest {};

@@ -10,7 +10,6 @@
 #include "echoplot.h"
 #include "iono.h"
 #include "loader.h"
-#include "phase.h"
 #include "screen_test.h"
 #include "sounding_file.h"
 #include "test_soundings.h"
@@ -60,14 +59,13 @@ class IonoTest : public ScreenTest {
     dir_ = std::filesystem::path("/tmp") /
            ("nri" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
-    iono_state() = IonoState{};
-    close_sounding();
-    current_file() = CurrentFile{};
-    current_file().data_dir = dir_.string() + "/";
-    set_phase_codes(0x4745, 0);
+    ctx_.iono.state = IonoState{};
+    close_sounding(ctx_);
+    ctx_.current_file = CurrentFile{};
+    ctx_.current_file.data_dir = dir_.string() + "/";
   }
   void TearDown() override {
-    close_sounding();
+    close_sounding(ctx_);
     std::filesystem::remove_all(dir_);
     ScreenTest::TearDown();
   }
@@ -79,17 +77,19 @@ class IonoTest : public ScreenTest {
     write_current(bytes);
   }
   void write_current(const std::vector<uint8_t>& bytes) {
-    const std::string name = "T" + std::to_string(current_file().current_index + 1) + ".SND";
-    ASSERT_TRUE(set_current_file(dir_, name, bytes));
+    const std::string name = "T" + std::to_string(ctx_.current_file.current_index + 1) + ".SND";
+    ASSERT_TRUE(set_current_file(ctx_, dir_, name, bytes));
   }
-  int16_t draw(int16_t delay = 0) { return iono_draw(delay, main_window_rect(), kMainWindow); }
+  int16_t draw(int16_t delay = 0) {
+    return iono_draw(ctx_, ctx_.iono, delay, main_window_rect(), kMainWindow);
+  }
 
   // The plot frame the display computes for the main window, from the layout rule.
   struct Frame {
     int orgx, orgy, width, height;
   };
   Frame expected_frame() const {
-    const ScreenInfo& si = screen_info();
+    const ScreenInfo& si = ctx_.screen;
     const int top = 4 * si.cell_height, bottom = rows_ * si.cell_height - 1, right = 639;
     const int height = (bottom - top) - bottom / 7 + top / 7;
     return {right / 13, bottom - bottom / 14 + top / 14, right - right / 12,

@@ -9,7 +9,6 @@
 #include "catalog.h"
 #include "echo_physics.h"
 #include "iono_fixture.h"
-#include "phase.h"
 #include "platform/dos.h"
 #include "platform/testing.h"
 
@@ -28,7 +27,7 @@ class Iono : public testing::IonoTest {
  protected:
   void SetUp() override {
     IonoTest::SetUp();
-    echo_plot_state() = EchoPlotState{};
+    ctx_.iono.plots = EchoPlotState{};
   }
 };
 
@@ -63,8 +62,8 @@ TEST_F(Iono, SetUpLimitsTitlesAndAxesByMode) {
     s.sct.tsg_cmd1 = 2;
     s.sct.tsg_cmd2 = 0xFFFF;
     s.sct.freq_table[0] = 5000000;
-    iono_state().pmode_type = c.pmode_type;
-    const graphdesc* g = iono_setup(s.sct, main_window_rect());
+    ctx_.iono.state.pmode_type = c.pmode_type;
+    const graphdesc* g = iono_setup(ctx_, ctx_.iono, s.sct, main_window_rect());
     EXPECT_STREQ(g->xtitle, c.xtitle);
     EXPECT_STREQ(g->ytitle, c.ytitle);
     EXPECT_STREQ(g->title, "Test sounding");
@@ -84,8 +83,8 @@ TEST_F(Iono, SetUpLimitsTitlesAndAxesByMode) {
     EXPECT_EQ(g->orgy, f.orgy);
     EXPECT_EQ(g->width, f.width);
     EXPECT_EQ(g->height, f.height);
-    EXPECT_EQ(echo_plot_state().max_points, 1000);
-    EXPECT_EQ(echo_plot_state().words_per_echo, 9);
+    EXPECT_EQ(kMaxPointsPerSet, 1000);
+    EXPECT_EQ(snd::words_per_echo(s.sct), 9);
     EXPECT_EQ(gfx::getcolor(), 9);
     // The frame is drawn and the clip region is left on the plot.
     EXPECT_EQ(pixel(f.orgx, f.orgy), 7);
@@ -99,7 +98,7 @@ TEST_F(Iono, LogFrequencyAxisFromOneToTwentyMegahertz) {
   auto s = small_sounding("I");
   s.sct.sweep_type = 1;
   s.sct.finish_freq = 20000000;
-  graphdesc* g = iono_setup(s.sct, main_window_rect());
+  graphdesc* g = iono_setup(ctx_, ctx_.iono, s.sct, main_window_rect());
   EXPECT_EQ(g->xlog, 1);
   // Decade lines at 1 MHz (the single-precision start lies just below it) and 10 MHz.
   EXPECT_EQ(g->xdivs, 3);
@@ -108,7 +107,7 @@ TEST_F(Iono, LogFrequencyAxisFromOneToTwentyMegahertz) {
   EXPECT_EQ(pixel(f.orgx + int((1 - std::log10(mhz(1000000))) * decade), f.orgy - 100), 7);
   // A start frequency of 0 cannot be placed on a log axis: the axis is linear instead.
   s.sct.start_freq = 0;
-  g = iono_setup(s.sct, main_window_rect());
+  g = iono_setup(ctx_, ctx_.iono, s.sct, main_window_rect());
   EXPECT_EQ(g->xlog, 0);
 }
 
@@ -134,7 +133,7 @@ TEST_F(Iono, EchoDotsOfAnIonogramAtTheirPixels) {
     EXPECT_EQ(pixel(x, y), 0) << f;
   }
   // The info line in the main window's first row, in colour 2.
-  EXPECT_NE(text_row(5).find(current_file().current_name), std::string::npos);
+  EXPECT_NE(text_row(5).find(ctx_.current_file.current_name), std::string::npos);
   EXPECT_EQ(platform::screen().cell(4, 0).fg, 2);
   EXPECT_EQ(gfx::getphyscoord(0, 0).xcoord, 0);
 }
@@ -159,7 +158,7 @@ TEST_F(Iono, ZeroCramClockGivesNoOffsetAndAMessage) {
   add_set(s, 52000, 2, {echo_words(1000, {100, 0, 1, 100})});
   make_current(s);
   draw();
-  const auto l = iono_limits();
+  const auto l = iono_limits(ctx_.iono.state);
   EXPECT_EQ(l.y_min, 0);
   EXPECT_EQ(l.y_max, 600);
   EXPECT_NE(all_text().find("CRAM clock is 0"), std::string::npos);
@@ -174,7 +173,7 @@ TEST_F(Iono, ZoomLimitsKeptForTheSameModeLetterOnly) {
   make_current(i_mode);
   draw();
   ZoomArea z;
-  iono_fill_zoom(z);
+  iono_fill_zoom(ctx_.iono, z);
   const Frame f = expected_frame();
   EXPECT_EQ(z.view_left, f.orgx);
   EXPECT_EQ(z.view_top, f.orgy - f.height);
@@ -182,8 +181,8 @@ TEST_F(Iono, ZoomLimitsKeptForTheSameModeLetterOnly) {
   EXPECT_EQ(z.view_bottom, f.orgy);
   EXPECT_DOUBLE_EQ(z.x_min, mhz(1000000));
   z.x_min = 3, z.x_max = 4, z.y_min = 100, z.y_max = 200;
-  iono_apply_zoom(z);
-  EXPECT_EQ(iono_state().use_defaults, 0);
+  iono_apply_zoom(ctx_.iono, z);
+  EXPECT_EQ(ctx_.iono.state.use_defaults, 0);
 
   struct Step {
     const snd::SoundingFile* s;
@@ -200,12 +199,12 @@ TEST_F(Iono, ZoomLimitsKeptForTheSameModeLetterOnly) {
     make_current(*st.s);
     draw();
     ZoomArea now;
-    iono_fill_zoom(now);
+    iono_fill_zoom(ctx_.iono, now);
     EXPECT_DOUBLE_EQ(now.x_min, st.xmin);
     EXPECT_DOUBLE_EQ(now.x_max, st.xmax);
     EXPECT_DOUBLE_EQ(now.y_min, st.ymin);
     EXPECT_DOUBLE_EQ(now.y_max, st.ymax);
-    const IonoLimits l = iono_limits();
+    const IonoLimits l = iono_limits(ctx_.iono.state);
     EXPECT_EQ(l.mode, st.mode);
     EXPECT_DOUBLE_EQ(l.x_min, st.xmin);
   }
@@ -217,31 +216,30 @@ TEST_F(Iono, LogAxisZoomTakesItsLimitsFromTheBandColumns) {
   make_current(s);
   draw();
   ZoomArea z;
-  iono_fill_zoom(z);
+  iono_fill_zoom(ctx_.iono, z);
   z.band_x1 = 300, z.band_x2 = 40;  // dragged right to left
   z.y_min = 50, z.y_max = 500;
-  iono_apply_zoom(z);
+  iono_apply_zoom(ctx_.iono, z);
   const Frame f = expected_frame();
   const double logmin = std::log10(mhz(1000000));
   const double decade = f.width / (std::log10(mhz(11000000)) - logmin);
-  const IonoLimits l = iono_limits();
+  const IonoLimits l = iono_limits(ctx_.iono.state);
   EXPECT_DOUBLE_EQ(l.x_min, std::pow(10.0, 40 / decade + logmin));
   EXPECT_DOUBLE_EQ(l.x_max, std::pow(10.0, 300 / decade + logmin));
   EXPECT_EQ(l.y_min, 50);
   // The next drawing of the mode uses them; F2 brings the defaults back.
   draw();
   ZoomArea again;
-  iono_fill_zoom(again);
+  iono_fill_zoom(ctx_.iono, again);
   EXPECT_DOUBLE_EQ(again.x_min, l.x_min);
-  DisplayState state;
-  EXPECT_EQ(iono_keys(state, key::kF2), EV_DRAW);
+  EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF2), EV_DRAW);
   draw();
-  iono_fill_zoom(again);
+  iono_fill_zoom(ctx_.iono, again);
   EXPECT_DOUBLE_EQ(again.x_min, mhz(1000000));
 }
 
 TEST_F(Iono, HitTestCoversThePlotAreaWithItsEdges) {
-  EXPECT_EQ(iono_hit(300, 300), 0);  // nothing drawn yet
+  EXPECT_EQ(iono_hit(ctx_.iono, 300, 300), 0);  // nothing drawn yet
   make_current(small_sounding("I"));
   draw();
   const Frame f = expected_frame();
@@ -256,7 +254,7 @@ TEST_F(Iono, HitTestCoversThePlotAreaWithItsEdges) {
                         {300, f.orgy - f.height - 1, 0},
                         {300, 300, 1}};
   for (const Case& c : cases)
-    EXPECT_EQ(iono_hit(int16_t(c.x), int16_t(c.y)), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(iono_hit(ctx_.iono, int16_t(c.x), int16_t(c.y)), c.hit) << c.x << "," << c.y;
 }
 
 TEST_F(Iono, FrequencyIndexInTheTable) {
@@ -284,7 +282,7 @@ TEST_F(Iono, KModeStepsOverMissingPulseSets) {
   add_set(s, 70000, 24, {rec});  // 16 and 20 (frequencies 0 and 1) are missing
   make_current(s);
   draw();
-  const EchoPlotState& st = echo_plot_state();
+  const EchoPlotState& st = ctx_.iono.plots;
   EXPECT_EQ(st.k_pos, 2);
   // The samples are pulse 0 (100, 0) and pulse 1 (0, 100) of one receiver; the K phase takes
   // samples 4 and up as 0: W(P1 - P0) = pi/2.
@@ -313,7 +311,7 @@ int brute_k_pos(int64_t steps, int cycle, int k, int k_pos) {
 TEST_F(Iono, KModeLongGapsEndAtTheSameSweepPosition) {
   for (int32_t gap_sets : {2, 3000, 10000, 123457}) {
     SCOPED_TRACE(gap_sets);
-    echo_plot_state() = EchoPlotState{};
+    ctx_.iono.plots = EchoPlotState{};
     auto s = small_sounding("K");
     s.sct.freq_table[0] = 5000000;
     s.sct.freq_table[1] = 6000000;
@@ -324,7 +322,7 @@ TEST_F(Iono, KModeLongGapsEndAtTheSameSweepPosition) {
     draw();
     // After the first set k = 0, k_pos = 1; the gap steps gap_sets times, then frequency 0
     // advances once more.
-    EXPECT_EQ(echo_plot_state().k_pos, (brute_k_pos(gap_sets, 3, 0, 1) + 1) % 401);
+    EXPECT_EQ(ctx_.iono.plots.k_pos, (brute_k_pos(gap_sets, 3, 0, 1) + 1) % 401);
   }
   // The largest tik ends too.
   auto s = small_sounding("K");
@@ -334,7 +332,7 @@ TEST_F(Iono, KModeLongGapsEndAtTheSameSweepPosition) {
   add_set(s, 50000, INT32_MAX, {echo_words(100, {})});
   make_current(s);
   draw();
-  EXPECT_LE(echo_plot_state().k_pos, 400);
+  EXPECT_LE(ctx_.iono.plots.k_pos, 400);
 }
 
 TEST_F(Iono, KModeWithoutPulsesPerSetDoesNotStep) {
@@ -346,7 +344,7 @@ TEST_F(Iono, KModeWithoutPulsesPerSetDoesNotStep) {
   add_set(s, 50000, 800, {{100}});
   make_current(s);
   draw();
-  EXPECT_EQ(echo_plot_state().k_pos, 3);
+  EXPECT_EQ(ctx_.iono.plots.k_pos, 3);
   const std::string text = all_text();
   const auto first = text.find("Pulses per set is 0");
   EXPECT_NE(first, std::string::npos);
@@ -356,14 +354,14 @@ TEST_F(Iono, PulseSetsOffTheFrequencyTableAreSkipped) {
   for (int16_t type : {0, 1}) {
     for (const char* mode : {"P", "K"}) {
       SCOPED_TRACE(std::string(mode) + std::to_string(type));
-      echo_plot_state() = EchoPlotState{};
-      iono_state().pmode_type = type;
+      ctx_.iono.plots = EchoPlotState{};
+      ctx_.iono.state.pmode_type = type;
       auto s = small_sounding(mode);
       s.sct.freq_table[0] = 5000000;
       add_set(s, 12345, 4, {echo_words(1000, {100, 0, 0, 100})});
       make_current(s);
       draw();
-      const EchoPlotState& st = echo_plot_state();
+      const EchoPlotState& st = ctx_.iono.plots;
       EXPECT_EQ(st.pset_pos, 0);
       EXPECT_EQ(st.k_pos, 0);
       for (int16_t a : st.amp_pos) EXPECT_EQ(a, 0);
@@ -378,7 +376,7 @@ TEST_F(Iono, PulseSetsOffTheFrequencyTableAreSkipped) {
 }
 
 TEST_F(Iono, PModeSweepRestartsWithEachSounding) {
-  iono_state().pmode_type = 0;
+  ctx_.iono.state.pmode_type = 0;
   auto s = small_sounding("P");
   s.sct.freq_table[0] = 5000000;
   s.sct.freq_table[1] = 6000000;
@@ -386,9 +384,9 @@ TEST_F(Iono, PModeSweepRestartsWithEachSounding) {
     add_set(s, i % 2 ? 60000 : 50000, 4 + i, {echo_words(2000, {0, 100})});
   make_current(s);
   draw();
-  EXPECT_EQ(echo_plot_state().pset_pos, 5);
+  EXPECT_EQ(ctx_.iono.plots.pset_pos, 5);
   draw();
-  EXPECT_EQ(echo_plot_state().pset_pos, 5);
+  EXPECT_EQ(ctx_.iono.plots.pset_pos, 5);
   const auto [x, y] = at(3, 2000 * snd::kKmPerBin + M_PI / 2 * 0.23873, 0, 400, 0, 600);
   EXPECT_EQ(pixel(x, y), kFreqColours[1]);
   // The legend row lists the two frequencies.
@@ -405,37 +403,37 @@ TEST_F(Iono, DisplayDelayBeforeEachPulseSet) {
 }
 
 TEST_F(Iono, SettingsKeys) {
-  DisplayState state;
-  iono_state().use_defaults = 0;
-  EXPECT_EQ(iono_keys(state, key::kF2), EV_DRAW);
-  EXPECT_EQ(iono_state().use_defaults, 1);
-  EXPECT_EQ(iono_state().pmode_type, 1);
+  DisplayState& state = ctx_.display;
+  ctx_.iono.state.use_defaults = 0;
+  EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF2), EV_DRAW);
+  EXPECT_EQ(ctx_.iono.state.use_defaults, 1);
+  EXPECT_EQ(ctx_.iono.state.pmode_type, 1);
   struct Step {
     int16_t type;
     const char* message;
   };
   for (const Step st : {Step{0, "P mode plot type = Virtual Range & Phase v Pulse Sets"},
                         Step{1, "P mode plot type = RMS Amplitude v Virtual Range"}}) {
-    EXPECT_EQ(iono_keys(state, key::kF11), EV_DRAW);
-    EXPECT_EQ(iono_state().pmode_type, st.type);
+    EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kF11), EV_DRAW);
+    EXPECT_EQ(ctx_.iono.state.pmode_type, st.type);
     EXPECT_NE(text_row(2).find(st.message), std::string::npos) << text_row(2);
     EXPECT_EQ(platform::screen().cell(1, 1).fg, 2);
   }
   // Any other key redraws in ionogram mode and changes nothing; in map mode nothing happens.
-  EXPECT_EQ(iono_keys(state, key::kShiftF4), EV_DRAW);
+  EXPECT_EQ(iono_keys(ctx_, ctx_.iono, key::kShiftF4), EV_DRAW);
   state.display_mode = 0;
-  iono_state().use_defaults = 0;
+  ctx_.iono.state.use_defaults = 0;
   for (uint16_t k : {key::kF2, key::kF11, key::kShiftF4})
-    EXPECT_EQ(iono_keys(state, k), EV_GET_KEY);
-  EXPECT_EQ(iono_state().use_defaults, 0);
-  EXPECT_EQ(iono_state().pmode_type, 1);
+    EXPECT_EQ(iono_keys(ctx_, ctx_.iono, k), EV_GET_KEY);
+  EXPECT_EQ(ctx_.iono.state.use_defaults, 0);
+  EXPECT_EQ(ctx_.iono.state.pmode_type, 1);
 }
 
 TEST_F(Iono, EverySampleSoundingDraws) {
   for (const sndsynth::SampleFile& f : sndsynth::build_samples()) {
     SCOPED_TRACE(f.name);
-    echo_plot_state() = EchoPlotState{};
-    iono_state() = IonoState{};
+    ctx_.iono.plots = EchoPlotState{};
+    ctx_.iono.state = IonoState{};
     if (f.name.size() > 3 && f.name.substr(f.name.size() - 3) != "SND") continue;
     write_current(f.bytes);
     EXPECT_EQ(draw(), EV_GET_KEY);
@@ -479,14 +477,23 @@ TEST_F(Iono, UnknownModeEndsTheProgramAtItsFirstPulseSet) {
   auto s = small_sounding("X");
   add_set(s, 52000, 4, {echo_words(2000, {})});
   make_current(s);
+  // The drawing stops at the first pulse set with the viewer's fatal code 8 ...
+  EXPECT_EQ(draw(), EV_GET_KEY);
+  ASSERT_TRUE(ctx_.fatal.has_value());
+  EXPECT_EQ(ctx_.fatal->code, kFatalUnknownMode);
+  EXPECT_EQ(ctx_.fatal->text, "X");
+  EXPECT_EQ(ctx_.fatal->module, "NR_IONO");
+  EXPECT_FALSE(ctx_.fatal->library);
+  // ... which ends the program with the report and status 0.
   EXPECT_EXIT(
       {
         std::string error;
-        nr::testing::start_viewer_screen(error, "Esc");
-        nr::testing::open_viewer_windows();
-        draw();
+        nr::testing::start_viewer_screen(ctx_, error, "Esc");
+        nr::testing::open_viewer_windows(ctx_);
+        end_with_fatal(ctx_, *ctx_.fatal);
       },
       ::testing::ExitedWithCode(0), "");
+  ctx_.fatal.reset();
   // Without pulse sets nothing is plotted and nothing ends.
   auto empty = small_sounding("X");
   make_current(empty);

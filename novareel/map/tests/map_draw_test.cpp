@@ -43,7 +43,7 @@ class MapDraw : public ::testing::Test {
             testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    nr::map_settings().data_link = 0;
+    map_test::viewer().map.settings.data_link = 0;
   }
   void TearDown() override {
     if (HasFailure())
@@ -58,9 +58,12 @@ class MapDraw : public ::testing::Test {
     map_test::choose_file(dir_.string(), name);
     redraw();
   }
-  void redraw() { EXPECT_EQ(nr::map_draw(nr::kMainWindow), nr::EV_GET_KEY); }
+  void redraw() {
+    EXPECT_EQ(nr::map_draw(map_test::viewer(), map_test::viewer().map, nr::kMainWindow),
+              nr::EV_GET_KEY);
+  }
 
-  const nr::MapLayout& m() const { return nr::map_layout_info(); }
+  const nr::MapLayout& m() const { return map_test::viewer().map.layout; }
   // Lit pixels strictly inside the plot square, clear of its border ticks.
   std::set<std::pair<int, int>> lit_inside() const {
     std::set<std::pair<int, int>> lit;
@@ -123,8 +126,8 @@ TEST_F(MapDraw, EchoesByRangeAndByDoppler) {
   const struct { int16_t param, doppler_scale; } cases[] = {{1, 2}, {2, 2}, {2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "param " << c.param << " doppler scale " << c.doppler_scale);
-    nr::map_settings().colour_param = c.param;
-    nr::map_settings().doppler_scale = c.doppler_scale;
+    map_test::viewer().map.settings.colour_param = c.param;
+    map_test::viewer().map.settings.doppler_scale = c.doppler_scale;
     draw(sct, sets);
     const auto limits =
         c.param == 1 ? map_test::linear_limits(0, 1500)
@@ -145,7 +148,7 @@ TEST_F(MapDraw, EchoesByRangeAndByDoppler) {
 }
 
 TEST_F(MapDraw, CrossSymbolLightsFivePixels) {
-  nr::map_settings().symbol = 1;
+  map_test::viewer().map.settings.symbol = 1;
   const EchoSpec e = echo(2000, 0.3, 0.4);
   draw(map_test::make_sct("I"), {{50000, 10, {e}}});
   const Spot c =
@@ -172,7 +175,7 @@ TEST_F(MapDraw, CalibrationFilterLeavesOutNearEchoes) {
   const auto limits = map_test::linear_limits(2000000, 20000000);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
-    nr::map_settings().cal_filter = c.filter;
+    map_test::viewer().map.settings.cal_filter = c.filter;
     // At 2 MHz the near echoes land far enough apart to tell.
     draw(sct, {{20000, 10, echoes}});
     std::vector<Spot> spots;
@@ -230,12 +233,13 @@ TEST_F(MapDraw, DataLinkTakesTheIonogramsLimits) {
   // An ionogram of the file, zoomed to 3-5 MHz and 100-300 km.
   map_test::write_sounding(dir_.string(), "a.dat", sct, sets);
   map_test::choose_file(dir_.string(), "a.dat");
-  nr::iono_draw(0, nr::main_window_rect(), nr::kMainWindow);
+  nr::iono_draw(map_test::viewer(), map_test::viewer().iono, 0,
+                nr::main_window_rect(map_test::viewer().screen), nr::kMainWindow);
   nr::ZoomArea zoom;
-  nr::iono_fill_zoom(zoom);
+  nr::iono_fill_zoom(map_test::viewer().iono, zoom);
   zoom.x_min = 3.0, zoom.x_max = 5.0, zoom.y_min = 100.0, zoom.y_max = 300.0;
-  nr::iono_apply_zoom(zoom);
-  ASSERT_EQ(nr::iono_limits().x_min, 3.0);
+  nr::iono_apply_zoom(map_test::viewer().iono, zoom);
+  ASSERT_EQ(nr::iono_limits(map_test::viewer().iono.state).x_min, 3.0);
 
   const auto limits = map_test::linear_limits(2000000, 20000000);
   const struct {
@@ -246,7 +250,7 @@ TEST_F(MapDraw, DataLinkTakesTheIonogramsLimits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " link " << c.link);
     sct.mode = c.mode;
-    nr::map_settings().data_link = c.link;
+    map_test::viewer().map.settings.data_link = c.link;
     draw(sct, sets, std::string(c.mode) + ".dat");
     std::vector<Spot> spots;
     for (size_t s = 0; s < sets.size(); ++s)
@@ -271,20 +275,21 @@ TEST_F(MapDraw, ZoomAndWindowReset) {
   expect_spots({spot(e, 50000, colour)});
 
   nr::ZoomArea zoom;
-  nr::map_fill_zoom(zoom);
+  nr::map_fill_zoom(map_test::viewer().map, zoom);
   zoom.x_min = 0, zoom.x_max = 100, zoom.y_min = 0, zoom.y_max = 100;
-  nr::map_apply_zoom(zoom);
+  nr::map_apply_zoom(map_test::viewer().map, zoom);
   redraw();
   const Spot zoomed = spot(e, 50000, colour);
   expect_spots({zoomed});
   const auto x = map_test::expected_echo(e, 50000, 50);
   EXPECT_NEAR(zoomed.at.x, m().left + 3 * m().u + x.east_km / 100 * 10 * m().u, 0.5);
 
-  nr::DisplayState state;
+  nr::DisplayState& state = map_test::viewer().display;
+  state = {};
   state.display_mode = 0;
-  EXPECT_EQ(nr::map_keys(state, nr::key::kF2), nr::EV_DRAW);
+  EXPECT_EQ(nr::map_keys(map_test::viewer(), map_test::viewer().map, nr::key::kF2), nr::EV_DRAW);
   redraw();
-  EXPECT_EQ(nr::map_settings().win_xmax, 500);
+  EXPECT_EQ(map_test::viewer().map.settings.win_xmax, 500);
   expect_spots({spot(e, 50000, colour)});
 }
 
@@ -296,20 +301,21 @@ TEST_F(MapDraw, KeysTakeEffectAtTheNextDrawing) {
   const std::vector<PulseSetSpec> sets = {{20000, 10, {near, far}}};
   const auto freq_limits = map_test::linear_limits(2000000, 20000000);
   const int16_t colour = map_test::band_colour(freq_limits, 2000000);
-  nr::DisplayState state;
+  nr::DisplayState& state = map_test::viewer().display;
+  state = {};
   state.display_mode = 0;
   draw(sct, sets);
 
   // Each key leaves the picture alone; the next drawing shows its effect.
   const auto press = [&](uint16_t key) {
     const auto before = map_test::pixels(0, m().top, 639, 479);
-    EXPECT_EQ(nr::map_keys(state, key), nr::EV_GET_KEY);
+    EXPECT_EQ(nr::map_keys(map_test::viewer(), map_test::viewer().map, key), nr::EV_GET_KEY);
     EXPECT_EQ(map_test::pixels(0, m().top, 639, 479), before);
     redraw();
   };
   // Shift-F2: the map shows twice the window.
   press(nr::key::kShiftF2);
-  EXPECT_EQ(nr::map_settings().km_scale, 2);
+  EXPECT_EQ(map_test::viewer().map.settings.km_scale, 2);
   expect_spots({spot(near, 20000, colour), spot(far, 20000, colour)});
   // Shift-F4: the calibration filter leaves out the 15 km echo.
   press(nr::key::kShiftF4);

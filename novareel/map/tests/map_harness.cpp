@@ -18,6 +18,11 @@
 
 namespace map_test {
 
+nr::ViewerContext& viewer() {
+  static nr::ViewerContext ctx;
+  return ctx;
+}
+
 snd::Sct make_sct(const char* mode) {
   snd::Sct s = sndsynth::shaped_sct({.mode = mode,
                                      .site_code = "XX",
@@ -74,22 +79,24 @@ std::string write_sounding(const std::string& dir, const std::string& name, cons
 }
 
 void choose_file(const std::string& dir, const std::string& name) {
-  nr::testing::choose_current_file(dir, name);
+  nr::testing::choose_current_file(map_test::viewer(), dir, name);
 }
 
 void start_screen(int area_height, int16_t right_col) {
   std::string error;
-  if (!nr::testing::start_viewer_screen(error) || !nr::testing::register_viewer_fonts(error))
+  if (!nr::testing::start_viewer_screen(map_test::viewer(), error) ||
+      !nr::testing::register_viewer_fonts(error))
     throw std::runtime_error(error);
-  nr::ScreenInfo& screen = nr::screen_info();
+  nr::ScreenInfo& screen = map_test::viewer().screen;
   const auto bottom_row = static_cast<int16_t>(
       area_height != 0 ? 4 + area_height / screen.cell_height : screen.text_rows);
   screen.windows[nr::kMainWindow] = {5, 1, bottom_row, right_col, 0, 7, 0, ""};
   snd::wcloseall();
-  nr::testing::open_viewer_windows();
+  nr::testing::open_viewer_windows(map_test::viewer());
   gfx::setviewport(0, 0, 639, 479);
-  nr::map_layout(nr::main_window_rect());
-  nr::map_defaults();
+  nr::map_layout(map_test::viewer().map, map_test::viewer().screen,
+                 nr::main_window_rect(map_test::viewer().screen));
+  nr::map_defaults(map_test::viewer().map);
 }
 
 int pixel(int x, int y) {
@@ -121,8 +128,8 @@ void save_shot(const std::string& path) {
 }
 
 Pixel world_to_screen(double east, double north) {
-  const nr::MapLayout& m = nr::map_layout_info();
-  const nr::MapSettings& s = nr::map_settings();
+  const nr::MapLayout& m = map_test::viewer().map.layout;
+  const nr::MapSettings& s = map_test::viewer().map.settings;
   const double span = 10.0 * m.u;
   const double wx1 = s.km_scale * s.win_xmin, wx2 = s.km_scale * s.win_xmax;
   const double wy1 = s.km_scale * s.win_ymin, wy2 = s.km_scale * s.win_ymax;

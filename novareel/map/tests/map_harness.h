@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "display.h"
 #include "map.h"
 #include "sounding.h"
 
 namespace map_test {
+
+// The viewer context the map tests draw with (one for the test program).
+nr::ViewerContext& viewer();
 
 // One echo: range bin and the phase (radians) of each of the eight samples.
 struct EchoSpec {

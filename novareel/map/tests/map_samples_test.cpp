@@ -32,7 +32,7 @@ class MapSamples : public ::testing::Test {
   }
   void SetUp() override {
     map_test::start_screen();
-    nr::map_settings().data_link = 0;
+    map_test::viewer().map.settings.data_link = 0;
   }
   static fs::path dir_;
 };
@@ -43,13 +43,13 @@ TEST_F(MapSamples, EchoesGatherAtTheClusters) {
     double east, north;
   } clusters[] = {{45.0, 30.0}, {-35.0, 70.0},  {85.0, 110.0},
                   {90.0, 60.0}, {-70.0, 140.0}, {170.0, 220.0}};
-  const nr::MapLayout& m = nr::map_layout_info();
+  const nr::MapLayout& m = map_test::viewer().map.layout;
   for (const char* file : {"95123000.SND", "95123001.SND", "95123005.SND", "95123012.SND"}) {
     for (int16_t param = 0; param < 3; ++param) {
       SCOPED_TRACE(testing::Message() << file << " colour parameter " << param);
-      nr::map_settings().colour_param = param;
+      map_test::viewer().map.settings.colour_param = param;
       map_test::choose_file(dir_.string(), file);
-      nr::map_draw(nr::kMainWindow);
+      nr::map_draw(map_test::viewer(), map_test::viewer().map, nr::kMainWindow);
       int lit = 0, near = 0;  // lit pixels, and those near a cluster
       std::set<int> colours;
       std::array<int, 6> per_cluster{};
@@ -85,7 +85,7 @@ TEST_F(MapSamples, EchoesGatherAtTheClusters) {
 TEST_F(MapSamples, SoundingsWithoutAMap) {
   for (const char* file : {"95123010.SND", "95123011.SND"}) {
     map_test::choose_file(dir_.string(), file);
-    nr::map_draw(nr::kMainWindow);
+    nr::map_draw(map_test::viewer(), map_test::viewer().map, nr::kMainWindow);
     EXPECT_EQ(map_test::message_text(), "Cannot create map for this file.") << file;
   }
 }
@@ -95,7 +95,8 @@ TEST_F(MapSamples, DamagedFilesEndTheirMapsQuietly) {
                            "95123022.SND", "95123023.SND", "OPERLOG.TXT", "95123000.IRG"}) {
     SCOPED_TRACE(file);
     map_test::choose_file(dir_.string(), file);
-    EXPECT_EQ(nr::map_draw(nr::kMainWindow), nr::EV_GET_KEY);
+    EXPECT_EQ(nr::map_draw(map_test::viewer(), map_test::viewer().map, nr::kMainWindow),
+              nr::EV_GET_KEY);
   }
 }
 

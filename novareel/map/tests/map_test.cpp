@@ -22,7 +22,7 @@ using map_test::log_limits;
 class MapScreen : public ::testing::Test {
  protected:
   void SetUp() override { map_test::start_screen(); }
-  const nr::MapLayout& m() const { return nr::map_layout_info(); }
+  const nr::MapLayout& m() const { return map_test::viewer().map.layout; }
   // Every ink pixel of `text` drawn alone at (x, y) (relative to the map's origin) in `font`
   // and direction (dx, dy) is lit in colour 3 on the present screen.
   void expect_text(const char* font, int x, int y, const char* text, int dx = 1, int dy = 0) {
@@ -58,11 +58,11 @@ TEST(MapLayout, FiguresFollowFromTheMainWindow) {
       // A small area: every figure rounds toward zero.
       {{2, 3, 9, 40}, 16, 16, 319, 143, 10, 2, 1, 1, 0, 6},
   };
-  nr::screen_info().cell_width = 8;
-  nr::screen_info().cell_height = 16;
+  map_test::viewer().screen.cell_width = 8;
+  map_test::viewer().screen.cell_height = 16;
   for (const Case& c : cases) {
-    nr::map_layout(c.rect);
-    const nr::MapLayout& l = nr::map_layout_info();
+    nr::map_layout(map_test::viewer().map, map_test::viewer().screen, c.rect);
+    const nr::MapLayout& l = map_test::viewer().map.layout;
     SCOPED_TRACE(c.rect.bottom);
     EXPECT_EQ(l.left, c.left);
     EXPECT_EQ(l.top, c.top);
@@ -78,20 +78,22 @@ TEST(MapLayout, FiguresFollowFromTheMainWindow) {
 }
 
 TEST(MapLayout, HitTestAndZoomRecordCoverThePlotSquare) {
-  nr::screen_info().cell_width = 8;
-  nr::screen_info().cell_height = 16;
-  nr::map_layout({5, 1, 29, 80});  // u 33: the square is x 99 to 429, y 97 to 427
-  nr::map_defaults();
+  map_test::viewer().screen.cell_width = 8;
+  map_test::viewer().screen.cell_height = 16;
+  nr::map_layout(map_test::viewer().map, map_test::viewer().screen,
+                 {5, 1, 29, 80});  // u 33: the square is x 99 to 429, y 97 to 427
+  nr::map_defaults(map_test::viewer().map);
   const struct {
     int16_t x, y;
     int hit;
   } points[] = {{99, 97, 1},  {429, 427, 1}, {98, 200, 0}, {430, 200, 0},
                 {200, 96, 0}, {200, 428, 0}, {264, 262, 1}};
-  for (const auto& p : points) EXPECT_EQ(nr::map_hit(p.x, p.y), p.hit) << p.x << "," << p.y;
+  for (const auto& p : points)
+    EXPECT_EQ(nr::map_hit(map_test::viewer().map, p.x, p.y), p.hit) << p.x << "," << p.y;
 
-  nr::map_settings().km_scale = 2;
+  map_test::viewer().map.settings.km_scale = 2;
   nr::ZoomArea zoom;
-  nr::map_fill_zoom(zoom);
+  nr::map_fill_zoom(map_test::viewer().map, zoom);
   EXPECT_EQ(zoom.view_left, 99);
   EXPECT_EQ(zoom.view_top, 97);
   EXPECT_EQ(zoom.view_right, 429);
@@ -103,25 +105,25 @@ TEST(MapLayout, HitTestAndZoomRecordCoverThePlotSquare) {
   EXPECT_EQ(zoom.y_max, 500);
 
   zoom.x_min = 10, zoom.x_max = 20, zoom.y_min = -40, zoom.y_max = -30;
-  nr::map_apply_zoom(zoom);
-  EXPECT_EQ(nr::map_settings().win_xmin, 10);
-  EXPECT_EQ(nr::map_settings().win_xmax, 20);
-  EXPECT_EQ(nr::map_settings().win_ymin, -40);
-  EXPECT_EQ(nr::map_settings().win_ymax, -30);
+  nr::map_apply_zoom(map_test::viewer().map, zoom);
+  EXPECT_EQ(map_test::viewer().map.settings.win_xmin, 10);
+  EXPECT_EQ(map_test::viewer().map.settings.win_xmax, 20);
+  EXPECT_EQ(map_test::viewer().map.settings.win_ymin, -40);
+  EXPECT_EQ(map_test::viewer().map.settings.win_ymax, -30);
 
   // A window of no width or height is refused: the old one stays.
   const nr::ZoomArea flat[] = {{0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 1, 0},
                                {0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 1, 1},
                                {0, 0, 0, 0, 0, 0, 0, 0, NAN, 0, 1, 0}};
   for (const auto& z : flat) {
-    nr::map_apply_zoom(z);
-    EXPECT_EQ(nr::map_settings().win_xmin, 10);
-    EXPECT_EQ(nr::map_settings().win_ymax, -30);
+    nr::map_apply_zoom(map_test::viewer().map, z);
+    EXPECT_EQ(map_test::viewer().map.settings.win_xmin, 10);
+    EXPECT_EQ(map_test::viewer().map.settings.win_ymax, -30);
   }
-  nr::map_reset_window();
-  EXPECT_EQ(nr::map_settings().win_xmin, -500);
-  EXPECT_EQ(nr::map_settings().win_ymax, 500);
-  EXPECT_EQ(nr::map_settings().km_scale, 2);  // only the window is reset
+  nr::map_reset_window(map_test::viewer().map);
+  EXPECT_EQ(map_test::viewer().map.settings.win_xmin, -500);
+  EXPECT_EQ(map_test::viewer().map.settings.win_ymax, 500);
+  EXPECT_EQ(map_test::viewer().map.settings.km_scale, 2);  // only the window is reset
 }
 
 TEST_F(MapScreen, ScaleLimitsByParameterAndScaling) {
@@ -145,11 +147,11 @@ TEST_F(MapScreen, ScaleLimitsByParameterAndScaling) {
     SCOPED_TRACE(testing::Message() << c.mode << " param " << c.param << " scaling " << c.scaling);
     snd::Sct sct = map_test::make_sct(c.mode);
     sct.sweep_type = c.sweep_type;
-    nr::MapSettings& s = nr::map_settings();
+    nr::MapSettings& s = map_test::viewer().map.settings;
     s.colour_param = c.param;
     s.colour_scaling = c.scaling;
     s.doppler_scale = c.doppler_scale;
-    const auto limits = nr::map_scale(sct);
+    const auto limits = nr::map_scale(map_test::viewer(), map_test::viewer().map, sct);
     ASSERT_TRUE(limits.has_value());
     EXPECT_EQ(*limits, c.expected);
   }
@@ -158,7 +160,7 @@ TEST_F(MapScreen, ScaleLimitsByParameterAndScaling) {
 TEST_F(MapScreen, LogarithmicFrequencyBands) {
   snd::Sct sct = map_test::make_sct("I");
   sct.sweep_type = 1;
-  const auto t = nr::map_scale(sct);
+  const auto t = nr::map_scale(map_test::viewer(), map_test::viewer().map, sct);
   ASSERT_TRUE(t.has_value());
   EXPECT_NEAR((*t)[1], 2.33e6, 0.005e6);
   EXPECT_EQ((*t)[15], 20000000);
@@ -173,16 +175,17 @@ TEST_F(MapScreen, LogarithmicFrequencyBands) {
       {(*t)[1] + 1, 9},  // and not its lower one
       {(*t)[8], 14},    {(*t)[8] + 1, 8}, {(*t)[14] + 1, 15},
   };
-  for (const auto& c : cases) EXPECT_EQ(nr::map_band_colour(c.value), c.colour) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(nr::map_band_colour(map_test::viewer().map.bands, c.value), c.colour) << c.value;
 }
 
 TEST_F(MapScreen, LogarithmicScaleFromZeroFallsBackToLinear) {
   snd::Sct sct = map_test::make_sct("I");
   sct.min_range = 0;
   sct.max_range = 1500;
-  nr::map_settings().colour_param = 1;
-  nr::map_settings().colour_scaling = 1;
-  const auto t = nr::map_scale(sct);
+  map_test::viewer().map.settings.colour_param = 1;
+  map_test::viewer().map.settings.colour_scaling = 1;
+  const auto t = nr::map_scale(map_test::viewer(), map_test::viewer().map, sct);
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(*t, linear_limits(0, 1500));
   EXPECT_NE(map_test::message_text().find("linear"), std::string::npos) << map_test::message_text();
@@ -195,10 +198,11 @@ TEST_F(MapScreen, OtherSweepTypesGetLinearBands) {
   sct.start_freq = 2000000;
   sct.finish_freq = 20000000;
   sct.sweep_type = 1;
-  ASSERT_TRUE(nr::map_scale(sct).has_value());  // logarithmic bands first
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, sct)
+                  .has_value());  // logarithmic bands first
   for (const int16_t type : {-1, 4, 7}) {
     sct.sweep_type = type;
-    const auto t = nr::map_scale(sct);
+    const auto t = nr::map_scale(map_test::viewer(), map_test::viewer().map, sct);
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(*t, linear_limits(2000000, 20000000)) << type;
   }
@@ -213,7 +217,9 @@ TEST_F(MapScreen, ModesWithoutAMap) {
   for (const auto& c : cases) {
     gfx::setviewport(0, 0, 639, 479);
     gfx::clearscreen(gfx::kClearViewport);
-    const bool mapped = nr::map_scale(map_test::make_sct(c.mode)).has_value();
+    const bool mapped =
+        nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct(c.mode))
+            .has_value();
     EXPECT_EQ(mapped, c.mapped) << c.mode;
     // The frame is drawn only for a map.
     EXPECT_EQ(pixel(m().left + 3 * m().u, m().top + m().u), c.mapped ? 7 : 0) << c.mode;
@@ -222,7 +228,8 @@ TEST_F(MapScreen, ModesWithoutAMap) {
 
 TEST_F(MapScreen, FrameTicksAndLegend) {
   map_test::start_screen(400);  // 640 x 400: u 33, q 8, b 22
-  ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                  .has_value());
   const int L = m().left, T = m().top, u = 33, q = 8, b = 22, h2 = 4, h3 = 2, c3 = 5;
   // The plot square's border, 330 pixels a side.
   for (int i = 0; i <= 10 * u; ++i) {
@@ -263,15 +270,19 @@ TEST_F(MapScreen, TitlesAndNames) {
   const char* params[] = {"FREQ_MHz", "Virtual Range (km)", "Doppler Velocity"};
   for (int16_t param = 0; param < 3; ++param) {
     SCOPED_TRACE(param);
-    nr::map_settings().colour_param = param;
-    ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+    map_test::viewer().map.settings.colour_param = param;
+    ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                    .has_value());
     const int len = static_cast<int>(std::strlen(params[param]));
     expect_text("f h15 w12 b t'courier'", (W - 192) / 2, 2, "Spotgrid  V 3.01");
-    ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+    ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                    .has_value());
     expect_text("f h12 w9 b t'courier'", (W - 84) / 2, 11 * u + h2 + 14, "EAST_KM");
-    ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+    ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                    .has_value());
     expect_text("f h12 w9 b t'courier'", 3 * u - h2 - 54, (H - 96) / 2 + 96, "NORTH_KM", 0, 1);
-    ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+    ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                    .has_value());
     expect_text("f h12 w9 b t'courier'", W - 14, titles_height / 2 - (9 * len) / 2, params[param],
                 0, -1);
   }
@@ -287,10 +298,13 @@ TEST_F(MapScreen, AxisNumbersFollowTheKmScale) {
   } cases[] = {{1, "-500", "500"}, {2, "-1000", "1000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.km_scale);
-    nr::map_settings().km_scale = c.km_scale;
+    map_test::viewer().map.settings.km_scale = c.km_scale;
     const int lf = static_cast<int>(std::strlen(c.first)),
               ll = static_cast<int>(std::strlen(c.last));
-    const auto draw = [] { ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value()); };
+    const auto draw = [] {
+      ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                      .has_value());
+    };
     draw();
     expect_text(font, 3 * u - 4 * lf, 11 * u + h2 + 2, c.first);
     draw();
@@ -310,31 +324,32 @@ TEST_F(MapScreen, LegendNumbers) {
   // Frequency limits in MHz.
   snd::Sct sct = map_test::make_sct("I");
   sct.sweep_type = 0;
-  ASSERT_TRUE(nr::map_scale(sct).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, sct).has_value());
   expect_text(font, x, base - 5, " 2.00");
-  ASSERT_TRUE(nr::map_scale(sct).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, sct).has_value());
   expect_text(font, x, base - 5 - 15 * b, "20.00");
   // Range limits as whole numbers.
-  nr::map_settings().colour_param = 1;
-  ASSERT_TRUE(nr::map_scale(sct).has_value());
+  map_test::viewer().map.settings.colour_param = 1;
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, sct).has_value());
   expect_text(font, x, base - 5 - 3 * b, "300");
   // Mode K by frequency: the frequency table, in the middle of the bands.
-  nr::map_settings().colour_param = 0;
+  map_test::viewer().map.settings.colour_param = 0;
   snd::Sct k = map_test::make_sct("K");
   k.freq_table = {2500000, 4750000, 0, 9000000};
-  ASSERT_TRUE(nr::map_scale(k).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, k).has_value());
   expect_text(font, x, base - b / 2, " 2.50");
-  ASSERT_TRUE(nr::map_scale(k).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, k).has_value());
   expect_text(font, x, base - b / 2 - b, " 4.75");
   // The table ends at its first 0: nothing in band 2 and above.
-  ASSERT_TRUE(nr::map_scale(k).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, k).has_value());
   EXPECT_EQ(map_test::count_lit(m().left + x, m().top + base - 3 * b, m().left + x + 60,
                                 m().top + base - 2 * b - 1),
             0);
 }
 
 TEST_F(MapScreen, EchoSymbols) {
-  ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+  ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                  .has_value());
   const std::vector<uint8_t> before = map_test::pixels(0, 0, 639, 479);
   const struct {
     int16_t symbol;
@@ -342,9 +357,9 @@ TEST_F(MapScreen, EchoSymbols) {
     int lit;
   } cases[] = {{0, 123.0, -234.0, 1}, {1, -321.5, 87.25, 5}, {1, 900.0, 0.0, 0}};
   for (const auto& c : cases) {
-    nr::map_settings().symbol = c.symbol;
+    map_test::viewer().map.settings.symbol = c.symbol;
     gfx::setcolor(12);
-    nr::map_point(c.east, c.north);
+    nr::map_point(map_test::viewer().map.settings, c.east, c.north);
     const map_test::Pixel p = map_test::world_to_screen(c.east, c.north);
     const std::vector<uint8_t> after = map_test::pixels(0, 0, 639, 479);
     int changed = 0;
@@ -364,14 +379,16 @@ TEST_F(MapScreen, EchoSymbols) {
         gfx::setcolor(static_cast<int16_t>(before[(p.y + dy) * 640 + p.x + dx]));
         gfx::setpixel(static_cast<int16_t>(p.x + dx), static_cast<int16_t>(p.y + dy));
       }
-    ASSERT_TRUE(nr::map_scale(map_test::make_sct("I")).has_value());
+    ASSERT_TRUE(nr::map_scale(map_test::viewer(), map_test::viewer().map, map_test::make_sct("I"))
+                    .has_value());
   }
 }
 
 // Each key: its message, the setting after it, and the event it returns.
 TEST_F(MapScreen, SettingsKeys) {
   using namespace nr::key;
-  nr::DisplayState state;
+  nr::DisplayState& state = map_test::viewer().display;
+  state = {};
   state.display_mode = 0;
   struct Step {
     uint16_t key;
@@ -409,10 +426,10 @@ TEST_F(MapScreen, SettingsKeys) {
       {kShiftF7, nullptr, nr::EV_GET_KEY, &nr::MapSettings::symbol, 0},
   };
   for (const Step& s : steps) {
-    nr::show_message(" ", 14);
+    nr::show_message(map_test::viewer(), " ", 14);
     SCOPED_TRACE(testing::Message() << std::hex << s.key);
-    EXPECT_EQ(nr::map_keys(state, s.key), s.event);
-    EXPECT_EQ(nr::map_settings().*s.field, s.value);
+    EXPECT_EQ(nr::map_keys(map_test::viewer(), map_test::viewer().map, s.key), s.event);
+    EXPECT_EQ(map_test::viewer().map.settings.*s.field, s.value);
     EXPECT_EQ(map_test::message_text(), s.message ? s.message : "");
     if (s.message != nullptr) {
       EXPECT_EQ(platform::screen().cell(1, 1).fg, 2);
@@ -421,17 +438,19 @@ TEST_F(MapScreen, SettingsKeys) {
 }
 
 TEST_F(MapScreen, SettingsKeysOutsideMapModeChangeNothing) {
-  nr::DisplayState state;  // ionogram mode
-  nr::map_settings().win_xmin = 5;
+  nr::DisplayState& state = map_test::viewer().display;  // ionogram mode
+  state = {};
+  map_test::viewer().map.settings.win_xmin = 5;
   const uint16_t keys[] = {nr::key::kF2,      nr::key::kShiftF1, nr::key::kShiftF2,
                            nr::key::kShiftF3, nr::key::kShiftF4, nr::key::kShiftF5,
                            nr::key::kShiftF6, nr::key::kF12};
   for (uint16_t k : keys) {
-    nr::show_message(" ", 14);
-    EXPECT_EQ(nr::map_keys(state, k), nr::EV_GET_KEY) << std::hex << k;
+    nr::show_message(map_test::viewer(), " ", 14);
+    EXPECT_EQ(nr::map_keys(map_test::viewer(), map_test::viewer().map, k), nr::EV_GET_KEY)
+        << std::hex << k;
     EXPECT_EQ(map_test::message_text(), "");
   }
-  const nr::MapSettings& s = nr::map_settings();
+  const nr::MapSettings& s = map_test::viewer().map.settings;
   const nr::MapSettings initial;
   EXPECT_EQ(s.win_xmin, 5);
   EXPECT_EQ(s.symbol, initial.symbol);

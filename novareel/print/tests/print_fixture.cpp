@@ -34,21 +34,26 @@ void PrintFixture::TearDown() {
 
 void PrintFixture::start(const char* script, bool mouse) {
   std::string error;
-  ASSERT_TRUE(nr::testing::start_viewer_screen(error, script, mouse)) << error;
+  ASSERT_TRUE(nr::testing::start_viewer_screen(viewer(), error, script, mouse)) << error;
   mouse_ = mouse;
-  const nr::ScreenInfo& s = nr::screen_info();
+  const nr::ScreenInfo& s = viewer().screen;
   ASSERT_EQ(s.mouse_present, mouse);
   cell_width_ = s.cell_width;
   cell_height_ = s.cell_height;
   rows_ = s.text_rows;
-  nr::testing::open_viewer_windows();
+  nr::testing::open_viewer_windows(viewer());
 }
 
 int PrintFixture::small_prints_ = 0;
 
+nr::ViewerContext& viewer() {
+  static nr::ViewerContext ctx;
+  return ctx;
+}
+
 int16_t PrintFixture::press(uint16_t key) {
   if (key == nr::key::kF7 && nr::printer_status() == 0) ++small_prints_;
-  return nr::print_screen(key);
+  return nr::print_screen(viewer(), viewer().print, key);
 }
 
 int PrintFixture::pattern(int x, int y) {

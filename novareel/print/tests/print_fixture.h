@@ -7,7 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "display.h"
+
 namespace print_test {
+
+// The viewer context of the printing tests, one for the test program, so the printing state
+// (current palette, the side of the next small print) runs on from test to test as in a run.
+nr::ViewerContext& viewer();
 
 class PrintFixture : public ::testing::Test {
  protected:

@@ -251,11 +251,11 @@ TEST_F(Setup, PaletteBecomesCurrentUnlessEightColour) {
   for (int i = 0; i < 16; ++i) mine[size_t(i)] = {int16_t(i), int16_t(2 * i), int16_t(90 - i)};
   Palette expected{};
   for (int i = 0; i < 16; ++i) expected[size_t(i)] = {i, 2 * i, 90 - i};
-  EXPECT_EQ(nr::send_palette(mine), 0);
+  EXPECT_EQ(nr::send_palette(print_test::viewer().print, mine), 0);
   mine[0] = {1, 1, 1};  // the module keeps its own copy
-  EXPECT_EQ(nr::send_palette(nr::kEightColourPalette), 0);
+  EXPECT_EQ(nr::send_palette(print_test::viewer().print, nr::kEightColourPalette), 0);
   draw_pattern();
-  EXPECT_EQ(nr::screen_dump(nr::kDumpHalfSize), 0);
+  EXPECT_EQ(nr::screen_dump(print_test::viewer().print, nr::kDumpHalfSize), 0);
   dos::printer_close();
   const auto colours = [](int x, int y) { return int(platform::screen().pixels[y * 640 + x]); };
   expect_bytes(printed(), palette(expected, 4) + palette(kEightColour, 3) + "\033*t90R\033&a320H" +
@@ -264,10 +264,10 @@ TEST_F(Setup, PaletteBecomesCurrentUnlessEightColour) {
 
 TEST_F(Setup, DumpsNeedTheGraphicsModeAndAKnownFunction) {
   start("");
-  EXPECT_EQ(nr::screen_dump(2004), nr::kDumpFunctionInvalid);
+  EXPECT_EQ(nr::screen_dump(print_test::viewer().print, 2004), nr::kDumpFunctionInvalid);
   gfx::setvideomode(gfx::kTextC80);
   for (int16_t f : {nr::kDumpHalfSize, nr::kDumpSmall, nr::kDumpFullPage, int16_t(2004)})
-    EXPECT_EQ(nr::screen_dump(f), nr::kDumpVideoModeInvalid) << f;
+    EXPECT_EQ(nr::screen_dump(print_test::viewer().print, f), nr::kDumpVideoModeInvalid) << f;
   dos::printer_close();
   EXPECT_EQ(printed(), "");
 }

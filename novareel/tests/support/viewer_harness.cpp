@@ -15,10 +15,10 @@
 
 namespace nr::testing {
 
-bool start_viewer_screen(std::string& error, const std::string& script, bool mouse) {
+bool start_viewer_screen(ViewerCore& v, std::string& error, const std::string& script, bool mouse) {
   if (!platform::install_headless(script.c_str(), mouse, error)) return false;
   snd::mouse = {};
-  ScreenInfo& s = screen_info();
+  ScreenInfo& s = v.screen;
   s = ScreenInfo{};
   s.mouse_present = snd::init_mouse() != 0;
   const gfx::VideoConfig text = gfx::getvideoconfig();
@@ -39,16 +39,17 @@ bool register_viewer_fonts(std::string& error) {
   return false;
 }
 
-void open_viewer_windows() {
-  ScreenInfo& s = screen_info();
+void open_viewer_windows(const ViewerCore& v) {
+  const ScreenInfo& s = v.screen;
   snd::wopen(kMessageWindow, &s.windows[kMessageWindow]);
   snd::wopen(kMainWindow, &s.windows[kMainWindow]);
   if (s.mouse_present) snd::wopen(kLegendWindow, &s.windows[kLegendWindow]);
 }
 
-bool start_viewer_displays(std::string& error) {
-  if (!start_viewer_screen(error) || !register_viewer_fonts(error)) return false;
-  open_viewer_windows();
+bool start_viewer_displays(ViewerContext& ctx, std::string& error) {
+  if (!start_viewer_screen(ctx, error) || !register_viewer_fonts(error)) return false;
+  open_viewer_windows(ctx);
+  map_layout(ctx.map, ctx.screen, main_window_rect(ctx.screen));
   return true;
 }
 
@@ -59,19 +60,19 @@ void stop_viewer_screen() {
   platform::runtime::install(nullptr);
 }
 
-void choose_current_file(const std::filesystem::path& dir, const std::string& name) {
-  CurrentFile& f = current_file();
+void choose_current_file(ViewerCore& v, const std::filesystem::path& dir, const std::string& name) {
+  CurrentFile& f = v.current_file;
   f.data_dir = dir.string() + "/";
   f.current_name = name;
   ++f.current_index;
 }
 
-bool set_current_file(const std::filesystem::path& dir, const std::string& name,
+bool set_current_file(ViewerCore& v, const std::filesystem::path& dir, const std::string& name,
                       std::span<const uint8_t> bytes) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen((dir / name).c_str(), "wb"),
                                                             &std::fclose);
   if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) return false;
-  choose_current_file(dir, name);
+  choose_current_file(v, dir, name);
   return true;
 }
 
@@ -90,8 +91,8 @@ std::string screen_row(int row) {
 
 std::string message_row(int line) {
   std::string text = screen_row(line + 1);
-  const ScreenInfo& si = screen_info();
-  const size_t inner = si.text_cols > 2 ? size_t(si.text_cols - 2) : 0;
+  const int cols = platform::screen().text_cols;
+  const size_t inner = cols > 2 ? size_t(cols - 2) : 0;
   text = text.size() > inner ? text.substr(1, inner) : "";
   text.erase(text.find_last_not_of(' ') + 1);
   return text;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -14,9 +15,19 @@ enum class Preference {
   TerminalFirst,  // the terminal when on one, else a window
 };
 
-// Starts the platform for the named program. SNDVIDEO=window|terminal|headless forces a
-// presenter. When no presenter can start, writes one line to stderr and exits with status 1.
-// A malformed headless input script exits with status 2.
+// Why the platform could not start, and the status the program ends with.
+struct StartFailure {
+  int status = 1;       // 1: no presenter could start; 2: a malformed headless input script
+  std::string message;  // for standard error: one line, the program's name first, "\n" at the end
+};
+
+// Starts the platform for the named program: picks and starts the presenter (SNDVIDEO=window|
+// terminal|headless forces one), installs the exit hooks and sets text mode. Returns why it
+// could not, having changed nothing the program must undo.
+[[nodiscard]] std::optional<StartFailure> start(const char* program_name, Preference preference);
+
+// start() for programs with nothing to do when it fails: writes the message to standard error
+// and ends the process with its status.
 void init(const char* program_name, Preference preference);
 
 // Registers an exit routine; routines run in reverse order at exit(), at std::exit, after a

@@ -25,13 +25,25 @@ struct InputEvent {
   int buttons = 0;
 };
 
-// How the platform calls a presenter (all from the program's one thread):
+// What the program waits for when the platform asks a presenter for input.
+struct Wait {
+  int timeout_ms = 0;    // 0: only look
+  bool reading = false;  // the program blocks for a key (getch), not just polling
+  // The program asks for input (a key check, getch, a mouse read) and has read every key
+  // delivered before, rather than waiting out a delay or reading the clock: the moment a
+  // scripted screen capture shows the answer to every key before it.
+  bool asking_for_input = false;
+};
+
+// How the platform calls a presenter (all from the thread of the context it is installed in):
 // - present(screen) at every poll point (kbhit, getch, mouse reads, clock reads of an idle
 //   program) and before every wait; it may be called many thousand times a second, so skip the
-//   work when s.generation is unchanged and limit redraws to the display's frame rate.
-// - wait_events(timeout, reading, out) right after present(): timeout 0 only looks; an idle
-//   program gets timeouts of 25 ms, delays up to 50 ms, getch 50 ms per call in a
-//   loop (reading = true) until a key arrives. Return early when input arrives.
+//   work when s.generation is unchanged and limit redraws to the display's frame rate. The
+//   screen handed over stays valid until the next present() or shutdown(), and it is the only
+//   screen a presenter shows or reads.
+// - wait_events(wait, out) right after present(): timeout 0 only looks; an idle program gets
+//   timeouts of 25 ms, delays up to 50 ms, getch 50 ms per call in a loop (reading = true)
+//   until a key arrives. Return early when input arrives.
 // - now_ms() for dos::clock_ms (the program's clock).
 // - show_pointer() whenever the driver's pointer is shown, hidden or moves; warp_pointer() when
 //   the program sets the pointer position.
@@ -53,9 +65,8 @@ class Presenter {
   // Shows the screen as it is now. Called before every wait and at every poll; a presenter
   // may skip the work when s.generation has not changed.
   virtual void present(const Screen& s) = 0;
-  // Waits up to timeout_ms (0: only looks) for input and appends what arrived.
-  // reading: the program blocks for a key (getch), not just polling.
-  virtual void wait_events(int timeout_ms, bool reading, std::vector<InputEvent>& out) = 0;
+  // Waits up to wait.timeout_ms (0: only looks) for input and appends what arrived.
+  virtual void wait_events(const Wait& wait, std::vector<InputEvent>& out) = 0;
   // Milliseconds since the presenter started.
   virtual uint32_t now_ms() = 0;
   // Sounds a tone for ms milliseconds (returns at once; the platform waits).
@@ -78,6 +89,9 @@ struct PresenterInfo {
   bool (*usable)();
   // Starts the presenter for the program; nullptr with error set when it cannot start.
   std::unique_ptr<Presenter> (*start)(const char* program_name, std::string& error);
+  // Whether a failure to start is the user's input (the headless script) rather than the host:
+  // then error is the whole reason and the program ends with status 2.
+  bool fails_on_input = false;
 };
 
 // The presenters in the order a program with this preference tries them.

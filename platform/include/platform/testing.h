@@ -10,7 +10,8 @@
 
 namespace platform::runtime {
 
-// Installs a presenter (init does; tests install their own). nullptr removes it.
+// Installs a presenter in the current context (init does; tests install their own). nullptr
+// removes it.
 void install(std::unique_ptr<Presenter> p);
 // Milliseconds since the presenter started (0 without one).
 uint32_t now_ms();

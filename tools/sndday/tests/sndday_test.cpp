@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "pictures.h"
 #include "support/png.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -70,6 +71,28 @@ TEST(Sndday, SeriesAreSndscalesValuesAndEveryFormatReads) {
     EXPECT_EQ(img.width, 1050) << kind;
     EXPECT_EQ(img.height, 750) << kind;
   }
+  // The first small ionogram is sndexport's picture of the day's first sounding, reduced.
+  std::vector<fs::path> soundings;
+  for (const auto& e : fs::directory_iterator(dir / "days")) soundings.push_back(e.path());
+  std::sort(soundings.begin(), soundings.end());
+  const auto exported = run_program(bin_path("sndexport"), {"-j", "1", "-o", (dir / "png").string(),
+                                                            soundings.front().string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const auto ionogram = testsupport::read_png(dir / "png" / (soundings.front().filename().string() + ".png"));
+  ASSERT_EQ(ionogram.width, 640);
+  std::vector<uint8_t> rgb;
+  for (uint32_t c : ionogram.rgb) rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+  const std::vector<uint8_t> small = sndday::reduce_ionogram(rgb);
+  const auto stacked = testsupport::read_png(dir / "out" / "2024-03-21-stacked.png");
+  const sndday::CellDots cell = sndday::stacked_cell(0);
+  int differing = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const uint8_t* p = &small[(std::size_t(y) * 160 + std::size_t(x)) * 3];
+      differing += stacked.at(cell.x + x, cell.y + y) != ((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
+    }
+  EXPECT_EQ(differing, 0);
+
   for (const char* format : {"svg", "pdf"}) {
     const auto f = run_program(bin_path("sndday"), {"--format", format, "-o", (dir / "out").string(),
                                                     (dir / "days").string()});

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "catalog.h"
+#include "echo_physics.h"
 #include "echoes.h"
-#include "phase.h"
 #include "sounding.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -272,7 +272,7 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
       return 3.5 * (0.05 * std::hypot(c.east_km, c.north_km) + 0.5) + (tr ? 1.0 : 3.0);
     };
 
-    nr::phase_setup(sct);
+    const snd::PhaseCodes codes = snd::phase_codes(sct);
     std::vector<ClusterStats> stats(clusters.size());
     int total = 0, placed = 0;
     for (const auto& ps : read_all(f.bytes, sct)) {
@@ -282,7 +282,7 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
         const auto rec = ps.echo(e);
         // Strong echoes only: noise and interference echoes stay below this.
         if (std::hypot(rec[1], rec[2]) < 500) continue;
-        const auto pos = nr::echo_position(snd::range_bin(rec) * 0.15, fhz, rec);
+        const auto pos = snd::echo_position(codes, snd::range_bin(rec) * 0.15, fhz, rec);
         ++total;
         for (size_t c = 0; c < clusters.size(); ++c) {
           const double d =
@@ -293,7 +293,7 @@ TEST(SampleFiles, EchoesArriveInTheDesignedClusters) {
           ++s.n;
           s.east += pos.east_km;
           s.north += pos.north_km;
-          s.doppler += nr::echo_doppler(sct.scenarios[1].tx_rate, fhz, rec);
+          s.doppler += snd::echo_doppler(codes, sct.scenarios[1].tx_rate, fhz, rec);
           break;
         }
       }
@@ -338,17 +338,17 @@ TEST(EchoBuilder, SamplesGiveTheIntendedQuantities) {
       std::array<int16_t, 17> rec{};
       rec[0] = static_cast<int16_t>(bin);
       b.write_samples(std::span<int16_t>(rec).subspan(1), b.phases(bin, t, rng), 3000, 0, rng);
-      nr::phase_setup([&] {
+      const snd::PhaseCodes codes = snd::phase_codes([&] {
         snd::Sct s;
         s.site_code = site.code;
         s.multiplexing = site.multiplexing;
         return s;
       }());
-      EXPECT_GT(nr::colour_phase(rec) * t.polarisation, 0.0);
-      const auto pos = nr::echo_position(t.range_km, t.freq_hz, rec);
+      EXPECT_GT(snd::colour_phase(codes, rec) * t.polarisation, 0.0);
+      const auto pos = snd::echo_position(codes, t.range_km, t.freq_hz, rec);
       EXPECT_NEAR(pos.east_km, c.east_km, 1.0);
       EXPECT_NEAR(pos.north_km, c.north_km, 1.0);
-      const double v = -nr::k_phase(rec) * (50 / (2 * t.freq_hz)) * kCPrime;
+      const double v = -snd::k_phase(codes, rec) * (50 / (2 * t.freq_hz)) * kCPrime;
       EXPECT_NEAR(v, c.velocity, 25.0);
     }
   }
