@@ -19,14 +19,24 @@ StartFailure failure(const char* program, const std::string& text, int status = 
 }
 
 // terminal_error: why the terminal, present but unusable (too small, say), could not start.
+// no_window: why no window was opened when a presenter after it started.
 std::unique_ptr<Presenter> start_first_usable(Preference preference, const char* program,
-                                              std::string& error, std::string& terminal_error) {
+                                              std::string& error, std::string& terminal_error,
+                                              std::string& no_window) {
   for (const PresenterInfo& p : presenters(preference)) {
-    if (!p.usable()) continue;
+    const bool window = std::string_view(p.name) == "window";
+    if (!p.usable()) {
+      if (window) no_window = "no display to open a window on: DISPLAY is not set";
+      continue;
+    }
     std::string e;
-    if (auto started = p.start(program, e)) return started;
+    if (auto started = p.start(program, e)) {
+      if (window) no_window.clear();
+      return started;
+    }
     if (error.empty()) error = e;
     if (std::string_view(p.name) == "terminal") terminal_error = e;
+    if (window) no_window = e;
   }
   return nullptr;
 }
@@ -36,7 +46,7 @@ std::unique_ptr<Presenter> start_first_usable(Preference preference, const char*
 std::optional<StartFailure> start(const char* program_name, Preference preference) {
   const char* program = program_name ? program_name : "program";
   std::unique_ptr<Presenter> p;
-  std::string error;
+  std::string error, no_window;
   const char* forced = std::getenv("SNDVIDEO");
   if (forced && *forced) {
     const PresenterInfo* named = nullptr;
@@ -50,7 +60,7 @@ std::optional<StartFailure> start(const char* program_name, Preference preferenc
     if (!p) return failure(program, "cannot start SNDVIDEO=" + std::string(forced) + ": " + error);
   } else {
     std::string terminal_error;
-    p = start_first_usable(preference, program, error, terminal_error);
+    p = start_first_usable(preference, program, error, terminal_error, no_window);
     // There is a terminal, but it cannot be used.
     if (!p && !terminal_error.empty()) return failure(program, terminal_error);
     if (!p)
@@ -59,6 +69,7 @@ std::optional<StartFailure> start(const char* program_name, Preference preferenc
                                   " (SNDVIDEO=headless runs it from a script)");
   }
   runtime::install(std::move(p));
+  runtime::note_start(program, no_window);
   runtime::install_exit_hooks();
   gfx::setvideomode(gfx::kTextC80);
   return std::nullopt;

@@ -7,6 +7,7 @@
 #include "terminal_presenter.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/ioctl.h>
@@ -100,6 +101,14 @@ void write_all(const std::string& bytes) {
   }
 }
 
+// Whether the terminal of standard input went away: hung up (its window closed, the ssh link
+// cut) or giving end of file or input errors, after a read that returned nothing.
+bool terminal_gone(int read_errno) {
+  if (read_errno == EIO) return true;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool truecolour_terminal() {
   const char* ct = std::getenv("COLORTERM");
   return ct && (strcasecmp(ct, "truecolor") == 0 || strcasecmp(ct, "24bit") == 0);
@@ -117,6 +126,7 @@ class TerminalPresenter final : public Presenter {
 
   int largest_text_rows() const override { return start_rows_; }
   bool shows_graphics() const override;
+  std::string why_no_graphics() const override;
   bool has_mouse() const override { return mouse_; }
   // A terminal cannot move its pointer: the mouse driver follows its motion instead.
   bool can_warp_pointer() const override { return false; }
@@ -175,7 +185,6 @@ class TerminalPresenter final : public Presenter {
   SixelFrame sixel_frame_;
   bool graphics_shown_ = false;
   // Why graphics were refused, told on standard error once the terminal is given back.
-  mutable std::string refusal_;
 };
 
 // A string capability of the terminal, empty when it has none.
@@ -293,8 +302,6 @@ void TerminalPresenter::shutdown() {
   runtime::set_signal_restore(nullptr);
   delscreen(term_);
   term_ = nullptr;
-  if (!refusal_.empty()) std::fprintf(stderr, "%s: %s\n", program_.c_str(), refusal_.c_str());
-  refusal_.clear();
 }
 
 const char* TerminalPresenter::mouse_modes() const {
@@ -336,22 +343,23 @@ void TerminalPresenter::measure_terminal(const TerminalAnswers* answers) {
 }
 
 bool TerminalPresenter::shows_graphics() const {
-  if (!sixel_) return false;
-  if (placement_) {
-    refusal_.clear();
-    return true;
-  }
+  return sixel_ && placement_.has_value();
+}
+
+std::string TerminalPresenter::why_no_graphics() const {
+  if (shows_graphics()) return {};
+  if (!sixel_)
+    return "the terminal shows no sixel images (xterm -ti vt340 does; SNDSIXEL=1 if it does)";
   // What it can show: its text area, or less where its images are limited.
   int w = geometry_.cols * geometry_.cell_w, h = geometry_.rows * geometry_.cell_h;
   if (geometry_.max_w > 0) w = std::min(w, geometry_.max_w);
   if (geometry_.max_h > 0) h = std::min(h, geometry_.max_h);
-  char buf[256];
+  char buf[320];
   std::snprintf(buf, sizeof buf,
                 "the terminal shows %d x %d pixels, graphics need %d x %d with a row to spare: "
-                "make its window larger or its font smaller",
-                w, h, kGraphicsWidth, kGraphicsHeight);
-  refusal_ = buf;
-  return false;
+                "make its window (%d x %d characters) larger or its font smaller",
+                w, h, kGraphicsWidth, kGraphicsHeight, geometry_.cols, geometry_.rows);
+  return buf;
 }
 
 uint32_t TerminalPresenter::now_ms() {
@@ -609,8 +617,15 @@ void TerminalPresenter::wait_events(const Wait& request, std::vector<InputEvent>
     }
     wtimeout(stdscr, wait);
     wint_t ch = 0;
+    errno = 0;
     const int result = wget_wch(stdscr, &ch);
+    const int read_errno = errno;
     check_resumed();
+    if (result == ERR && terminal_gone(read_errno)) {
+      // Nothing more will come: the program ends as after a hang-up, through its exit routines.
+      if (runtime::pending_signal == 0) runtime::pending_signal = SIGHUP;
+      return;
+    }
     if (result == ERR) {
       if (timeout_ms != 0 && frame_due() && shown_) {
         draw(*shown_);

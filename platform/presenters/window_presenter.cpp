@@ -32,6 +32,9 @@ constexpr uint32_t kBlinkPhaseMs = 267;
 constexpr uint32_t kMinFrameMs = 10;  // polls redraw at most this often
 constexpr int kAudioRate = 22050;
 
+// Status of a program whose display went away.
+constexpr int kLostDisplayStatus = 1;
+
 #ifdef SND_HAVE_X11
 // X errors about windows already gone, or while the window is taken down, are of no
 // consequence; Xlib's default handler would end the process with status 1 from inside SDL.
@@ -40,12 +43,35 @@ int ignore_x_error(Display*, XErrorEvent*) {
 }
 #endif
 
+// What the handler of a lost display needs: set while a window is open (one per process, as
+// Xlib's handlers are), read in the handler.
+struct LostDisplay {
+  const void* window = nullptr;       // the window presenter open
+  void (*forget_window)() = nullptr;  // drops its handles, touching nothing
+  std::string message;                // "program: the display :N went away\n"
+};
+LostDisplay g_lost_display;
+
+#ifdef SND_HAVE_X11
+// The connection to the X server is gone (a closed ssh forwarding, a stopped server): the
+// program ends through its exit routines without a call on the dead connection. Xlib ends the
+// process if this returns, so it never does.
+int on_lost_display(Display*) {
+  if (g_lost_display.forget_window) g_lost_display.forget_window();
+  platform::say_after_restore(stderr, g_lost_display.message);
+  platform::exit(kLostDisplayStatus);
+}
+#endif
+
 class WindowPresenter final : public Presenter {
  public:
   WindowPresenter() = default;
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
-  ~WindowPresenter() override { shutdown(); }
+  ~WindowPresenter() override {
+    shutdown();
+    if (g_lost_display.window == this) g_lost_display = LostDisplay{};
+  }
 
   bool open(const char* title, std::string& error);
 
@@ -56,6 +82,8 @@ class WindowPresenter final : public Presenter {
   void warp_pointer(int x, int y) override;
   void show_pointer(bool visible, int x, int y) override;
   void shutdown() override;
+  // The display went away: the handles are forgotten without being released.
+  void forget();
 
  private:
   bool blink_phase() { return (now_ms() / kBlinkPhaseMs) % 2 == 0; }
@@ -119,7 +147,11 @@ bool WindowPresenter::open(const char* title, std::string& error) {
   // a wake-up SDL sent to the window just before it went. SDL keeps the handler it finds at
   // start as the one to fall back on, so it is set before SDL starts.
   XSetErrorHandler(ignore_x_error);
+  XSetIOErrorHandler(on_lost_display);
 #endif
+  const char* display = SDL_getenv("DISPLAY");
+  g_lost_display.message = std::string(title) + (*title ? ": " : "") + "the display " +
+                           (display && *display ? display : "") + " went away\n";
   for (int attempt = 1;; ++attempt) {
     // The platform handles the signals itself; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -168,11 +200,21 @@ bool WindowPresenter::open(const char* title, std::string& error) {
     error = std::string("cannot draw in a window: ") + SDL_GetError();
     return false;
   }
+#ifdef SND_HAVE_X11
+  XSetIOErrorHandler(on_lost_display);  // whatever SDL set meanwhile
+#endif
   SDL_ShowCursor(SDL_DISABLE);  // the driver's pointer is drawn instead
   SDL_StartTextInput();
   SDL_FillRect(surface, nullptr, 0);
   SDL_UpdateWindowSurface(window_);
   return true;
+}
+
+void WindowPresenter::forget() {
+  sdl_up_ = false;
+  audio_ = 0;
+  staging_ = nullptr;
+  window_ = nullptr;
 }
 
 void WindowPresenter::shutdown() {
@@ -485,6 +527,10 @@ bool window_display_named() {
 std::unique_ptr<Presenter> start_window_presenter(const char* program_name, std::string& error) {
   auto p = std::make_unique<WindowPresenter>();
   if (!p->open(program_name ? program_name : "", error)) return nullptr;
+  g_lost_display.window = p.get();
+  g_lost_display.forget_window = [] {
+    static_cast<WindowPresenter*>(const_cast<void*>(g_lost_display.window))->forget();
+  };
   return p;
 }
 

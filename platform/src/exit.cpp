@@ -22,8 +22,9 @@ namespace {
 
 struct ExitState {
   std::vector<std::function<void()>> routines;
-  // Texts written once the presenter has given the terminal back (see say_after_restore).
-  std::vector<std::pair<std::FILE*, std::string>> closing_texts;
+  // Texts written and actions done once the presenter has given the terminal back (see
+  // say_after_restore, after_restore), in order.
+  std::vector<std::function<void()>> closing;
   bool exiting = false;
   bool exited = false;
 };
@@ -69,8 +70,13 @@ void set_signal_restore(void (*restore)()) {
 }
 
 void write_closing_texts() {
-  for (const auto& [stream, text] : exit_state().closing_texts) std::fputs(text.c_str(), stream);
-  exit_state().closing_texts.clear();
+  std::vector<std::function<void()>> closing = std::move(exit_state().closing);
+  exit_state().closing.clear();
+  for (const auto& action : closing) action();
+}
+
+void after_restore(std::function<void()> action) {
+  exit_state().closing.push_back(std::move(action));
 }
 
 void run_exit_routines() {
@@ -114,7 +120,7 @@ void at_exit(std::function<void()> routine) {
 }
 
 void say_after_restore(std::FILE* stream, std::string text) {
-  runtime::exit_state().closing_texts.emplace_back(stream, std::move(text));
+  runtime::after_restore([stream, text = std::move(text)] { std::fputs(text.c_str(), stream); });
 }
 
 void check_stop() {

@@ -174,7 +174,11 @@ void put_char(uint8_t ch) {
 
 int16_t setvideomode(int16_t mode) {
   if (is_graphics_mode(mode)) {
-    if (!presenter_graphics()) return 0;
+    if (!presenter_graphics()) {
+      platform::runtime::note_graphics_refused();
+      return 0;
+    }
+    platform::runtime::note_graphics_set();
     platform::model::set_mode(true, 30);
     return 1;
   }
@@ -188,9 +192,13 @@ int16_t setvideomode(int16_t mode) {
 int16_t setvideomoderows(int16_t mode, int16_t rows) {
   const bool graphics = is_graphics_mode(mode);
   if (!graphics && !is_text_mode(mode)) return 0;
-  if (graphics && !presenter_graphics()) return 0;
+  if (graphics && !presenter_graphics()) {
+    platform::runtime::note_graphics_refused();
+    return 0;
+  }
   const int n = rows_for(graphics, rows);
   if (n == 0) return 0;
+  if (graphics) platform::runtime::note_graphics_set();
   platform::model::set_mode(graphics, n);
   return int16_t(n);
 }

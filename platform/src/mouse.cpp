@@ -107,10 +107,16 @@ void note_read() {
 
 }  // namespace
 
-void on_event(const InputEvent& ev) {
+void on_event(const InputEvent& ev, bool key_wait) {
   // A program that never reads the mouse must not collect events without end.
   constexpr size_t kMaxHeld = 64;
   Driver& d = drv();
+  if (key_wait) {
+    for (const InputEvent& held : d.held) apply(held);
+    d.held.clear();
+    apply(ev);
+    return;
+  }
   if (!d.installed || (d.held.empty() && !must_wait(ev))) {
     apply(ev);
     return;

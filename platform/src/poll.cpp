@@ -5,7 +5,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "context.h"
@@ -54,7 +56,8 @@ timespec coarse_now() {
   return context::current().runtime;
 }
 
-void dispatch(std::vector<InputEvent>& events) {
+// key_wait: the events arrived while the program waits for a key only.
+void dispatch(std::vector<InputEvent>& events, bool key_wait) {
   for (const InputEvent& ev : events) {
     switch (ev.kind) {
       case InputEvent::Kind::Key:
@@ -62,7 +65,7 @@ void dispatch(std::vector<InputEvent>& events) {
         break;
       case InputEvent::Kind::MouseMove:
       case InputEvent::Kind::MouseButtons:
-        mousedrv::on_event(ev);
+        mousedrv::on_event(ev, key_wait);
         break;
       case InputEvent::Kind::Quit:
         platform::exit(3);
@@ -90,7 +93,7 @@ bool pump(int timeout_ms, bool reading, bool asking) {
   r.presenter->present(model::screen());
   r.presenter->wait_events(Wait{timeout_ms, reading, asking && r.keys.empty()}, r.events);
   const bool any = !r.events.empty();
-  dispatch(r.events);
+  dispatch(r.events, reading);
   r.polled_since_mouse = true;
   return any;
 }
@@ -244,6 +247,26 @@ uint32_t now_ms() {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.start).count());
 }
 
+void note_start(const char* program, std::string no_window) {
+  rt().program = program ? program : "";
+  rt().no_window = std::move(no_window);
+}
+
+void note_graphics_refused() {
+  Runtime& r = rt();
+  std::string why = r.presenter ? r.presenter->why_no_graphics() : std::string();
+  if (why.empty()) why = "the screen shown cannot show graphics";
+  if (!r.no_window.empty()) why += " (" + r.no_window + ")";
+  r.graphics_refusal = why;
+  if (r.refusal_said) return;
+  r.refusal_said = true;
+  platform::say_after_restore(stderr, (r.program.empty() ? "" : r.program + ": ") + why + "\n");
+}
+
+void note_graphics_set() {
+  rt().graphics_refusal.clear();
+}
+
 bool key_check() {
   Runtime& r = rt();
   if (!r.keys.empty()) {
@@ -283,3 +306,11 @@ int pop_key() {
 }
 
 }  // namespace platform::runtime
+
+namespace platform {
+
+std::string why_no_graphics() {
+  return runtime::rt().graphics_refusal;
+}
+
+}  // namespace platform

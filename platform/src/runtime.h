@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/presenter.h"
@@ -30,6 +31,14 @@ void wait_key();
 // Waits ms milliseconds on the presenter's clock, taking input meanwhile.
 void wait_ms(uint32_t ms);
 
+// Start-up: the program's name and why no window could be opened, for the graphics refusal.
+void note_start(const char* program, std::string no_window);
+// The graphics mode was refused because the presenter cannot show it: notes why (see
+// platform::why_no_graphics).
+void note_graphics_refused();
+// The graphics mode was set.
+void note_graphics_set();
+
 // The key check of kbhit: true when the key queue has a byte, after a poll point when it was
 // empty.
 bool key_check();
@@ -52,6 +61,9 @@ inline void check_signals() {
 // first was acted on (nullptr: none). It runs in a signal handler, so it may use only
 // async-signal-safe calls (write, tcsetattr).
 void set_signal_restore(void (*restore)());
+// Does action at the end of the process once the presenter has given the host back, after the
+// exit routines (in order with the texts of say_after_restore).
+void after_restore(std::function<void()> action);
 // Runs the exit routines once and shuts the presenter down (idempotent).
 void run_exit_routines();
 // Makes the records the exit routines use, then hooks the exit routines to std::exit and to

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/presenter.h"
@@ -45,6 +46,12 @@ struct Runtime {
   int quick_done = 0;
   bool last_was_quick = false;
   Clock::time_point start = Clock::now();
+  // Start-up: the program's name and why no window was opened (the presenter is another).
+  std::string program;
+  std::string no_window;
+  // Why the graphics mode was last refused, and whether that was said for standard error.
+  std::string graphics_refusal;
+  bool refusal_said = false;
 };
 
 }  // namespace platform::runtime

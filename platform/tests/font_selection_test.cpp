@@ -363,8 +363,7 @@ TEST(FontLayout, EachDirectionStartsAtTheTextsUpperLeft) {
 
 TEST(FontRegistry, DamagedFontFilesNeverCrash) {
   if (!have_wine_fonts()) GTEST_SKIP() << "fonts-wine is not installed";
-  std::ifstream in(wine_fonts() + "sserife.fon", std::ios::binary);
-  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string good = testsupport::read_file(wine_fonts() + "sserife.fon");
   ASSERT_GT(good.size(), 4096u);
   TempDir dir;
   // Cut short at several places, and overwritten with a byte pattern in the middle.

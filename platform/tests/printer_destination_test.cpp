@@ -6,8 +6,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/dos.h"
 #include "support/scratch.h"
@@ -25,13 +23,6 @@ struct TempDir {
   const fs::path& path = scratch.path();
   std::string file(const char* name) const { return (path / name).string(); }
 };
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void print(PrinterDestination& p, std::string_view bytes, int expected = kReady) {
   for (char c : bytes) ASSERT_EQ(p.write(static_cast<uint8_t>(c)), expected);
@@ -58,14 +49,14 @@ TEST(Printer, FileGetsEachPrintReplacingTheLast) {
   EXPECT_FALSE(fs::exists(out));  // asking the status starts no print
   print(p, std::string("\x1b*r0B\0ok", 8));
   EXPECT_EQ(p.close(), kReady);
-  EXPECT_EQ(contents(out), std::string("\x1b*r0B\0ok", 8));
+  EXPECT_EQ(testsupport::read_file(out), std::string("\x1b*r0B\0ok", 8));
   // The stream and the byte writes reach the same print, in order.
   FILE* s = p.stream();
   ASSERT_NE(s, nullptr);
   std::fputs("line\n", s);
   print(p, "xy");
   EXPECT_EQ(p.close(), kReady);
-  EXPECT_EQ(contents(out), "line\nxy");
+  EXPECT_EQ(testsupport::read_file(out), "line\nxy");
   // A read-only file is no printer.
   fs::permissions(out, fs::perms::owner_read);
   if (::access(out.c_str(), W_OK) != 0) {
@@ -81,7 +72,7 @@ TEST(Printer, PipeFeedsTheCommand) {
   EXPECT_EQ(p.status(), kReady);
   print(p, "hello\n");
   EXPECT_EQ(p.close(), kReady);
-  EXPECT_EQ(contents(out), "hello\n");
+  EXPECT_EQ(testsupport::read_file(out), "hello\n");
 }
 
 TEST(Printer, FailingOrVanishingCommandIsAnIoError) {
@@ -119,5 +110,5 @@ TEST(Printer, ChangingTheDestinationEndsThePrint) {
   print(p, "one");
   p.set_destination(dir.file("second.prn"));
   EXPECT_FALSE(p.is_open());
-  EXPECT_EQ(contents(first), "one");
+  EXPECT_EQ(testsupport::read_file(first), "one");
 }

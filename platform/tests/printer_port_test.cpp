@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/dos.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
 TEST(PrinterPort, FollowsLpt1BetweenPrints) {
-  const fs::path out = fs::temp_directory_path() / ("lpt1_" + std::to_string(::getpid()));
+  testsupport::ScratchDir dir("lpt1");
+  const fs::path out = dir / "lpt1.prn";
   ::unsetenv("LPT1");
   EXPECT_EQ(dos::printer_status(), dos::kPrnTimeout);
   EXPECT_EQ(dos::printer_write('x'), dos::kPrnTimeout);
@@ -27,12 +27,8 @@ TEST(PrinterPort, FollowsLpt1BetweenPrints) {
   ::unsetenv("LPT1");  // a print in progress keeps its destination
   EXPECT_EQ(dos::printer_write('!'), 0x90);
   EXPECT_EQ(dos::printer_close(), 0x90);
-  std::ifstream in(out);
-  std::ostringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(), "report\n!!");
+  EXPECT_EQ(testsupport::read_file(out), "report\n!!");
   EXPECT_EQ(dos::printer_status(), dos::kPrnTimeout);
-  fs::remove(out);
 }
 
 TEST(PrinterPort, DeviceNames) {

@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/gfx.h"
 #include "platform/platform.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ TEST_F(Runtime, VirtualClockRunsByPollsDelaysAndScriptWaits) {
 }
 
 TEST_F(Runtime, ScriptEndWhileReadingEndsTheProgramThroughExitRoutines) {
-  const std::string shot = ::testing::TempDir() + "/h3_end.png";
-  std::remove(shot.c_str());
+  testsupport::ScratchDir dir("runtime_end");
+  const std::string shot = dir / "end.png";
   EXPECT_EXIT(
       {
         setenv("SNDSHOT", shot.c_str(), 1);
@@ -121,6 +122,46 @@ TEST(Start, FailuresComeBackAsMessageAndStatusWithNothingStarted) {
   unsetenv("SNDKEYS");
 }
 
+// A presenter that shows text only, for the reason it gives.
+class TextOnly : public platform::Presenter {
+ public:
+  bool shows_graphics() const override { return false; }
+  std::string why_no_graphics() const override { return "the terminal shows no sixel images"; }
+  void present(const platform::Screen&) override {}
+  void wait_events(const platform::Wait&, std::vector<platform::InputEvent>&) override {}
+  uint32_t now_ms() override { return 0; }
+};
+
+TEST_F(Runtime, RefusedGraphicsSayWhyToTheProgramAndOnceOnStandardErrorAtTheEnd) {
+  EXPECT_EXIT(
+      {
+        platform::runtime::install(std::make_unique<TextOnly>());
+        platform::runtime::note_start("refusal_test",
+                                      "no display to open a window on: DISPLAY is not set");
+        platform::runtime::install_exit_hooks();
+        if (gfx::setvideomode(gfx::kMaxResMode) != 0) std::exit(10);
+        if (gfx::setvideomoderows(gfx::kVRes16Color, 30) != 0) std::exit(11);
+        if (platform::why_no_graphics() !=
+            "the terminal shows no sixel images (no display to open a window on: DISPLAY is not "
+            "set)")
+          std::exit(12);
+        gfx::setvideomode(gfx::kDefaultMode);  // text mode does not clear the reason
+        if (platform::why_no_graphics().empty()) std::exit(13);
+        std::fputs("before the end\n", stderr);
+        platform::exit(1);
+      },
+      ::testing::ExitedWithCode(1),
+      "^before the end\nrefusal_test: the terminal shows no sixel images \\(no display to open a "
+      "window on: DISPLAY is not set\\)\n$");
+}
+
+TEST_F(Runtime, GraphicsShownSayNothing) {
+  start("");
+  EXPECT_NE(gfx::setvideomode(gfx::kMaxResMode), 0);
+  EXPECT_EQ(platform::why_no_graphics(), "");
+  gfx::setvideomode(gfx::kDefaultMode);
+}
+
 // Reads one key and shows it in the top left corner after `between`, what the program does
 // between taking a key and answering it.
 template <typename Between>
@@ -132,8 +173,7 @@ void read_and_show(Between between) {
 }
 
 std::string first_char_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(1, char(in.get()));
+  return testsupport::read_file(path).substr(0, 1);
 }
 
 TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
@@ -152,8 +192,9 @@ TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
          }
        }},
   };
-  const std::string a = ::testing::TempDir() + "/capture_a.txt";
-  const std::string b = ::testing::TempDir() + "/capture_b.txt";
+  testsupport::ScratchDir dir("runtime_capture");
+  const std::string a = dir / "capture_a.txt";
+  const std::string b = dir / "capture_b.txt";
   for (const Case& c : cases) {
     std::remove(a.c_str());
     std::remove(b.c_str());
@@ -168,8 +209,8 @@ TEST_F(Runtime, CapturesShowTheAnswerToEveryKeyBeforeThem) {
 }
 
 TEST_F(Runtime, CaptureWaitsUntilTheKeysBeforeItAreRead) {
-  const std::string path = ::testing::TempDir() + "/capture_queued.txt";
-  std::remove(path.c_str());
+  testsupport::ScratchDir dir("runtime_capture");
+  const std::string path = dir / "capture_queued.txt";
   start(("x y text(" + path + ")").c_str());
   dos::mouse_reset();
   read_and_show([] {});
@@ -290,6 +331,25 @@ TEST_F(Runtime, MouseDriverInTextModeUsesEightVirtualPixelsPerCell) {
   EXPECT_EQ(y, 60);
 }
 
+// The poll reads the current button state: a click made while the program waits for a key only
+// is not delivered after it, however the events fell into batches; the pointer is where it is.
+TEST_F(Runtime, ClicksMadeWhileTheProgramWaitsForAKeyAreNotReplayedAfterIt) {
+  for (const char* script : {"click(300,200) k", "click(300,200) rclick(310,210) k",
+                             "press(l) release move(300,200) k"}) {
+    start(script);
+    gfx::setvideomode(gfx::kMaxResMode);
+    ASSERT_NE(dos::mouse_reset(), 0);
+    EXPECT_EQ(dos::getch(), 'k') << script;
+    for (int read = 0; read < 4; ++read) {
+      int x = 0, y = 0, b = -1;
+      dos::mouse_get(&x, &y, &b);
+      EXPECT_EQ(b, 0) << script << " read " << read;
+      EXPECT_GE(x, 300) << script;
+      EXPECT_GE(y, 200) << script;
+    }
+  }
+}
+
 TEST_F(Runtime, NoMouseDriverReportsNothing) {
   start("move(100,100)", false);
   EXPECT_EQ(dos::mouse_reset(), 0);
@@ -304,8 +364,8 @@ TEST_F(Runtime, NoMouseDriverReportsNothing) {
 
 TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("h3_find_" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  testsupport::ScratchDir scratch("find");
+  const fs::path& dir = scratch.path();
   fs::create_directories(dir / "sub.snd");
   for (const char* name : {"b0612.SND", "A0611.snd", ".hidden.snd", "c.txt", "noext"})
     std::ofstream(dir / name) << "x";
@@ -330,7 +390,6 @@ TEST(DirectorySearch, WildcardsAttributesAndNameOrder) {
   EXPECT_NE(dos::findfirst("/nonexistent/dir/*.*", 0, &f), 0u);
   EXPECT_GT(dos::free_bytes(dir.c_str()), 0);
   EXPECT_EQ(dos::free_bytes("/nonexistent/dir"), -1);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Terminal frames: the escape sequences are played on a small terminal emulator and the result
 // compared with the screen, for full and incremental frames, colours and the cursor.
+#include "terminal_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "terminal_frame.h"
 #include "terminal_presenter.h"
 
 namespace platform {

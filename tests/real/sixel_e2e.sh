@@ -253,6 +253,10 @@ for _ in $(seq 100); do [ -f "$work/rc" ] && break; sleep 0.05; done
 [ "$(cat "$work/rc" 2>/dev/null)" = 1 ] || fail "tracepen in tmux: status $(cat "$work/rc" 2>/dev/null)"
 tm capture-pane -t tp -p | grep -qF "Unable to set graphics video mode" ||
   fail "no fatal report in tmux: $(tm capture-pane -t tp -p)"
+grep -qF "tracepen: the terminal shows no sixel images" "$work/err" ||
+  fail "no word of the missing sixel on standard error: $(cat "$work/err")"
+grep -qF "(no display to open a window on: DISPLAY is not set)" "$work/err" ||
+  fail "no word of the missing display on standard error: $(cat "$work/err")"
 
 # Told to use sixel (SNDSIXEL=1) where nothing reports pixels: SGR mouse reports and the older
 # ones are read as cells (of 8 x 16 pixels when the terminal tells no size); Esc still ends.

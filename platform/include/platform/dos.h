@@ -72,9 +72,9 @@ void speaker_tone(int freq, int ms);
 
 // Mouse driver (interrupt 0x33). Positions are screen pixels in graphics mode and virtual pixels
 // of 8 per column and 8 per row in text mode.
-int mouse_reset();  // non-zero when a driver is installed
-void mouse_show();  // counter + 1, at most 0; visible at 0
-void mouse_hide();  // counter - 1
+int mouse_reset();                             // non-zero when a driver is installed
+void mouse_show();                             // counter + 1, at most 0; visible at 0
+void mouse_hide();                             // counter - 1
 void mouse_get(int* x, int* y, int* buttons);  // buttons: bit 0 left, bit 1 right
 void mouse_set_position(int x, int y);
 void mouse_set_xrange(int xmin, int xmax);

@@ -62,7 +62,7 @@ int16_t gettextcolor();
 // Text mode: a colour index 0-7. Graphics mode: 0x00BBGGRR (6-bit parts), becomes palette entry 0.
 int32_t setbkcolor(int32_t colour);
 int32_t getbkcolor();
-void outtext(const char* text);               // "\n" starts a new line; scrolls at the bottom
+void outtext(const char* text);                 // "\n" starts a new line; scrolls at the bottom
 void outmem(const char* text, int16_t length);  // raw characters, no control character interpreted
 constexpr int16_t kWrapOff = 0;
 constexpr int16_t kWrapOn = 1;
@@ -126,7 +126,7 @@ int32_t remappalette(int16_t index, int32_t colour);
 int16_t registerfonts(const char* pattern);  // number of faces registered, negative when none
 void unregisterfonts();
 int16_t setfont(const char* options);  // e.g. "b h10 t'courier'"; negative on failure
-void outgtext(const char* text);      // at the graphics position, in the drawing colour
+void outgtext(const char* text);       // at the graphics position, in the drawing colour
 int16_t getgtextextent(const char* text);
 XY setgtextvector(int16_t x, int16_t y);  // (1,0) (0,1) (0,-1) (-1,0); returns the previous
 

@@ -30,6 +30,12 @@ struct StartFailure {
 // and ends the process with its status.
 void init(const char* program_name, Preference preference);
 
+// Why the last request for the graphics mode failed, "" when graphics can be shown: no display
+// to open a window on, a terminal without sixel images, a terminal too small (with its size).
+// The platform writes it to standard error too, once, when the process ends and the screen is
+// given back; a program shows it on its screen with its own message.
+std::string why_no_graphics();
+
 // Registers an exit routine; routines run in reverse order at exit(), at std::exit, after a
 // Ctrl-C/SIGTERM/SIGHUP and when the window is closed. The presenter is restored after them.
 void at_exit(std::function<void()> routine);

@@ -54,6 +54,9 @@ class Presenter {
   // The largest number of text rows it offers (window and headless 50, terminal its rows).
   virtual int largest_text_rows() const { return 50; }
   virtual bool shows_graphics() const { return true; }
+  // Why it does not show graphics now (when shows_graphics() is false): "the terminal shows no
+  // sixel images", or a terminal too small, with its size.
+  virtual std::string why_no_graphics() const { return {}; }
   virtual bool has_mouse() const { return true; }
   // True when now_ms() is a virtual clock that only wait_events() moves on (headless): the
   // platform then never sleeps and passes every wait to wait_events().

@@ -27,7 +27,7 @@ struct Screen {
   bool graphics = false;  // graphics mode (pixels) or text mode (cells)
   int text_rows = 25;     // 25, 43 or 50 in text mode (terminal: its rows); 30 or 60 in graphics
   int text_cols = kTextColumns;
-  int cell_width = 8;    // glyph cell in pixels: 8 x 16, 8 x 14 or 8 x 8
+  int cell_width = 8;  // glyph cell in pixels: 8 x 16, 8 x 14 or 8 x 8
   int cell_height = 16;
   // Text mode: the screen. Graphics mode: the last character written into each text cell
   // (cleared with its window or the screen), for text dumps; not shown.
