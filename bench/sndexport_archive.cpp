@@ -1,6 +1,6 @@
 // sndexport over an archive of typical soundings (400 pulse sets of 60 echoes each): files per
-// second with 1, 2, 4... workers up to the machine's cores, and the largest worker's memory for
-// a typical sounding and for one of 50 MB.
+// second with 1, 2, 4... worker threads up to the machine's cores, the process's largest memory
+// for a typical sounding and for one of 50 MB, and a worker's drawing and encoding of one file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,11 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "display.h"
-#include "draw.h"
-#include "loader.h"
 #include "picture.h"
-#include "platform/gfx.h"
+#include "render.h"
 #include "test_soundings.h"
 
 extern char** environ;
@@ -74,8 +71,7 @@ Archive& archive() {
   return a;
 }
 
-// Runs sndexport to the end; its exit status. max_rss_kb: the largest resident set of it and
-// its workers.
+// Runs sndexport to the end; its exit status. max_rss_kb: its largest resident set.
 int run_sndexport(const std::vector<std::string>& args, long* max_rss_kb = nullptr) {
   std::vector<std::string> all = {SND_BIN_DIR "/sndexport"};
   all.insert(all.end(), args.begin(), args.end());
@@ -131,7 +127,7 @@ BENCHMARK(BM_ExportArchive)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
-// The largest resident set of the exporter and its worker for one file.
+// The largest resident set of the exporter for one file.
 void BM_WorkerMemory(benchmark::State& state) {
   Archive& a = archive();
   const fs::path dir = state.range(0) == 0 ? a.typical : a.large;
@@ -145,95 +141,57 @@ void BM_WorkerMemory(benchmark::State& state) {
   state.counters["max_rss_MB"] = double(max_rss_kb) / 1024.0;
   state.counters["file_MB"] = double(fs::file_size(file)) / 1e6;
 }
-bool viewer_ready(benchmark::State& state) {
-  std::string error;
-  static const bool ready = sndexport::set_up_viewer(false, error);
-  if (!ready) state.SkipWithError(error.c_str());
-  return ready;
-}
-
-// Makes a sounding of the archive the current file, to be opened afresh.
-void make_current(const fs::path& dir, const char* name) {
-  nr::close_sounding(sndexport::viewer());
-  nr::CurrentFile& cf = sndexport::viewer().current_file;
-  cf.data_dir = dir.string() + "/";
-  cf.current_name = name;
-  cf.current_index = 1;
-  cf.loaded_index = 0;
-}
-
-// The screen of a drawn typical sounding written as a picture (encoding, writing, renaming).
-void BM_WritePicture(benchmark::State& state) {
+// A typical sounding of the archive drawn once, as the workers draw it.
+const nr::RenderedPicture& typical_picture(benchmark::State& state) {
   Archive& a = archive();
-  if (!viewer_ready(state)) return;
-  make_current(a.typical, "95123000.SND");
-  nr::redraw_frame(sndexport::viewer());
-  nr::draw_current(sndexport::viewer());
-  fs::create_directories(a.out);
-  const std::string path = (a.out / "picture.png").string();
-  std::string error;
-  for (auto _ : state) {
-    if (!sndexport::write_picture(path, error)) state.SkipWithError(error.c_str());
-  }
-  state.counters["png_KB"] = double(fs::file_size(path)) / 1024;
+  static const nr::RenderResult drawn =
+      nr::render_sounding((a.typical / "95123000.SND").string(), nr::RenderKind::Ionogram);
+  if (!drawn.ionogram) state.SkipWithError("not drawn");
+  static const nr::RenderedPicture blank;
+  return drawn.ionogram ? *drawn.ionogram : blank;
 }
-BENCHMARK(BM_WritePicture)->Unit(benchmark::kMicrosecond);
 
-// The encoding alone, of the same screen.
+sndexport::Palette palette_of(const nr::RenderedPicture& p) {
+  sndexport::Palette rgb{};
+  for (int i = 0; i < 16; ++i) rgb[std::size_t(i)] = p.rgb(i);
+  return rgb;
+}
+
+// The encoding of a drawn typical sounding as a PNG.
 void BM_EncodePicture(benchmark::State& state) {
-  Archive& a = archive();
-  if (!viewer_ready(state)) return;
-  make_current(a.typical, "95123000.SND");
-  nr::draw_current(sndexport::viewer());
+  const nr::RenderedPicture& picture = typical_picture(state);
+  const sndexport::Palette rgb = palette_of(picture);
   std::vector<uint8_t> png;
   for (auto _ : state) {
-    if (!sndexport::encode_screen(png)) state.SkipWithError("not encoded");
+    if (!sndexport::encode_picture(picture.pixels, rgb, png)) state.SkipWithError("not encoded");
     benchmark::DoNotOptimize(png.data());
   }
   state.counters["png_KB"] = double(png.size()) / 1024;
 }
 BENCHMARK(BM_EncodePicture)->Unit(benchmark::kMicrosecond);
 
-// What a worker does for one typical file, in this process without the fork: the frame, the
-// file opened afresh and drawn, the picture written.
-void BM_DrawAndWriteTypical(benchmark::State& state) {
+// What a worker thread does for one typical file: the screen set up afresh, the file opened
+// and drawn, the picture encoded.
+void BM_DrawAndEncodeTypical(benchmark::State& state) {
   Archive& a = archive();
-  if (!viewer_ready(state)) return;
-  fs::create_directories(a.out);
-  const std::string path = (a.out / "typical.png").string();
-  std::string error;
+  nr::SoundingRenderer renderer;
+  std::vector<uint8_t> png;
   for (auto _ : state) {
-    make_current(a.typical, "95123001.SND");
-    nr::redraw_frame(sndexport::viewer());
-    nr::open_sounding(sndexport::viewer());
-    nr::draw_current(sndexport::viewer());
-    if (!sndexport::write_picture(path, error)) state.SkipWithError(error.c_str());
+    const nr::RenderResult r =
+        renderer.render(a.typical.string() + "/", "95123001.SND", true, false);
+    if (!r.ionogram || !sndexport::encode_picture(r.ionogram->pixels, palette_of(*r.ionogram), png))
+      state.SkipWithError("not drawn");
   }
 }
-BENCHMARK(BM_DrawAndWriteTypical)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAndEncodeTypical)->Unit(benchmark::kMillisecond);
 
-// A worker's cost beyond the drawing: the fork, the copies of the framebuffer's pages, the end
-// of the process and the wait for it.
-void BM_ForkAndFrame(benchmark::State& state) {
-  if (!viewer_ready(state)) return;
-  rusage before{}, after{};
-  getrusage(RUSAGE_CHILDREN, &before);
-  for (auto _ : state) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      gfx::clearscreen(gfx::kClearScreen);  // touches the framebuffer as a drawing does
-      std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }
-  getrusage(RUSAGE_CHILDREN, &after);
-  auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
-  const double child_us =
-      us(after.ru_utime) + us(after.ru_stime) - us(before.ru_utime) - us(before.ru_stime);
-  state.counters["child_cpu_us"] = child_us / double(state.iterations());
+// The renderer's part before any file: the screen and viewer set up afresh (a file that cannot
+// be opened is passed over at once).
+void BM_RendererSetUp(benchmark::State& state) {
+  nr::SoundingRenderer renderer;
+  for (auto _ : state) benchmark::DoNotOptimize(renderer.render("", "", true, false));
 }
-BENCHMARK(BM_ForkAndFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RendererSetUp)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_WorkerMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,40 +1,24 @@
-// The worker's side: the viewer's own frame and displays draw one sounding on this process's
-// screen model, from the state the set-up left (every file starts from the same state, so the
-// picture depends on the file alone), and the screen is written after each display.
+// A worker thread's drawing: the renderer draws the file from the screen and settings novareel's
+// start-up leaves (so the picture depends on the file alone), and each picture is encoded with
+// the sounding's metadata and written into its temporary, which the exporter renames or removes.
 #include "draw.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "input.h"
-#include "loader.h"
 #include "picture.h"
-#include "platform/font_paths.h"
-#include "platform/gfx.h"
-#include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/testing.h"
-#include "sndgio.h"
+#include "picture_text.h"
+#include "sounding_facts.h"
 
 namespace sndexport {
 
-// Set up before the workers are forked; each worker draws on its own copy of the process.
-nr::ViewerContext& viewer() {
-  static nr::ViewerContext ctx;
-  return ctx;
-}
-
 namespace {
-
-// Messages in the error and warning colours are worth a line in the report.
-bool is_warning(int16_t colour) {
-  return colour == 4 || colour == 12;
-}
 
 std::string one_line(std::string text) {
   for (char& c : text)
@@ -48,116 +32,104 @@ std::string one_line(std::string text) {
   return text;
 }
 
-void report(int fd, char kind, const std::string& text = "") {
-  std::string line(1, kind);
-  if (!text.empty()) line += '\t' + one_line(text);
-  line += '\n';
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n <= 0) return;
-    done += std::size_t(n);
-  }
+// Opens path without waiting (a FIFO's open would wait for a writer) to see what it is; "" for
+// a regular file or one the loader will report it cannot open.
+std::string not_a_regular_file(const std::string& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) return "";
+  struct stat st {};
+  const bool regular = ::fstat(file, &st) != 0 || S_ISREG(st.st_mode);
+  ::close(file);
+  if (regular) return "";
+  const char* what = S_ISFIFO(st.st_mode)   ? "a FIFO"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISDIR(st.st_mode)  ? "a folder"
+                                            : "not a file";
+  return std::string("not a regular file (") + what + "), not drawn";
 }
 
-// The text the fatal report left in the main window, its lines joined.
-std::string main_window_text() {
-  const platform::Screen& s = platform::screen();
-  const snd::winspec& w = viewer().screen.windows[nr::kMainWindow];
-  std::string out;
-  for (int row = w.top - 1; row < w.bottom && row < s.text_rows; ++row) {
-    std::string line;
-    for (int col = w.left - 1; col < w.right && col < s.text_cols; ++col)
-      line += char(s.cell(row, col).ch);
-    line = one_line(line);
-    if (line.empty() || line.find("Press any Key") != std::string::npos) continue;
-    if (!out.empty()) out += ' ';
-    out += line;
+// A drawn picture into its temporary; an error line when it cannot be.
+bool write_picture_file(const nr::RenderedPicture& picture, const PictureText& text, int fd,
+                        const std::string& name, DrawReport& report) {
+  Palette rgb{};
+  for (int i = 0; i < 16; ++i) rgb[std::size_t(i)] = picture.rgb(i);
+  static thread_local std::vector<uint8_t> png;
+  if (!encode_picture(picture.pixels, rgb, png, text)) {
+    report.lines.push_back("cannot encode the picture " + name);
+    return false;
   }
-  return out;
-}
-
-bool picture(const std::string& path, int fd) {
   std::string error;
-  if (write_picture(path, error)) return true;
-  report(fd, 'E', error);
-  return false;
+  if (!write_png(fd, png, name, error)) {
+    report.lines.push_back(one_line(error));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool set_up_viewer(bool mouse, std::string& error) {
-  if (!platform::install_headless("", mouse, error)) return false;
-  gfx::setvideomode(gfx::kTextC80);
-  nr::ViewerContext& ctx = viewer();
-  nr::ScreenInfo& s = ctx.screen;
-  s.mouse_present = snd::init_mouse() != 0;
-  const gfx::VideoConfig text = gfx::getvideoconfig();
-  s.text_mode = text.mode;
-  s.text_mode_rows = text.numtextrows;
-  const auto failure = nr::set_up_screen(ctx, [] {
-    const char* env = std::getenv("FONTS");
-    return env != nullptr ? std::string(env) : fonts::default_font_directory();
-  });
-  if (failure) {
-    static constexpr const char* kWhat[] = {"", "", "cannot register the fonts ",
-                                            "cannot select the font ",
-                                            "cannot set the graphics mode"};
-    error = std::string(failure->code >= 2 && failure->code <= 4 ? kWhat[failure->code] : "") +
-            failure->text;
-    return false;
-  }
-  // The frame as the viewer builds it before a file is drawn; every worker starts from it.
-  nr::redraw_frame(ctx);
-  return true;
+bool check_viewer_setup(const nr::RenderOptions& options, std::string& error) {
+  nr::SoundingRenderer renderer(options);
+  // No file of this name can be opened: only the set-up is tried.
+  const nr::RenderResult r = renderer.render("", "", true, false);
+  if (r.status != nr::RenderStatus::SetupFailed) return true;
+  error = r.message;
+  return false;
 }
 
-void draw_and_exit(const Job& job, const Pictures& pictures, int report_fd) {
-  static bool reported = false;
-  static int fd = -1;
-  fd = report_fd;
-  // The displays' fatal report ends the process through the exit routines.
-  platform::at_exit([] {
-    if (!reported) report(fd, 'F', main_window_text());
-  });
-  std::vector<std::string> warnings;
-  std::string last;
-  nr::ViewerContext& ctx = viewer();
-  ctx.message_observer = [&](const char* text, int16_t colour) {
-    last = text != nullptr ? text : "";
-    if (is_warning(colour)) warnings.push_back(last);
+DrawReport draw_sounding(nr::SoundingRenderer& renderer, const Job& job,
+                         const PictureFiles& files) {
+  DrawReport report;
+  const std::string path = job.dir + job.name;
+  if (std::string refusal = not_a_regular_file(path); !refusal.empty()) {
+    report.passed_over = true;
+    report.lines.push_back(std::move(refusal));
+    return report;
+  }
+  const nr::RenderResult r =
+      renderer.render(job.dir, job.name, files.ionogram >= 0, files.map >= 0);
+  switch (r.status) {
+    case nr::RenderStatus::PassedOver:
+      report.passed_over = true;
+      report.lines.push_back(one_line(r.message));
+      return report;
+    case nr::RenderStatus::Fatal:
+      report.failed = true;
+      report.lines.push_back(r.message.empty() ? "the display ended with a fatal report"
+                                               : one_line(r.message));
+      return report;
+    case nr::RenderStatus::SetupFailed:
+      report.failed = true;
+      report.lines.push_back(one_line(r.message));
+      return report;
+    case nr::RenderStatus::Drawn:
+      break;
+  }
+  const SoundingFacts facts = inspect_sounding(path);
+  auto text = [&](PictureKind kind) {
+    return facts.sct ? picture_text(*facts.sct, job.name, kind) : PictureText{};
   };
-
-  nr::CurrentFile& cf = ctx.current_file;
-  cf.data_dir = job.dir;
-  cf.current_name = job.name;
-  ctx.file_list = {job.name};
-  cf.current_index = 1;
-  cf.loaded_index = 0;
-
-  if (nr::open_sounding(ctx) == nullptr) {
-    report(fd, 'P', last);
-    reported = true;
-    std::_Exit(0);
-  }
-
-  nr::DisplayState& state = ctx.display;
   bool written = true;
-  // The map links to the ranges and frequencies of the ionogram drawn before it, as in the
-  // viewer, where a file is always shown as an ionogram first.
-  state.display_mode = nr::kIonogramDisplay;
-  nr::draw_current(ctx);
-  if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
-  if (!pictures.ionogram.empty()) written = picture(pictures.ionogram, fd) && written;
-  if (!pictures.map.empty()) {
-    state.display_mode = nr::kMapDisplay;
-    nr::draw_current(ctx);
-    if (ctx.fatal) nr::end_with_fatal(ctx, *ctx.fatal);
-    written = picture(pictures.map, fd) && written;
+  if (files.ionogram >= 0 && r.ionogram) {
+    report.ionogram_written = write_picture_file(*r.ionogram, text(PictureKind::Ionogram),
+                                                 files.ionogram, files.names.ionogram, report);
+    written = report.ionogram_written;
   }
-  for (const std::string& w : warnings) report(fd, 'W', w);
-  if (written) report(fd, 'D');
-  reported = true;
-  std::_Exit(0);
+  if (files.map >= 0 && r.map) {
+    report.map_written =
+        write_picture_file(*r.map, text(PictureKind::Map), files.map, files.names.map, report);
+    written = report.map_written && written;
+  }
+  for (const std::string& w : r.warnings) {
+    const std::string line = one_line(w);
+    report.lines.push_back(line.rfind("WARNING", 0) == 0 ? line : "warning: " + line);
+  }
+  report.whole = facts.whole;
+  report.drawn = written;
+  report.failed = !written;
+  return report;
 }
 
 }  // namespace sndexport

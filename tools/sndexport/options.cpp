@@ -8,11 +8,21 @@ namespace sndexport {
 
 const char* const kUsage =
     "Usage: sndexport [--map|--both] [--mouse] [-j N] [-o OUTDIR] [--files-from LIST]\n"
-    "                 [--watch DIR] FILE|DIR...";
+    "                 [--watch DIR [--settle SECONDS]] FILE|DIR...";
 
 namespace {
 
 constexpr int kMaxWorkers = 1024;
+constexpr double kMaxSettleSeconds = 3600;
+
+std::optional<double> settle_time(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double s = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !(s >= 0 && s <= kMaxSettleSeconds)) return std::nullopt;
+  return s;
+}
 
 std::optional<int> worker_count(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -27,7 +37,7 @@ std::optional<int> worker_count(const std::string& text) {
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
-  bool map_only = false, both = false, no_more_options = false;
+  bool map_only = false, both = false, no_more_options = false, settle_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     // An option's value: the rest of the word (-j4, --watch=DIR) or the next word.
@@ -38,6 +48,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       return args[++i];
+    };
+    // A numeric option's value parsed, or nullopt with error saying what it wants.
+    auto number = [&](const std::string& name, std::size_t prefix, auto parse,
+                      const char* wants) -> decltype(parse(std::string())) {
+      const auto v = value(name, prefix);
+      if (!v) return std::nullopt;
+      const auto n = parse(*v);
+      if (!n) error = name + " wants " + wants + ", not '" + *v + "'";
+      return n;
     };
     auto is = [&](const char* name) {
       const std::string n(name);
@@ -59,13 +78,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--mouse") {
       o.mouse = true;
     } else if (is("-j")) {
-      const auto v = value("-j", 2);
-      if (!v) return std::nullopt;
-      const auto n = worker_count(*v);
-      if (!n) {
-        error = "-j wants a number of workers from 1 to 1024, not '" + *v + "'";
-        return std::nullopt;
-      }
+      const auto n = number("-j", 2, worker_count, "a number of workers from 1 to 1024");
+      if (!n) return std::nullopt;
       o.workers = *n;
     } else if (is("-o")) {
       const auto v = value("-o", 2);
@@ -79,6 +93,11 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       const auto v = value("--files-from", 12);
       if (!v) return std::nullopt;
       o.files_from.push_back(*v);
+    } else if (is("--settle")) {
+      const auto seconds = number("--settle", 8, settle_time, "seconds from 0 to 3600");
+      if (!seconds) return std::nullopt;
+      o.settle_seconds = *seconds;
+      settle_given = true;
     } else if (is("--watch")) {
       const auto v = value("--watch", 7);
       if (!v) return std::nullopt;
@@ -95,6 +114,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   if (o.help || o.version) return o;
   if (map_only && both) {
     error = "--map and --both exclude each other";
+    return std::nullopt;
+  }
+  if (settle_given && o.watch_dir.empty()) {
+    error = "--settle goes with --watch";
     return std::nullopt;
   }
   if (map_only) o.ionogram = false;

@@ -16,6 +16,7 @@ struct Options {
   std::vector<std::string> inputs;      // files and directories, in order
   std::vector<std::string> files_from;  // lists of paths ("-": standard input)
   std::string watch_dir;                // empty: no watching
+  double settle_seconds = 0.5;          // a watched file unchanged this long is drawn
   bool help = false;
   bool version = false;
 };

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "pcl_page.h"
 #include "support/run.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -139,7 +142,86 @@ TEST(Program, ExitsAndMessages) {
 
   auto [usage_status, usage] = run({});
   EXPECT_EQ(usage_status, 2);
+  auto [version_status, version] = run({"--version"});
+  EXPECT_EQ(version_status, 0);
+  EXPECT_EQ(version, std::string("pcl2png ") + SND_SUITE_VERSION + "\n");
   fs::remove_all(dir);
+}
+
+// A page of random dots: its picture does not compress much below 32 KB.
+std::string noisy_page() {
+  std::string stream = "\033*r1U\033*v90a90b90c0I\033*v0a0b0c1I\033*r640S\033*r1A";
+  std::mt19937 random(4);
+  for (int row = 0; row < 400; ++row) {
+    stream += "\033*b80W";
+    for (int k = 0; k < 80; ++k) stream += char(random() & 0xFF);
+  }
+  return stream + "\033*rB";
+}
+
+testsupport::RunResult shell(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-c", script, testsupport::bin_path("pcl2png")};
+  all.insert(all.end(), args.begin(), args.end());
+  return testsupport::run_program("/bin/sh", all);
+}
+
+// '-' reads standard input and writes standard output, the same picture as from and to files.
+TEST(Program, StandardInputAndOutput) {
+  testsupport::ScratchDir dir("pcl2png_stdio");
+  const fs::path in = dir / "page.pcl";
+  std::ofstream(in, std::ios::binary) << noisy_page();
+  const auto to_file = testsupport::run_program(testsupport::bin_path("pcl2png"),
+                                                {in.string(), (dir / "page.png").string()});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  const auto piped = shell("exec \"$0\" - - < \"$1\"", {in.string()});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, testsupport::read_file(dir / "page.png"));
+}
+
+// A write that fails says why and leaves no picture (and no temporary): a full device, a full
+// file system, a file size limit; a file that was there keeps its contents.
+TEST(Program, AFailedWriteLeavesNoTruncatedPicture) {
+  testsupport::ScratchDir dir("pcl2png_full");
+  const fs::path in = dir / "page.pcl";
+  std::ofstream(in, std::ios::binary) << noisy_page();
+  const std::string kFull = "No space left on device\n";
+
+  const auto to_stdout = shell("exec \"$0\" \"$1\" - > /dev/full", {in.string()});
+  EXPECT_EQ(to_stdout.status, 1);
+  EXPECT_EQ(to_stdout.err, "pcl2png: standard output: " + kFull);
+  const auto to_device =
+      testsupport::run_program(testsupport::bin_path("pcl2png"), {in.string(), "/dev/full"});
+  EXPECT_EQ(to_device.status, 1);
+  EXPECT_EQ(to_device.err, "pcl2png: /dev/full: " + kFull);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+  // The file size limit (in blocks of 512 bytes or more) is below the picture's size.
+  const fs::path out = dir / "out.png";
+  std::ofstream(out) << "old";
+  const auto limited =
+      shell("ulimit -f 16 && exec \"$0\" \"$1\" \"$2\"", {in.string(), out.string()});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "pcl2png: " + out.string() + ": File too large\n");
+  EXPECT_EQ(testsupport::read_file(out), "old");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.png", "page.pcl"}));
+
+  // A tiny file system of its own where user namespaces allow one to be mounted.
+  if (testsupport::run_program("/usr/bin/unshare", {"-rm", "true"}).status != 0) return;
+  const fs::path mount = dir / "tiny";
+  fs::create_directories(mount);
+  const auto tiny = testsupport::run_program(
+      "/usr/bin/unshare", {"-rm", "/bin/sh", "-c",
+                           "mount -t tmpfs -o size=16k tiny \"$2\" || exit 99\n"
+                           "echo old > \"$2/out.png\"\n"
+                           "\"$0\" \"$1\" \"$2/out.png\"; echo \"status $?\"\n"
+                           "ls -A \"$2\"; cat \"$2/out.png\"",
+                           testsupport::bin_path("pcl2png"), in.string(), mount.string()});
+  ASSERT_NE(tiny.status, 99) << tiny.err;
+  EXPECT_EQ(tiny.err, "pcl2png: " + mount.string() + "/out.png: " + kFull);
+  EXPECT_EQ(tiny.out, "status 1\nout.png\nold\n");
 }
 
 }  // namespace

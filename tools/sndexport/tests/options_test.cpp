@@ -24,6 +24,11 @@ TEST(Options, SetTheOutputsWorkersAndSources) {
   EXPECT_TRUE(o->map);
   EXPECT_EQ(o->workers, 2);
   EXPECT_EQ(o->watch_dir, "dir");
+  EXPECT_EQ(o->settle_seconds, 0.5);
+
+  o = parse_options({"--watch", "dir", "--settle", "0.2"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->settle_seconds, 0.2);
 
   o = parse_options({"--", "-odd-name"}, error);
   ASSERT_TRUE(o) << error;
@@ -42,6 +47,10 @@ TEST(Options, RefuseBadArguments) {
       {"-o", "", "a"},
       {"--frobnicate", "a"},
       {"--watch", "x", "--watch", "y"},
+      {"--settle", "1", "a"},
+      {"--watch", "x", "--settle", "-1"},
+      {"--watch", "x", "--settle", "nan"},
+      {"--watch", "x", "--settle", "1s"},
   };
   for (const auto& args : bad) {
     std::string error;

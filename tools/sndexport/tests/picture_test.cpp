@@ -6,9 +6,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,6 +93,57 @@ TEST(Picture, AScreenWithoutPixelsIsBlack) {
   const testsupport::Image image = decoded(png);
   ASSERT_EQ(image.width, kW);
   EXPECT_EQ(image.count(platform::palette_rgb(s, 0), 0, 0, kW - 1, kH - 1), kW * kH);
+}
+
+// A control byte of the file's texts (which tEXt forbids) shows as '?'; Latin-1 letters stay.
+TEST(PictureText, KeepsPrintableLatin1Only) {
+  snd::Sct sct;
+  sct.site_code = std::string("W\tK\x85");
+  sct.mode = "I";
+  sct.description = "Station \xE9t\xE9\n";
+  sct.first_pulse = 0;
+  const auto text = sndexport::picture_text(sct, "A\x01.SND", sndexport::PictureKind::Map);
+  const std::map<std::string, std::string> by_keyword(text.begin(), text.end());
+  EXPECT_EQ(by_keyword.at("Station"), "W?K?");
+  EXPECT_EQ(by_keyword.at("Description"), "Station \xE9t\xE9?");
+  EXPECT_EQ(by_keyword.at("Source File"), "A?.SND");
+  EXPECT_EQ(by_keyword.at("Title"), "Spotgrid map of W?K? at 1970-01-01T00:00:00Z");
+  EXPECT_EQ(by_keyword.at("Creation Time"), "Thu, 01 Jan 1970 00:00:00 GMT");
+
+  // A chunk the format does not allow is refused rather than written.
+  std::vector<uint8_t> png;
+  EXPECT_FALSE(sndexport::encode_picture(screen_of([](int, int) { return uint8_t(1); }), png,
+                                         {{"", "no keyword"}}));
+  EXPECT_FALSE(sndexport::encode_picture(screen_of([](int, int) { return uint8_t(1); }), png,
+                                         {{"Comment", std::string("a\0b", 3)}}));
+}
+
+// Making latest.png name the picture it already names (a rename onto a hard link of the same file
+// does nothing) leaves no temporary, and a newer picture then replaces it.
+TEST(Picture, LinkingTheLatestPictureAgainLeavesNoTemporary) {
+  const fs::path dir = fs::temp_directory_path() / ("picture_link_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::FILE* f = std::fopen((dir / "a.png").c_str(), "wb");
+    std::fputs("a", f);
+    std::fclose(f);
+  }
+  {
+    std::FILE* f = std::fopen((dir / "b.png").c_str(), "wb");
+    std::fputs("b", f);
+    std::fclose(f);
+  }
+  std::string error;
+  for (const char* picture : {"a.png", "a.png", "b.png", "b.png"})
+    EXPECT_TRUE(
+        sndexport::replace_link((dir / picture).string(), (dir / "latest.png").string(), error))
+        << error;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "latest.png"}));
+  EXPECT_TRUE(fs::equivalent(dir / "b.png", dir / "latest.png"));
+  fs::remove_all(dir);
 }
 
 // The bytes deflated as rows of row_size by the encoder, then inflated by zlib; empty when zlib

@@ -2,6 +2,7 @@
 // workers changes nothing, files passed over are listed and counted, pictures appear whole, and
 // the watch mode exports a file copied in and ends cleanly on SIGTERM.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export_fixture.h"
 #include "support/png.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -20,10 +22,10 @@ using testsupport::read_png;
 using testsupport::run_program;
 using testsupport::RunOptions;
 using testsupport::ScratchDir;
+using namespace exporttest;
 
 namespace {
 
-const char* const kFonts = "FONTS=/usr/share/wine/fonts/";
 // The message window (text rows 1 to 4 of 8 pixels) shows what the session did.
 constexpr int kBelowMessages = 4 * 8;
 
@@ -32,33 +34,6 @@ RunOptions headless(bool mouse) {
   o.unset_env = testsupport::presenter_env_names();
   o.set_env = {kFonts, "SNDVIDEO=headless", mouse ? "SNDMOUSE=1" : "SNDMOUSE=0"};
   return o;
-}
-
-// The sample soundings, written once for the test program and removed at its end.
-const fs::path& samples() {
-  struct Samples {
-    fs::path dir = fs::temp_directory_path() / ("sndexport_samples_" + std::to_string(::getpid()));
-    Samples() {
-      fs::remove_all(dir);
-      const auto r = run_program(testsupport::bin_path("sndsynth"), {dir.string()});
-      EXPECT_EQ(r.status, 0) << r.err;
-    }
-    ~Samples() { fs::remove_all(dir); }
-  };
-  static const Samples s;
-  return s.dir;
-}
-
-testsupport::RunResult sndexport(const std::vector<std::string>& args, RunOptions o = {}) {
-  o.set_env.push_back(kFonts);
-  return run_program(testsupport::bin_path("sndexport"), args, o);
-}
-
-std::vector<std::string> files_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Rows below the message window that differ, and the first of them.
@@ -204,6 +179,64 @@ TEST(Listing, APictureThatCannotBeWrittenIsCountedAndLeavesNothing) {
     EXPECT_NE(r.out.find("cannot create a picture in"), std::string::npos) << r.out;
   }
   for (const std::string& n : files_in(out)) EXPECT_EQ(n.find(".sndexport-"), std::string::npos);
+}
+
+// A FIFO (the folder's or one named) is passed over with a message instead of waiting for a
+// writer; the other files are drawn.
+TEST(Listing, InputsThatAreNotRegularFilesArePassedOver) {
+  ScratchDir scratch("sndexport_fifo");
+  const fs::path in = scratch / "in";
+  fs::create_directories(in);
+  fs::copy_file(samples() / "95123001.SND", in / "A.SND");
+  ASSERT_EQ(::mkfifo((in / "P.SND").c_str(), 0644), 0);
+  RunOptions o;
+  o.timeout_s = 20;
+  const auto r = sndexport({"-o", (scratch / "out").string(), in.string()}, o);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find(in.string() + "/P.SND: not a regular file (a FIFO), not drawn\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(files_in(scratch / "out"), std::vector<std::string>{"A.SND.png"});
+  const auto named = sndexport({"-o", (scratch / "out").string(), (in / "P.SND").string()}, o);
+  EXPECT_EQ(named.status, 1) << named.out << named.err;
+  EXPECT_NE(named.out.find("P.SND: not a regular file (a FIFO), not drawn"), std::string::npos);
+}
+
+// What a worker thread writes on standard error (a sanitizer's report) reaches the user.
+TEST(Listing, WorkersDiagnosticsAreShown) {
+  ScratchDir scratch("sndexport_diagnostics");
+  fs::copy_file(samples() / "95123001.SND", scratch / "NOISY.SND");
+  RunOptions o;
+  o.set_env = open_hooks_env();
+  const auto r = sndexport({"-o", (scratch / "out").string(), (scratch / "NOISY.SND").string()}, o);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("first line of a diagnostic\nsecond line\n"), std::string::npos) << r.err;
+}
+
+// Each picture names what it shows in tEXt chunks: the sounding's station, UT time, mode and file,
+// and the suite's version.
+TEST(Pictures, CarryTheSoundingsMetadata) {
+  ScratchDir scratch("sndexport_text");
+  const auto r =
+      sndexport({"--both", "-o", scratch.path().string(), (samples() / "95123000.SND").string()});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  using Text = std::vector<std::pair<std::string, std::string>>;
+  const Text common = {
+      {"Description", "Vertical incidence sounding, Wakefield field station, log sweep"},
+      {"Source", "ionosonde at site WK"},
+      {"Software", std::string("sndexport, ionosonde suite ") + SND_SUITE_VERSION},
+      {"Creation Time", "Wed, 03 May 1995 00:00:00 GMT"},
+      {"Station", "WK"},
+      {"Sounding Time", "1995-05-03T00:00:00Z"},
+      {"Mode", "I"},
+      {"Source File", "95123000.SND"}};
+  for (const auto& [picture, title] :
+       {std::pair{"95123000.SND.png", "Ionogram of WK at 1995-05-03T00:00:00Z"},
+        std::pair{"95123000.SND-map.png", "Spotgrid map of WK at 1995-05-03T00:00:00Z"}}) {
+    Text expected = {{"Title", title}};
+    expected.insert(expected.end(), common.begin(), common.end());
+    EXPECT_EQ(png_text(read_file(scratch / picture)), expected) << picture;
+  }
 }
 
 TEST(Arguments, BadOnesExitTwoWithTheUsage) {
