@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,22 +17,11 @@
 #include "options.h"
 #include "server.h"
 
-namespace {
-
-// The sndexport program beside this one.
-std::string sibling_program(const char* name) {
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return name;
-  return (self.parent_path() / name).string();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  const auto o = sndserve::parse_options(args, error);
+  auto o = sndserve::parse_options(args, error);
   if (!o) {
     std::fprintf(stderr, "sndserve: %s\n%s\n", error.c_str(), sndserve::kUsage);
     return 2;
@@ -61,6 +52,7 @@ int main(int argc, char** argv) {
                    ec ? ec.message().c_str() : "inside the archive, which is read-only");
       return 1;
     }
+    o->cache_dir = real.string();  // the working folder changes below
   }
 
   // SIGINT and SIGTERM are taken by one thread, which stops the server; every other thread
@@ -72,9 +64,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  sndserve::Service service(
-      *o, *archive,
-      sndserve::sndexport_renderer(sibling_program("sndexport"), sndserve::temp_root()));
+  // Pictures name their sounding relative to the archive, the working folder from here on.
+  if (::chdir(archive->root().empty() ? "/" : archive->root().c_str()) != 0) {
+    std::fprintf(stderr, "sndserve: cannot enter the archive %s: %s\n", archive->root().c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  sndserve::Service service(*o, *archive, sndserve::novareel_renderer());
   if (!service.bind(error)) {
     std::fprintf(stderr, "sndserve: %s\n", error.c_str());
     return 1;

@@ -1,19 +1,21 @@
-// The sndexport child process and the helpers of pictures made through files.
+// Pictures drawn by novareel's render module and encoded as sndexport encodes them; the helpers
+// of pictures made through files.
 #include "picture_source.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
-extern char** environ;
+#include "picture.h"
+#include "picture_text.h"
+#include "render.h"
+#include "sounding_facts.h"
 
 namespace sndserve {
 
@@ -58,57 +60,80 @@ std::vector<uint8_t> png_to_rgb(const std::string& png, int width, int height) {
   return rgb;
 }
 
-PictureRenderer sndexport_renderer(std::string sndexport_path, std::string root) {
-  return [exe = std::move(sndexport_path), root = std::move(root)](
-             const PictureRequest& r, std::string& error) -> std::optional<std::string> {
-    TempFolder dir(root);
-    if (!dir.ok()) {
-      error = "cannot make a temporary folder in " + root + ": " + std::strerror(errno);
-      return std::nullopt;
+namespace {
+
+// Renderers kept for the next picture; one is made when none is free.
+class RendererPool {
+ public:
+  explicit RendererPool(nr::MouseLayout mouse) : mouse_(mouse) {}
+  std::unique_ptr<nr::SoundingRenderer> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        auto r = std::move(free_.back());
+        free_.pop_back();
+        return r;
+      }
     }
-    std::vector<std::string> args{exe};
-    if (r.kind == PictureKind::Map) args.push_back("--map");
-    if (r.mouse) args.push_back("--mouse");
-    for (const char* a : {"-j", "1", "-o"}) args.push_back(a);
-    args.push_back(dir.path());
-    args.push_back("--");
-    const bool inside = r.path.size() > r.root.size() + 1 && r.path.compare(0, r.root.size(), r.root) == 0 &&
-                        r.path[r.root.size()] == '/';
+    nr::RenderOptions options;
+    options.mouse = mouse_;
+    return std::make_unique<nr::SoundingRenderer>(options);
+  }
+  void give_back(std::unique_ptr<nr::SoundingRenderer> r) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(r));
+  }
+
+ private:
+  nr::MouseLayout mouse_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<nr::SoundingRenderer>> free_;
+};
+
+}  // namespace
+
+PictureRenderer novareel_renderer() {
+  // One pool per layout: the layout is a renderer's own setting.
+  auto plain = std::make_shared<RendererPool>(nr::MouseLayout::None);
+  auto legend = std::make_shared<RendererPool>(nr::MouseLayout::Legend);
+  return [plain, legend](const PictureRequest& r, std::string& error) -> std::optional<std::string> {
+    const bool inside = r.path.size() > r.root.size() + 1 &&
+                        r.path.compare(0, r.root.size(), r.root) == 0 && r.path[r.root.size()] == '/';
     if (!inside) {
       error = "not inside the archive";
       return std::nullopt;
     }
-    args.push_back(r.path.substr(r.root.size() + 1));
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string log = dir.path() + "/log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, r.root.empty() ? "/" : r.root.c_str());
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      error = "cannot run " + exe + ": " + std::strerror(rc);
+    // As sndexport splits the path it is given: the folder with its '/', or "./".
+    const std::string relative = r.path.substr(r.root.size() + 1);
+    const std::size_t slash = relative.rfind('/');
+    const std::string dir = slash == std::string::npos ? "./" : relative.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const bool map = r.kind == PictureKind::Map;
+    RendererPool& pool = r.mouse ? *legend : *plain;
+    auto renderer = pool.take();
+    const nr::RenderResult result = renderer->render(dir, name, !map, map);
+    pool.give_back(std::move(renderer));
+    const nr::RenderedPicture* picture =
+        result.picture(map ? nr::RenderKind::Map : nr::RenderKind::Ionogram);
+    if (!result.drawn() || !picture) {
+      error = result.message.empty() ? "the sounding could not be drawn" : result.message;
+      for (char& c : error)
+        if (c == '\n') c = ' ';
       return std::nullopt;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const std::string leaf = fs::path(r.path).filename().string();
-    auto png = read_whole(dir.path() + "/" + leaf + (r.kind == PictureKind::Map ? "-map.png" : ".png"));
-    if (!png || png->empty()) {
-      std::string said = read_whole(log).value_or("");
-      while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
-      error = said.empty() ? "the sounding could not be drawn" : said;
+    sndexport::Palette rgb{};
+    for (int i = 0; i < 16; ++i) rgb[std::size_t(i)] = picture->rgb(i);
+    const sndexport::SoundingFacts facts = sndexport::inspect_sounding(r.path);
+    const auto text = facts.sct ? sndexport::picture_text(*facts.sct, name,
+                                                          map ? sndexport::PictureKind::Map
+                                                              : sndexport::PictureKind::Ionogram)
+                                : sndexport::PictureText{};
+    std::vector<uint8_t> png;
+    if (!sndexport::encode_picture(picture->pixels, rgb, png, text)) {
+      error = "the picture could not be encoded";
       return std::nullopt;
     }
-    return png;
+    return std::string(png.begin(), png.end());
   };
 }
 

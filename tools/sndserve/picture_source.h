@@ -1,7 +1,7 @@
 // Where a sounding's picture comes from: one function object giving the PNG bytes of the
-// ionogram or the Spotgrid map of a file, as novareel draws them (640 x 480). Today it runs
-// sndexport as a child process (a fixed argument vector, no shell) into a private temporary
-// folder; the in-process drawing replaces it behind the same interface.
+// ionogram or the Spotgrid map of a file, as novareel draws them (640 x 480) and sndexport
+// writes them: drawn in this process by novareel's render module, on the calling thread, with
+// one of a pool of renderers (each its own screen context, used by one thread at a time).
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,10 @@ struct PictureRequest {
 using PictureRenderer =
     std::function<std::optional<std::string>(const PictureRequest&, std::string& error)>;
 
-// Runs the sndexport program at sndexport_path for each picture, in the archive's folder with
-// the sounding's path relative to it (so the picture names it as the archive does, not by the
-// server's own folders), writing into a temporary folder made under temp_root and removed
-// afterwards.
-PictureRenderer sndexport_renderer(std::string sndexport_path, std::string temp_root);
+// Draws with novareel's renderers. The sounding is named by its path relative to the archive,
+// which must be the process's working folder (sndserve's main makes it so), so that a picture
+// shows what `cd ARCHIVE_DIR && sndexport NAME` shows and nothing of the server's own folders.
+PictureRenderer novareel_renderer();
 
 // A private temporary folder (mode 0700) under root, removed with everything in it at the end.
 class TempFolder {

@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "server_process.h"
-#include "support/png.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -221,11 +220,11 @@ TEST_F(SndserveTest, PicturesAreSndexportsAndTheDaysPicturesArePng) {
     const Reply png = get(server.port(), std::string("/png/") + kFirst + "?" + k.query);
     ASSERT_EQ(png.status, 200) << k.query;
     EXPECT_EQ(png.content_type, "image/png");
-    std::ofstream(archive.scratch / "served.png", std::ios::binary) << png.body;
-    const auto served = testsupport::read_png(archive.scratch / "served.png");
-    const auto expected = testsupport::read_png(out / (std::string("03210000.SND") + k.suffix));
-    ASSERT_EQ(served.width, 640) << k.query;
-    EXPECT_EQ(served.differing(expected, 0, 0, 639, 479), 0) << k.query;
+    // Byte for byte: the same pixels, palette and metadata.
+    const std::string expected =
+        testsupport::read_file(out / (std::string("03210000.SND") + k.suffix));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(png.body == expected) << k.query;
   }
   for (const char* kind : {"characteristics", "fti", "stacked"}) {
     const Reply day = get(server.port(), std::string("/day/") + kDay + ".png?kind=" + kind);
