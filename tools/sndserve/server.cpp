@@ -99,6 +99,7 @@ Service::Service(const Options& options, Archive& archive, PictureRenderer rende
   server_.new_task_queue = [this] {
     return new BoundedQueue(std::size_t(options_.threads), std::size_t(options_.queue));
   };
+  server_.set_tcp_nodelay(true);  // small answers on kept-alive connections go at once
   server_.set_keep_alive_max_count(kKeepAliveRequests);
   server_.set_keep_alive_timeout(kKeepAliveSeconds);
   server_.set_read_timeout(kReadTimeoutSeconds);
@@ -176,6 +177,17 @@ void Service::keep(const std::string& key, std::shared_ptr<const CachedPicture> 
 }
 
 void Service::handle(const httplib::Request& req, httplib::Response& res) {
+  const auto started = std::chrono::steady_clock::now();
+  answer(req, res);
+  // The server's own time for the answer (W3C Server-Timing), for clients and benchmarks.
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              started).count();
+  char timing[48];
+  std::snprintf(timing, sizeof timing, "app;dur=%.3f", ms);
+  res.set_header("Server-Timing", timing);
+}
+
+void Service::answer(const httplib::Request& req, httplib::Response& res) {
   const Target t = split_target(req.target);
   const std::string path(t.path), query(t.query);
   auto starts = [&](const char* prefix) { return path.rfind(prefix, 0) == 0; };

@@ -39,7 +39,7 @@ class Service {
   void handle(const httplib::Request& req, httplib::Response& res);
 
  private:
-  struct Reply;
+  void answer(const httplib::Request& req, httplib::Response& res);
   void page_index(const std::string& query, httplib::Response& res);
   void page_day(const std::string& rest, const std::string& query, const httplib::Request& req,
                 httplib::Response& res);
