@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
+
+#include "output.h"
 
 namespace sndserve {
 
@@ -63,12 +64,10 @@ std::string url_path_encode(std::string_view text) {
 }
 
 std::string time_text(int64_t t) {
-  const std::time_t tt = static_cast<std::time_t>(t);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  std::string text = snd::scaler::iso_time(t);  // "2024-03-21T00:15:00Z"
+  text[10] = ' ';
+  text.pop_back();
+  return text;
 }
 
 }  // namespace sndserve
