@@ -294,8 +294,11 @@ TEST(Interrupted, ExportLeavesOnlyWholePictures) {
   ScratchDir scratch("sndexport_stop");
   const fs::path in = scratch / "in", out = scratch / "out";
   fs::create_directories(in);
-  for (int k = 0; k < 200; ++k)
-    fs::copy_file(samples() / "95123011.SND", in / ("S" + std::to_string(k) + ".SND"));
+  // Enough soundings that drawing them all takes well over the 0.3 s before the signal, on
+  // the fastest renderer (links: one file's data).
+  fs::copy_file(samples() / "95123011.SND", in / "S0.SND");
+  for (int k = 1; k < 2000; ++k)
+    fs::create_hard_link(in / "S0.SND", in / ("S" + std::to_string(k) + ".SND"));
   const std::string script =
       "\"$0\" -j 1 --both -o \"$2\" \"$1\" & pid=$!\n"
       "sleep 0.3\n"
@@ -310,7 +313,7 @@ TEST(Interrupted, ExportLeavesOnlyWholePictures) {
   EXPECT_NE(r.out.find("status 1\n"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("stopped by a signal"), std::string::npos) << r.out;
   const auto names = files_in(out);
-  EXPECT_LT(names.size(), 400u);
+  EXPECT_LT(names.size(), 4000u);
   for (const std::string& n : names) {
     EXPECT_EQ(n.find(".sndexport-"), std::string::npos) << n;
     EXPECT_EQ(read_png(out / n).width, 640) << n;

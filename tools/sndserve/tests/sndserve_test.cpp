@@ -233,6 +233,60 @@ TEST_F(SndserveTest, PicturesAreSndexportsAndTheDaysPicturesArePng) {
   }
 }
 
+TEST_F(SndserveTest, PicturesDrawnOnManyThreadsAtOnceAreEachSndexports) {
+  // Every request thread draws with contexts of its own: different soundings at the same time
+  // give the pictures of separate sndexport runs.
+  ServerProcess server({"--threads", "8", "--cache-mb", "0", archive.root.string()});
+  ASSERT_TRUE(server.started());
+  std::vector<std::string> names;
+  for (int hour = 0; hour < 16; ++hour)
+    names.push_back(std::string(kDay) + "/0321" + (hour < 10 ? "0" : "") + std::to_string(hour) +
+                    (hour % 2 ? "30" : "00") + ".SND");
+  const fs::path out = archive.scratch / "export";
+  std::vector<std::string> args{"--both", "-j", "1", "-o", out.string()};
+  args.insert(args.end(), names.begin(), names.end());
+  testsupport::RunOptions in_archive;
+  in_archive.cwd = archive.root;
+  ASSERT_EQ(run_program(testsupport::bin_path("sndexport"), args, in_archive).status, 0);
+  std::vector<std::string> served(names.size() * 2);
+  std::vector<std::thread> clients;
+  for (std::size_t c = 0; c < 8; ++c)
+    clients.emplace_back([&, c] {
+      for (std::size_t i = c; i < served.size(); i += 8)
+        served[i] = get(server.port(), "/png/" + names[i / 2] + (i % 2 ? "?kind=map" : "")).body;
+    });
+  for (auto& t : clients) t.join();
+  for (std::size_t i = 0; i < served.size(); ++i) {
+    const std::string leaf = fs::path(names[i / 2]).filename().string();
+    EXPECT_TRUE(served[i] == testsupport::read_file(out / (leaf + (i % 2 ? "-map.png" : ".png"))))
+        << names[i / 2] << (i % 2 ? " map" : " ionogram");
+  }
+}
+
+TEST_F(SndserveTest, PicturesKeptOnDiskServeTheNextRun) {
+  const fs::path cache = archive.scratch / "cache";
+  const std::string url = std::string("/png/") + kFirst + "?kind=map";
+  std::string first;
+  {
+    ServerProcess server({"--cache", cache.string(), archive.root.string()});
+    ASSERT_TRUE(server.started());
+    first = get(server.port(), url).body;
+    ASSERT_FALSE(first.empty());
+  }
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(cache)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);  // the picture, and no temporary left
+  // The next run answers from the disk, not by drawing: a marked copy shows it.
+  const std::string kept = testsupport::read_file(files[0]);
+  ASSERT_GT(kept.size(), first.size());
+  const std::string label = kept.substr(0, kept.size() - first.size());  // what it is of
+  ASSERT_TRUE(kept.substr(label.size()) == first);
+  std::ofstream(files[0], std::ios::binary) << label << "marked";
+  ServerProcess again({"--cache", cache.string(), "--cache-mb", "0", archive.root.string()});
+  ASSERT_TRUE(again.started());
+  EXPECT_EQ(get(again.port(), url).body, "marked");
+}
+
 TEST_F(SndserveTest, PicturesAreValidatedByEtagAndCachedWithinTheBudget) {
   ServerProcess server({"--cache-mb", "1", archive.root.string()});
   ASSERT_TRUE(server.started());
