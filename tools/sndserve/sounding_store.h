@@ -19,7 +19,7 @@ struct Gathered {
 
 class SoundingStore {
  public:
-  static constexpr std::size_t kMaxSoundings = 2048;
+  static constexpr std::size_t kMaxSoundings = 1024;
   SoundingStore() : cache_(kMaxSoundings) {}
   std::shared_ptr<const Gathered> get(const Entry& e);
   // Every entry of list gathered, on up to threads threads at once.
