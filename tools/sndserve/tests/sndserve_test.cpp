@@ -16,68 +16,16 @@
 #include <regex>
 #include <thread>
 
+#include "server_fixture.h"
 #include "server_process.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
-using sndserve_test::raw_request;
-using sndserve_test::raw_request_for;
-using sndserve_test::ServerProcess;
-using sndserve_test::status_of;
 using testsupport::run_program;
 
+namespace sndserve_test {
 namespace {
-
-constexpr const char* kDay = "2024-03-21";
-constexpr const char* kFirst = "2024-03-21/03210000.SND";
-constexpr const char* kSecond = "2024-03-21/03210015.SND";
-constexpr const char* kSecret = "not for the web";
-
-// The archive: a model day in a folder of its own, the damaged samples, and traps: a hidden
-// file, a symbolic link to a file outside and one to a folder outside.
-struct Archive {
-  testsupport::ScratchDir scratch{"sndserve"};
-  fs::path root = scratch / "archive";
-  fs::path outside = scratch / "outside";
-
-  Archive() {
-    fs::create_directories(root);
-    fs::create_directories(outside);
-    EXPECT_EQ(run_program(testsupport::bin_path("sndsynth"),
-                          {"--day", kDay, (root / kDay).string()}).status, 0);
-    fs::remove(root / kDay / "truth.json");
-    const fs::path samples = scratch / "samples";
-    EXPECT_EQ(run_program(testsupport::bin_path("sndsynth"), {samples.string()}).status, 0);
-    fs::create_directories(root / "damaged");
-    for (const char* f : {"95123022.SND", "95123023.SND", "OPERLOG.TXT"})
-      fs::copy_file(samples / f, root / "damaged" / f);
-    const std::string whole = testsupport::read_file(root / kFirst);
-    std::ofstream(root / "damaged" / "cut-header.SND", std::ios::binary) << whole.substr(0, 300);
-    std::ofstream(outside / "secret.SND") << kSecret;
-    std::ofstream(root / ".hidden.SND") << kSecret;
-    fs::create_symlink(outside / "secret.SND", root / "link.SND");
-    fs::create_directory_symlink(outside, root / "linkdir");
-  }
-};
-
-struct Reply {
-  int status = 0;
-  std::string body, content_type, etag;
-};
-
-Reply get(int port, const std::string& path, const httplib::Headers& headers = {}) {
-  httplib::Client c("127.0.0.1", port);
-  c.set_read_timeout(60);
-  Reply r;
-  if (auto res = c.Get(path.c_str(), headers)) {
-    r.status = res->status;
-    r.body = res->body;
-    r.content_type = res->get_header_value("Content-Type");
-    r.etag = res->get_header_value("ETag");
-  }
-  return r;
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -95,11 +43,6 @@ std::map<std::string, int64_t> listing(const fs::path& root) {
   }
   return out;
 }
-
-class SndserveTest : public ::testing::Test {
- protected:
-  Archive archive;
-};
 
 TEST_F(SndserveTest, PagesShowTheDaysTheDayAndEachSounding) {
   ServerProcess server({archive.root.string()});
@@ -230,36 +173,6 @@ TEST_F(SndserveTest, PicturesAreSndexportsAndTheDaysPicturesArePng) {
     const Reply day = get(server.port(), std::string("/day/") + kDay + ".png?kind=" + kind);
     EXPECT_EQ(day.status, 200) << kind;
     EXPECT_EQ(day.body.substr(0, 8), "\x89PNG\r\n\x1a\n") << kind;
-  }
-}
-
-TEST_F(SndserveTest, PicturesDrawnOnManyThreadsAtOnceAreEachSndexports) {
-  // Every request thread draws with contexts of its own: different soundings at the same time
-  // give the pictures of separate sndexport runs.
-  ServerProcess server({"--threads", "8", "--cache-mb", "0", archive.root.string()});
-  ASSERT_TRUE(server.started());
-  std::vector<std::string> names;
-  for (int hour = 0; hour < 16; ++hour)
-    names.push_back(std::string(kDay) + "/0321" + (hour < 10 ? "0" : "") + std::to_string(hour) +
-                    (hour % 2 ? "30" : "00") + ".SND");
-  const fs::path out = archive.scratch / "export";
-  std::vector<std::string> args{"--both", "-j", "1", "-o", out.string()};
-  args.insert(args.end(), names.begin(), names.end());
-  testsupport::RunOptions in_archive;
-  in_archive.cwd = archive.root;
-  ASSERT_EQ(run_program(testsupport::bin_path("sndexport"), args, in_archive).status, 0);
-  std::vector<std::string> served(names.size() * 2);
-  std::vector<std::thread> clients;
-  for (std::size_t c = 0; c < 8; ++c)
-    clients.emplace_back([&, c] {
-      for (std::size_t i = c; i < served.size(); i += 8)
-        served[i] = get(server.port(), "/png/" + names[i / 2] + (i % 2 ? "?kind=map" : "")).body;
-    });
-  for (auto& t : clients) t.join();
-  for (std::size_t i = 0; i < served.size(); ++i) {
-    const std::string leaf = fs::path(names[i / 2]).filename().string();
-    EXPECT_TRUE(served[i] == testsupport::read_file(out / (leaf + (i % 2 ? "-map.png" : ".png"))))
-        << names[i / 2] << (i % 2 ? " map" : " ionogram");
   }
 }
 
@@ -492,3 +405,4 @@ TEST_F(SndserveTest, StopsCleanlyOnSignalsAndRefusesBadArguments) {
 }
 
 }  // namespace
+}  // namespace sndserve_test
