@@ -1,9 +1,12 @@
 // Scanning the archive and resolving names inside it.
 #include "archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -11,7 +14,7 @@
 #include <filesystem>
 
 #include "output.h"
-#include "sounding_reader.h"
+#include "sounding.h"
 
 namespace sndserve {
 
@@ -28,6 +31,26 @@ std::optional<std::string> real_path(const std::string& path) {
 bool inside(const std::string& root, const std::string& real) {
   return real.size() > root.size() + 1 && real.compare(0, root.size(), root) == 0 &&
          real[root.size()] == '/';
+}
+
+// The header of a sounding file, read alone (the scan needs no more), or nullopt for a file
+// the reader would refuse at its header: shorter than one, or its length word not 666.
+std::optional<snd::Sct> read_header(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::array<uint8_t, snd::kSctSize> bytes{};
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  ::close(fd);
+  if (got < bytes.size()) return std::nullopt;
+  snd::Sct sct = snd::decode_sct(bytes);
+  if (sct.length != snd::kSctSize) return std::nullopt;
+  return sct;
 }
 
 int64_t mtime_ns_of(const struct stat& st) {
@@ -101,7 +124,6 @@ std::shared_ptr<const Snapshot> Archive::scan(const Snapshot* previous) const {
                                       fs::directory_options::skip_permission_denied, ec);
   std::size_t files = 0;
   bool changed = previous == nullptr;
-  snd::SoundingReader reader;
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::path& p = it->path();
     const std::string leaf = p.filename().string();
@@ -127,16 +149,16 @@ std::shared_ptr<const Snapshot> Archive::scan(const Snapshot* previous) const {
       }
     }
     changed = true;
-    if (reader.open(e->path) != snd::OpenStatus::Ok) {
+    const auto sct = read_header(e->path);
+    if (!sct) {
       snap->not_soundings.emplace(name, *e);
       continue;
     }
-    e->time = reader.sct().first_pulse;
-    e->mode = reader.sct().mode;
-    e->station = snd::scaler::station_of(reader.sct()).name;
+    e->time = sct->first_pulse;
+    e->mode = sct->mode;
+    e->station = snd::scaler::station_of(*sct).name;
     snap->soundings.push_back(std::move(*e));
   }
-  reader.close();
   std::sort(snap->soundings.begin(), snap->soundings.end(), [](const Entry& a, const Entry& b) {
     return a.time != b.time ? a.time < b.time : a.name < b.name;
   });
