@@ -22,6 +22,8 @@ table.values { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 table.values td, table.values th { padding: .15em .5em; border-bottom: 1px solid #8884; text-align: right; }
 table.values td:nth-child(2) { text-align: left; white-space: nowrap; }
 td.none { color: #888; text-align: center; }
+table.notes td:last-child { text-align: left; min-width: 12em; }
+@media (max-width: 600px) { main { padding: .4em .5em 2em; } body { font-size: 15px; } }
 td.faint { opacity: .55; }
 .warning { color: #b00; font-weight: 600; }
 table.calendar { display: inline-table; margin: 0 1em 1em 0; border-collapse: collapse; }

@@ -164,7 +164,7 @@ std::string sounding_page(const std::string& station, const SoundingView& v,
   }
   if (v.gathered && v.gathered->sounding && v.gathered->sounding->scaled) {
     const auto& r = v.gathered->sounding->scaled->result;
-    main += "<h2>Scaled values</h2><table class=\"values\"><tr><th>Characteristic</th><th>Value</th>"
+    main += "<h2>Scaled values</h2><div class=\"scroll\"><table class=\"values notes\"><tr><th>Characteristic</th><th>Value</th>"
             "<th>Confidence</th><th>Note</th></tr>";
     for (const auto& c : snd::scaler::characteristics()) {
       const auto& val = r[c.id];
@@ -172,7 +172,7 @@ std::string sounding_page(const std::string& station, const SoundingView& v,
               "</th>" + value_cell(val, c.decimals) + "<td>" + json_number(val.confidence, 2) +
               "</td><td>" + html_escape(val.reason) + "</td></tr>";
     }
-    main += "</table><h2>Traces</h2>";
+    main += "</table></div><h2>Traces</h2>";
     for (const auto& t : r.traces) {
       main += "<details><summary>" + std::string(snd::scaler::layer_name(t.layer)) + " " +
               std::string(snd::scaler::polarization_name(t.polarization)) + ": " +
