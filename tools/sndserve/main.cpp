@@ -70,7 +70,12 @@ int main(int argc, char** argv) {
                  std::strerror(errno));
     return 1;
   }
-  sndserve::Service service(*o, *archive, sndserve::novareel_renderer());
+  auto renderer = sndserve::novareel_renderer(std::size_t(o->threads), error);
+  if (!renderer) {
+    std::fprintf(stderr, "sndserve: cannot draw soundings: %s\n", error.c_str());
+    return 1;
+  }
+  sndserve::Service service(*o, *archive, std::move(*renderer));
   if (!service.bind(error)) {
     std::fprintf(stderr, "sndserve: %s\n", error.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,10 +93,21 @@ class RendererPool {
 
 }  // namespace
 
-PictureRenderer novareel_renderer() {
+std::optional<PictureRenderer> novareel_renderer(std::size_t ready, std::string& error) {
   // One pool per layout: the layout is a renderer's own setting.
   auto plain = std::make_shared<RendererPool>(nr::MouseLayout::None);
   auto legend = std::make_shared<RendererPool>(nr::MouseLayout::Legend);
+  std::vector<std::unique_ptr<nr::SoundingRenderer>> made;
+  for (std::size_t i = 0; i < std::max<std::size_t>(ready, 1); ++i) {
+    made.push_back(plain->take());
+    // No file has an empty name: only the set-up is done.
+    const nr::RenderResult r = made.back()->render("", "", true, false);
+    if (r.status == nr::RenderStatus::SetupFailed) {
+      error = r.message;
+      return std::nullopt;
+    }
+  }
+  for (auto& r : made) plain->give_back(std::move(r));
   return [plain, legend](const PictureRequest& r, std::string& error) -> std::optional<std::string> {
     const bool inside = r.path.size() > r.root.size() + 1 &&
                         r.path.compare(0, r.root.size(), r.root) == 0 && r.path[r.root.size()] == '/';

@@ -28,7 +28,10 @@ using PictureRenderer =
 // Draws with novareel's renderers. The sounding is named by its path relative to the archive,
 // which must be the process's working folder (sndserve's main makes it so), so that a picture
 // shows what `cd ARCHIVE_DIR && sndexport NAME` shows and nothing of the server's own folders.
-PictureRenderer novareel_renderer();
+// `ready` renderers of the plain layout are set up at once (fonts registered), so that the first
+// pictures cost no more than the rest; nullopt with the reason when the screen or its fonts
+// cannot be set up.
+std::optional<PictureRenderer> novareel_renderer(std::size_t ready, std::string& error);
 
 // A private temporary folder (mode 0700) under root, removed with everything in it at the end.
 class TempFolder {

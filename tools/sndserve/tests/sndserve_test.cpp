@@ -399,6 +399,13 @@ TEST_F(SndserveTest, StopsCleanlyOnSignalsAndRefusesBadArguments) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(archive.root / "cache"));
+  // Drawing is set up before serving: without its fonts it says so at once.
+  testsupport::RunOptions no_fonts;
+  no_fonts.set_env = {"FONTS=" + (archive.scratch / "missing").string()};
+  const auto fonts = run_program(program, {archive.root.string()}, no_fonts);
+  EXPECT_EQ(fonts.status, 1);
+  EXPECT_NE(fonts.err.find("sndserve: cannot draw soundings: cannot register the fonts"),
+            std::string::npos) << fonts.err;
   const auto help = run_program(program, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--watch"), std::string::npos);
