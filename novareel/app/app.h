@@ -13,8 +13,11 @@
 
 namespace nr {
 
-// Start-up and the loop (main.cpp, events.cpp).
-int16_t run_events(ViewerContext& ctx, int16_t first);
+// Start-up and the loop (start_up.cpp, events.cpp). The loop ends with EV_QUIT; a display's
+// fatal condition ends the program with its report, or, when the caller will handle it
+// (end_on_fatal false), ends the loop with ctx.fatal set.
+void start_up(ViewerContext& ctx);
+int16_t run_events(ViewerContext& ctx, int16_t first, bool end_on_fatal = true);
 int16_t confirm_exit();
 int16_t movie(ViewerContext& ctx);
 

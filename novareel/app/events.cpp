@@ -45,7 +45,7 @@ int16_t movie(ViewerContext& ctx) {
   }
 }
 
-int16_t run_events(ViewerContext& ctx, int16_t first) {
+int16_t run_events(ViewerContext& ctx, int16_t first, bool end_on_fatal) {
   int16_t event = first;
   uint16_t key = 0;
   while (event != EV_QUIT) {
@@ -85,7 +85,10 @@ int16_t run_events(ViewerContext& ctx, int16_t first) {
         break;
     }
     // A display that met a fatal condition stopped; the program ends with its report.
-    if (ctx.fatal) end_with_fatal(ctx, *ctx.fatal);
+    if (ctx.fatal) {
+      if (!end_on_fatal) return EV_QUIT;
+      end_with_fatal(ctx, *ctx.fatal);
+    }
   }
   return event;
 }

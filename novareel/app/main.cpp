@@ -1,4 +1,4 @@
-// novareel: start-up (mouse, the viewer's screen, the font question) and the end of the run.
+// novareel: the command line, the start of the platform, the run of the event loop and its end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,40 +20,7 @@ namespace nr {
 
 namespace {
 
-constexpr const char* kModule = "NR_MAIN";
 constexpr const char* kScreenVersion = "NOVAREEL 3.01";
-constexpr const char* kFontFiles = "*.FON";
-
-// The font directory: FONTS, or the answer to the question.
-std::string font_directory(const ViewerCore& v) {
-  if (const char* env = std::getenv("FONTS"); env != nullptr) return env;
-  snd::wprintf("No '%s' enviroment variable set.\n\nWhich directory is %s in ? > ", "FONTS",
-               kFontFiles);
-  const char* answer = snd::lineinput(fonts::default_font_directory().c_str());
-  if (answer == nullptr) fatal_error(v, kFatalNoFontDirectory, kFontFiles, __LINE__, kModule);
-  return answer;
-}
-
-void start_up(ViewerContext& ctx) {
-  ScreenInfo& s = ctx.screen;
-  s.mouse_present = snd::init_mouse() != 0;
-
-  const gfx::VideoConfig text = gfx::getvideoconfig();
-  s.text_mode = text.mode;
-  s.text_mode_rows = text.numtextrows;
-  platform::at_exit([&ctx] {
-    gfx::displaycursor(gfx::kCursorOn);
-    gfx::setvideomoderows(ctx.screen.text_mode, ctx.screen.text_mode_rows);
-    close_sounding(ctx);
-  });
-  // Device errors already reach the program as failed calls here; there is no DOS prompt to
-  // keep off the screen.
-
-  if (const auto failure = set_up_screen(ctx, [&ctx] { return font_directory(ctx); }))
-    fatal_error(ctx, failure->code, failure->text.c_str(), failure->line, kModule);
-  redraw_frame(ctx);
-  snd::show_pointer();
-}
 
 constexpr const char* kUsage =
     "usage: novareel [-h | --help | --version] [DIR | FILE]\n"
