@@ -27,6 +27,9 @@ constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
 constexpr int kEsPoints = 4;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
+// A cusp inside a branch whose rise above the branch's foot is at least this share of the foot
+// ends the branch even where the trace after it falls only gently.
+constexpr double kTallCuspShare = 0.25;
 // The last rise into a cusp is at most this many times the two rises before it (plus kCuspRiseKm).
 constexpr double kCuspJump = 6.0;
 // Extrapolation of a cusp beyond the last echo, in sweep steps: plain up to the first, doubtful
@@ -288,7 +291,11 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
         if (b[j].r > top) local_top = false;
         if (j > k && b[j].r < top - std::max(15.0, 0.08 * top)) falls = true;
       }
-      if (!local_top || !falls) continue;
+      // ... or, after a tall rise, the trace keeps falling, however gently (F2 beyond an F1 cusp
+      // starts high).
+      const bool keeps_falling = top - foot >= kTallCuspShare * foot && k + 2 < b.size() &&
+                                 b[k + 1].r < top && b[k + 2].r < b[k + 1].r;
+      if (!local_top || !(falls || keeps_falling)) continue;
       const bool top_right = b[k].f - b[k - 1].f > b[k + 1].f - b[k].f;
       const std::size_t cut = top_right ? k : k + 1;
       Branch rest(b.begin() + long(cut), b.end());
