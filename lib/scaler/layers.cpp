@@ -305,7 +305,7 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     }
   }
   // The rise into a cusp steepens to its end (h' grows without bound at the critical
-  // frequency): a branch's last echo that rises at less than half the rate of the rise before it
+  // frequency): a branch's last echo that rises more slowly (per MHz) than the rise before it
   // lies past the cusp, on the trace of the layer above (which starts high), not on its rise.
   for (std::size_t bi = 0; bi + 1 < branches.size(); ++bi) {
     Branch& b = branches[bi];
@@ -313,7 +313,7 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     if (n < 4 || !rises_into(b, n - 1)) continue;
     const double last_rate = (b[n - 1].r - b[n - 2].r) / (b[n - 1].f - b[n - 2].f);
     const double rate_before = (b[n - 2].r - b[n - 3].r) / (b[n - 2].f - b[n - 3].f);
-    if (!(last_rate < 0.5 * rate_before)) continue;
+    if (!(last_rate < rate_before)) continue;
     branches[bi + 1].insert(branches[bi + 1].begin(), b.back());
     b.pop_back();
   }
