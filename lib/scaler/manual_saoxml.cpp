@@ -470,4 +470,17 @@ std::array<bool, kCharacteristicCount> apply_manual(ScaleResult& result, const M
   return manual;
 }
 
+std::string use_manual_scaling(Record& r, const std::string& dir) {
+  const ManualFile manual = find_manual_file(r.file, dir);
+  if (manual.status == ManualFileStatus::Invalid)
+    return manual.path + ": manual scaling not used: " + manual.error;
+  if (manual.status == ManualFileStatus::Read) {
+    const auto is_manual = apply_manual(r.result, manual.scaling);
+    for (std::size_t k = 0; k < is_manual.size(); ++k)
+      if (is_manual[k])
+        r.origin[k] = manual.scaling.values[k].validated ? ValueOrigin::Validated : ValueOrigin::Edited;
+  }
+  return {};
+}
+
 }  // namespace snd::scaler

@@ -74,4 +74,9 @@ std::string write_text_file(const std::string& path, const std::string& text);
 // record gives replace the autoscaler's. Returns which values are manual.
 std::array<bool, kCharacteristicCount> apply_manual(ScaleResult& result, const ManualScaling& m);
 
+// The manual file of the sounding r.file (in dir first, then beside it) put in place of the
+// autoscaler's values of r, their origin marked (edited or validated). Returns "", or why a
+// manual file that is there was not used ("PATH: manual scaling not used: REASON").
+std::string use_manual_scaling(Record& r, const std::string& dir);
+
 }  // namespace snd::scaler

@@ -1,6 +1,10 @@
 // The shared command line (see info_options.h).
 #include "info_options.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -86,21 +90,33 @@ std::string version_line(const char* name, const char* screen_version) {
   return std::string(name) + " " + SND_SUITE_VERSION + " (" + screen_version + ")";
 }
 
+std::optional<double> parse_number(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<long> parse_whole(const std::string& text, long low, long high) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  const long n = std::stol(text);
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
+
 std::optional<Shard> parse_shard(const std::string& text) {
   constexpr long kMaxShards = 1000000;
   const std::size_t slash = text.find('/');
-  if (slash == std::string::npos || slash == 0 || slash + 1 == text.size()) return std::nullopt;
-  auto whole = [](const std::string& t, long& out) {
-    if (t.empty() || t.size() > 7) return false;
-    for (char c : t)
-      if (c < '0' || c > '9') return false;
-    out = std::stol(t);
-    return true;
-  };
-  long i = 0, n = 0;
-  if (!whole(text.substr(0, slash), i) || !whole(text.substr(slash + 1), n)) return std::nullopt;
-  if (n < 1 || n > kMaxShards || i < 1 || i > n) return std::nullopt;
-  return Shard{static_cast<int>(i), static_cast<int>(n)};
+  if (slash == std::string::npos) return std::nullopt;
+  const auto n = parse_whole(text.substr(slash + 1), 1, kMaxShards);
+  if (!n) return std::nullopt;
+  const auto i = parse_whole(text.substr(0, slash), 1, *n);
+  if (!i) return std::nullopt;
+  return Shard{static_cast<int>(*i), static_cast<int>(*n)};
 }
 
 }  // namespace snd

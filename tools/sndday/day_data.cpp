@@ -94,16 +94,7 @@ std::optional<Sounding> gather(const std::string& path, const GatherSettings& se
     r.result = scaler.finish();
     // An operator's manual scaling (novareel's NAME.sao.xml) takes the place of the autoscaler's
     // values, as in sndscale; one that does not read is reported and passed over.
-    const auto manual = snd::scaler::find_manual_file(path, settings.manual_dir);
-    if (manual.status == snd::scaler::ManualFileStatus::Invalid) {
-      s.manual_problem = manual.path + ": manual scaling not used: " + manual.error;
-    } else if (manual.status == snd::scaler::ManualFileStatus::Read) {
-      const auto is_manual = snd::scaler::apply_manual(r.result, manual.scaling);
-      for (std::size_t k = 0; k < is_manual.size(); ++k)
-        if (is_manual[k])
-          r.origin[k] = manual.scaling.values[k].validated ? snd::scaler::ValueOrigin::Validated
-                                                           : snd::scaler::ValueOrigin::Edited;
-    }
+    s.manual_problem = snd::scaler::use_manual_scaling(r, settings.manual_dir);
     s.scaled = std::move(r);
   }
   return s;

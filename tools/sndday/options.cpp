@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "info_options.h"
+
 namespace sndday {
 
 const char* const kHelp =
@@ -47,24 +49,6 @@ namespace {
 
 constexpr int kMaxJobs = 1024;
 
-std::optional<double> number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::optional<long> whole(const std::string& text, long lo, long hi) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < lo || v > hi) return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 std::optional<int64_t> parse_time(const std::string& text) {
@@ -102,7 +86,7 @@ std::optional<int64_t> parse_time(const std::string& text) {
 std::optional<Band> parse_band(const std::string& text) {
   const std::size_t dash = text.find('-', 1);
   if (dash == std::string::npos) return std::nullopt;
-  const auto lo = number(text.substr(0, dash)), hi = number(text.substr(dash + 1));
+  const auto lo = snd::parse_number(text.substr(0, dash)), hi = snd::parse_number(text.substr(dash + 1));
   if (!lo || !hi || *lo <= 0 || *hi <= *lo) return std::nullopt;
   return Band{*lo, *hi};
 }
@@ -176,7 +160,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.shard = *s;
     } else if (a == "-j") {
       if (!value(v)) return std::nullopt;
-      const auto n = whole(v, 1, kMaxJobs);
+      const auto n = snd::parse_whole(v, 1, kMaxJobs);
       if (!n) {
         error = "-j wants a number of threads from 1 to 1024, not '" + v + "'";
         return std::nullopt;
@@ -184,7 +168,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.jobs = int(*n);
     } else if (a == "--every") {
       if (!value(v)) return std::nullopt;
-      const auto n = whole(v, 1, 24 * 60);
+      const auto n = snd::parse_whole(v, 1, 24 * 60);
       if (!n) {
         error = "--every wants minutes from 1 to 1440, not '" + v + "'";
         return std::nullopt;

@@ -17,21 +17,15 @@ constexpr int kMaxWorkers = 1024;
 constexpr double kMaxSettleSeconds = 3600;
 
 std::optional<double> settle_time(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double s = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !(s >= 0 && s <= kMaxSettleSeconds)) return std::nullopt;
+  const auto s = snd::parse_number(text);
+  if (!s || !(*s >= 0 && *s <= kMaxSettleSeconds)) return std::nullopt;
   return s;
 }
 
 std::optional<int> worker_count(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < 1 || n > kMaxWorkers) return std::nullopt;
-  return int(n);
+  const auto n = snd::parse_whole(text, 1, kMaxWorkers);
+  if (!n) return std::nullopt;
+  return int(*n);
 }
 
 }  // namespace

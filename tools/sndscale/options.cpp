@@ -56,15 +56,6 @@ namespace {
 constexpr int kMaxWorkers = 1024;
 constexpr double kMaxGyroMhz = 5.0;
 
-std::optional<double> number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 std::optional<snd::scaler::Station> station(const std::string& text, std::string& error) {
   std::vector<std::string> parts;
   std::size_t from = 0;
@@ -79,7 +70,7 @@ std::optional<snd::scaler::Station> station(const std::string& text, std::string
     error = "--station wants CODE,NAME,LAT,LON, not '" + text + "'";
     return std::nullopt;
   }
-  const auto lat = number(parts[2]), lon = number(parts[3]);
+  const auto lat = snd::parse_number(parts[2]), lon = snd::parse_number(parts[3]);
   if (!lat || *lat < -90 || *lat > 90 || !lon || *lon < -180 || *lon > 360) {
     error = "--station: latitude -90..90 and longitude -180..360 degrees, not '" + parts[2] + "," +
             parts[3] + "'";
@@ -151,7 +142,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (is("-j")) {
       const auto v = value("-j");
       if (!v) return std::nullopt;
-      const auto n = number(*v);
+      const auto n = snd::parse_number(*v);
       if (!n || *n < 1 || *n > kMaxWorkers || *n != std::floor(*n)) {
         error = "-j wants a number of threads from 1 to 1024, not '" + *v + "'";
         return std::nullopt;
@@ -185,7 +176,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       const std::string name = cosine ? "--max-cosine" : "--gyro";
       const auto v = value(name);
       if (!v) return std::nullopt;
-      const auto x = number(*v);
+      const auto x = snd::parse_number(*v);
       const double limit = cosine ? 1.0 : kMaxGyroMhz;
       if (!x || *x <= 0 || *x > limit) {
         error = name + (cosine ? " wants a number" : " wants a gyrofrequency in MHz") +

@@ -137,17 +137,8 @@ int run(const Options& o, std::FILE* err) {
     r.station = o.station ? *o.station : snd::scaler::station_of(out.sct);
     r.mode = out.sct.mode;
     r.result = std::move(out.result);
-    const snd::scaler::ManualFile manual = snd::scaler::find_manual_file(paths[i], o.manual_dir);
-    if (manual.status == snd::scaler::ManualFileStatus::Invalid) {
-      std::fprintf(err, "sndscale: %s: manual scaling not used: %s\n", manual.path.c_str(),
-                   manual.error.c_str());
-    } else if (manual.status == snd::scaler::ManualFileStatus::Read) {
-      const auto is_manual = snd::scaler::apply_manual(r.result, manual.scaling);
-      for (std::size_t k = 0; k < is_manual.size(); ++k)
-        if (is_manual[k])
-          r.origin[k] = manual.scaling.values[k].validated ? snd::scaler::ValueOrigin::Validated
-                                                           : snd::scaler::ValueOrigin::Edited;
-    }
+    const std::string manual_problem = snd::scaler::use_manual_scaling(r, o.manual_dir);
+    if (!manual_problem.empty()) std::fprintf(err, "sndscale: %s\n", manual_problem.c_str());
     records.push_back(std::move(r));
   }
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {

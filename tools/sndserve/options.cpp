@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "info_options.h"
+
 namespace sndserve {
 
 const char* const kUsage =
@@ -24,15 +26,6 @@ const char* const kHelp =
     "Exit status: 0 stopped by a signal, 1 cannot serve, 2 bad arguments.";
 
 namespace {
-
-std::optional<long> number(const std::string& text, long low, long high) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n < low || n > high) return std::nullopt;
-  return n;
-}
 
 }  // namespace
 
@@ -70,7 +63,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
       const auto port = colon == std::string::npos ? std::nullopt
-                                                   : number(v->substr(colon + 1), 0, 65535);
+                                                   : snd::parse_whole(v->substr(colon + 1), 0, 65535);
       if (host.empty() || !port) {
         error = "--listen is HOST:PORT (port 0 to 65535): " + *v;
         return std::nullopt;
@@ -81,7 +74,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       const auto v = value();
       if (!v) return std::nullopt;
       const bool threads = a == "--threads";
-      const auto n = number(*v, 1, threads ? kMaxThreads : kMaxQueue);
+      const auto n = snd::parse_whole(*v, 1, threads ? kMaxThreads : kMaxQueue);
       if (!n) {
         error = a + " is a whole number from 1 to " +
                 std::to_string(threads ? kMaxThreads : kMaxQueue) + ": " + *v;
@@ -91,7 +84,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--cache-mb") {
       const auto v = value();
       if (!v) return std::nullopt;
-      const auto n = number(*v, 0, long(kMaxCacheMb));
+      const auto n = snd::parse_whole(*v, 0, long(kMaxCacheMb));
       if (!n) {
         error = "--cache-mb is a whole number of megabytes from 0 to " +
                 std::to_string(kMaxCacheMb) + ": " + *v;

@@ -51,6 +51,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, const ProgramI
 // "pulsview 1.0 (Pulsview 6.08)".
 std::string version_line(const char* name, const char* screen_version);
 
+// An option's number: the whole text a finite decimal number; nothing otherwise.
+std::optional<double> parse_number(const std::string& text);
+// An option's whole number in [low, high], digits only (no sign, no spaces); nothing otherwise.
+std::optional<long> parse_whole(const std::string& text, long low, long high);
+
 // A share of an archive for one of N jobs (--shard I/N): the inputs, sorted, are dealt out in
 // turn, so the N shares cover every input once.
 struct Shard {
