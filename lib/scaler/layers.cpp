@@ -443,7 +443,14 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     }
     for (int id : by_step)
       if (id >= 0) es_ids.push_back(id);
-    es_f1 = echoes[es_ids.back()].freq_mhz;
+    if (es_ids.empty()) {
+      // No echo of the trace stands at its own lowest range (ranges that are not numbers in a
+      // damaged file): no Es.
+      es = -1;
+      es_h = NAN;
+    } else {
+      es_f1 = echoes[es_ids.back()].freq_mhz;
+    }
   }
   std::vector<int> cand[2];  // X, O
   for (int i = 0; i < int(echoes.size()); ++i) {
