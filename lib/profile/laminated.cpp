@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kMinQ = 1e-14;
 constexpr int kGyroIterations = 6;
+// Below this X across a piece the group index is nearly 1 + X/2: four points integrate it.
+constexpr double kSmoothX = 0.5;
+constexpr double kFlatX = 0.15;
 
 double u_of(double fn, double fc) {
   const double r = fn / fc;
@@ -38,9 +41,8 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
   const double fc = p.fc_mhz;
   const double ua = u_of(p.fn_lo_mhz, fc), ub = u_of(p.fn_hi_mhz, fc);
   const bool rising = p.fn_hi_mhz > p.fn_lo_mhz;
-  const auto height_at_u = [&](double u) {
-    return ua == ub ? p.h_lo_km : p.h_lo_km + dh * (u - ua) / (ub - ua);
-  };
+  const double dh_per_u = ua == ub ? 0.0 : dh / (ub - ua);
+  const auto height_at_u = [&](double u) { return p.h_lo_km + dh_per_u * (u - ua); };
   const double q_o = (f * f - fc * fc) / (fc * fc);
   const bool extraordinary = wave == Wave::extraordinary;
   // The extraordinary wave's condition with fH taken where fN is largest in the piece.
@@ -73,16 +75,13 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
   const auto t_of = [&](double u) {
     return below ? std::acosh(std::max(1.0, u / r)) : std::asinh(u / r);
   };
+  const double fc2_f2 = fc * fc / (f * f);
   const auto integrand = [&](double t) {
-    const double u = below ? r * std::cosh(t) : r * std::sinh(t);
-    const double du_dt = below ? r * std::sinh(t) : r * std::cosh(t);
-    double eps;
-    if (!extraordinary) {
-      const double s = below ? r * std::sinh(t) : r * std::cosh(t);  // sqrt(u^2 + q)
-      eps = fc * fc * s * s / (f * f);
-    } else {
-      eps = fc * fc * (u * u + q_o) / (f * f);
-    }
+    const double e = std::exp(t), inv_e = 1.0 / e;
+    const double ch = 0.5 * (e + inv_e), sh = 0.5 * (e - inv_e);
+    const double u = below ? r * ch : r * sh;
+    const double du_dt = below ? r * sh : r * ch;  // also sqrt(u^2 + q)
+    const double eps = extraordinary ? fc2_f2 * (u * u + q_o) : fc2_f2 * du_dt * du_dt;
     const double fh = field.gyrofrequency_at(height_at_u(u));
     return group_index(wave, f, eps, fh, field) * du_dt;
   };
@@ -96,13 +95,17 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
     return {integral, false, 0.0};
   }
   const double t0 = t_of(u_lo), t1 = t_of(u_hi);
+  const double fn_max = std::max(p.fn_lo_mhz, p.fn_hi_mhz);
+  const double x_max = fn_max * fn_max / (f * f);
   if (reflected) {
     // Graded towards the reflection, where the field's transition from quasi-longitudinal to
     // quasi-transverse propagation is sharpest.
     const double span = t1 - t0;
-    integral = gauss8(t0, t0 + span / 16, integrand) +
-               gauss8(t0 + span / 16, t0 + span / 4, integrand) +
-               gauss8(t0 + span / 4, t1, integrand);
+    integral = gauss8(t0, t0 + span / 8, integrand) + gauss8(t0 + span / 8, t1, integrand);
+  } else if (x_max < kFlatX) {
+    integral = gauss2(t0, t1, integrand);
+  } else if (x_max < kSmoothX) {
+    integral = gauss4(t0, t1, integrand);
   } else {
     integral = gauss8(t0, t1, integrand);
   }

@@ -1,5 +1,5 @@
-// Appleton-Hartree group index by forward differentiation in the wave frequency: every quantity
-// carries its value and its derivative in f, so n' = n + f dn/df is exact, not a difference.
+// Appleton-Hartree group index with its frequency derivative written out: every quantity is
+// carried with f d/df of it, so n' = n + f dn/df is exact, not a difference.
 #include "magnetoionic.h"
 
 #include <algorithm>
@@ -10,20 +10,6 @@
 namespace snd::trueheight {
 
 namespace {
-
-// A value and its derivative with respect to the wave frequency.
-struct Dual {
-  double v;
-  double d;
-};
-Dual operator+(Dual a, Dual b) { return {a.v + b.v, a.d + b.d}; }
-Dual operator-(Dual a, Dual b) { return {a.v - b.v, a.d - b.d}; }
-Dual operator*(Dual a, Dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
-Dual operator/(Dual a, Dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
-Dual sqrt(Dual a) {
-  const double r = std::sqrt(a.v);
-  return {r, a.d / (2.0 * r)};
-}
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 
@@ -46,31 +32,36 @@ double group_index(Wave wave, double f_mhz, double eps, double fh_mhz, const Fie
   constexpr double kInf = std::numeric_limits<double>::infinity();
   if (!(eps > 0.0)) return kInf;
   if (!field.has_field() || fh_mhz <= 0.0) return 1.0 / std::sqrt(eps);
-  const double x = 1.0 - eps;
-  // d/df: X = fN^2/f^2 falls as 1/f^2 (so eps = 1 - X rises), Y = fH/f falls as 1/f.
-  const Dual E{eps, 2.0 * x / f_mhz};
+  // Each quantity q with its D q = f dq/df: D eps = 2X, D a = -2a, D YL^2 = -2 YL^2.
+  const double x = 1.0 - eps, dx_eps = 2.0 * x;
   const double y = fh_mhz / f_mhz;
-  const Dual YT{y * field.sin_theta(), -y * field.sin_theta() / f_mhz};
-  const Dual YL{y * field.cos_theta(), -y * field.cos_theta() / f_mhz};
-  const Dual half{0.5, 0.0};
-  const Dual a = half * YT * YT;
-  const Dual S = sqrt(a * a + YL * YL * E * E);
-  Dual n2{0.0, 0.0};
+  const double yt = y * field.sin_theta(), yl = y * field.cos_theta();
+  const double a = 0.5 * yt * yt, da = -2.0 * a;
+  const double yl2 = yl * yl, dyl2 = -2.0 * yl2;
+  const double s = std::sqrt(a * a + yl2 * eps * eps);
+  const double ds = (a * da + 0.5 * dyl2 * eps * eps + yl2 * eps * dx_eps) / s;
+  double n2, dn2;
   if (wave == Wave::ordinary) {
     // n^2 = 1 - X / (1 + delta), delta = YL^2 eps / (S + a), written as (eps + delta) / (1 + delta)
     // so that nothing cancels as eps goes to 0.
-    const Dual delta = YL * YL * E / (S + a);
-    const Dual one{1.0, 0.0};
-    n2 = (E + delta) / (one + delta);
+    const double sa = s + a;
+    const double delta = yl2 * eps / sa;
+    const double ddelta = (dyl2 * eps + yl2 * dx_eps - delta * (ds + da)) / sa;
+    const double inv = 1.0 / (1.0 + delta);
+    n2 = (eps + delta) * inv;
+    dn2 = (dx_eps + ddelta - n2 * ddelta) * inv;
   } else {
     // n^2 = 1 - X eps / (eps - a - S) = (eps^2 - a - S) / (eps - a - S).
-    const Dual den = E - a - S;
-    if (!(den.v > 0.0)) return kInf;  // at or beyond the upper-hybrid resonance: never reached
-    n2 = (E * E - a - S) / den;
+    const double den = eps - a - s;
+    if (!(den > 0.0)) return kInf;  // at or beyond the upper-hybrid resonance: never reached
+    const double num = eps * eps - a - s;
+    const double dnum = 2.0 * eps * dx_eps - da - ds, dden = dx_eps - da - ds;
+    n2 = num / den;
+    dn2 = (dnum - n2 * dden) / den;
   }
-  if (!(n2.v > 0.0)) return kInf;
-  const Dual n = sqrt(n2);
-  return n.v + f_mhz * n.d;
+  if (!(n2 > 0.0)) return kInf;
+  const double n = std::sqrt(n2);
+  return n + dn2 / (2.0 * n);
 }
 
 double reflection_plasma_frequency(Wave wave, double f_mhz, double fh_mhz) {

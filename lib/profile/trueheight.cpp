@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kMinLayerPoints = 3;
 constexpr int kFitIterations = 30;
-constexpr double kFitStepKm = 1e-6;
+constexpr int kLinearFitIterations = 3;
+constexpr double kFitStepKm = 1e-4;
 constexpr double kDerivStepKm = 1e-3;
 constexpr int kCriticalScanSteps = 40;
 constexpr int kCriticalFitPoints = 6;
@@ -165,6 +166,7 @@ struct Underside {
 
 constexpr double kTailFloor = 0.05;  // of the first echo's frequency
 constexpr int kTailPieces = 16;
+constexpr int kMaxStartXPoints = 8;
 
 // Builds the pieces of a layer's start: from the ground or from the peak below through the valley
 // to the underside, up to the start points' frequencies.
@@ -270,9 +272,54 @@ struct StartFit {
   bool ok;
 };
 
+// From the ground the pieces' plasma frequencies do not depend on (a, b) and every height is
+// a + b phi: each path is linear in (a, b) but for the field's change with height, so a few
+// linear least-squares solves, each with the group paths per km of the last, converge.
+std::optional<StartFit> fit_start_from_ground(Underside us, const std::vector<Point>& start_pts,
+                                              const std::vector<Observation>& obs,
+                                              const FieldModel& field) {
+  double cost = 0.0;
+  for (int it = 0; it < kLinearFitIterations; ++it) {
+    const StartShape shape = start_shape(us, std::nullopt, start_pts);
+    // phi at each piece's top; the free space below the base has phi(base).
+    double saa = 0, sab = 0, sbb = 0, sar = 0, sbr = 0;
+    for (const Observation& o : obs) {
+      double ca = 0.0, cb = 0.0;
+      double phi_prev = us.phi(us.lowest_fn());
+      ca += 1.0, cb += phi_prev;  // the height of the base
+      for (const Piece& pc : shape.pieces) {
+        if (pc.p.fc_mhz <= 0.0) continue;
+        const double phi_top = us.phi(pc.p.fn_hi_mhz);
+        const double dh = pc.p.h_hi_km - pc.p.h_lo_km;
+        const PiecePath part = piece_group_path(pc.p, o.f, o.wave, field);
+        if (dh > 0.0) cb += part.km / dh * (phi_top - phi_prev);
+        phi_prev = phi_top;
+        if (part.reflected) break;
+      }
+      const double target = o.hv - o.below_path;
+      saa += ca * ca, sab += ca * cb, sbb += cb * cb, sar += ca * target, sbr += cb * target;
+    }
+    const double det = saa * sbb - sab * sab;
+    if (!(std::abs(det) > 0.0)) return std::nullopt;
+    const double a = (sbb * sar - sab * sbr) / det, b = (saa * sbr - sab * sar) / det;
+    if (!std::isfinite(a) || !(b < -kMinThicknessKm)) return std::nullopt;
+    us.a = a;
+    us.b = b;
+  }
+  const StartShape shape = start_shape(us, std::nullopt, start_pts);
+  for (const Observation& o : obs) {
+    bool reflected = false;
+    const double r = o.below_path + path_through(shape.pieces, o.f, o.wave, field, &reflected) - o.hv;
+    cost += r * r;
+  }
+  return StartFit{us, cost, std::isfinite(cost)};
+}
+
 StartFit fit_start(Underside us, const std::optional<PeakBelow>& below,
                    const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
                    const FieldModel& field) {
+  if (!below)
+    if (const auto linear = fit_start_from_ground(us, start_pts, obs, field)) return *linear;
   constexpr int kMaxParams = 2;
   const int n = kMaxParams;
   const auto with = [&](const std::array<double, kMaxParams>& p) {
@@ -477,14 +524,18 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     int x_used = 0, x_below_first = 0;
     if (field.has_field()) {
       const double fh = field.gyrofrequency_at(start_pts.front().hv);
+      std::vector<Point> in_start;
       for (const Point& p : x_points) {
         const double fr = reflection_plasma_frequency(Wave::extraordinary, p.f, fh);
-        if (fr > f_floor && fr < f_start_top && p.f > fh) {
-          const std::size_t before = obs.size();
-          add_obs(p, Wave::extraordinary);
-          x_used += obs.size() > before;
-          x_below_first += obs.size() > before && fr < start_pts.front().f;
-        }
+        if (fr > f_floor && fr < f_start_top && p.f > fh) in_start.push_back(p);
+      }
+      for (const Point& p : thin(in_start, kMaxStartXPoints)) {
+        const std::size_t before = obs.size();
+        add_obs(p, Wave::extraordinary);
+        x_used += obs.size() > before;
+        x_below_first += obs.size() > before &&
+                         reflection_plasma_frequency(Wave::extraordinary, p.f, fh) <
+                             start_pts.front().f;
       }
     }
     // A first guess without the field: the underside from the two lowest points as a parabolic

@@ -39,7 +39,7 @@ const char* start_shape_name(StartShapeKind kind);
 
 struct InversionSettings {
   Field field;                      // the station's field
-  int max_points_per_layer = 32;    // longer traces are thinned evenly in frequency
+  int max_points_per_layer = 24;    // longer traces are thinned evenly in frequency
   int start_points = 3;             // ordinary points that fit the start and each valley, at least
   double start_span = 0.15;         // and all in this lowest share of the layer's frequencies
   StartShapeKind start_shape = StartShapeKind::from_x;
