@@ -31,6 +31,8 @@ double hours_of(int32_t t) {
   return (t % 86400) / 3600.0;
 }
 
+}  // namespace
+
 snd::Sct base_sct(const Site& s, const char* mode, const Setting& st, Rng& rng) {
   snd::Sct sct;
   sct.length = 666;
@@ -95,11 +97,19 @@ snd::Sct base_sct(const Site& s, const char* mode, const Setting& st, Rng& rng) 
   return sct;
 }
 
-// Time the sounding took: every pulse of every slot at the transmit rate, plus idle tiks.
 void set_duration(snd::Sct& sct, int slots) {
   const int tiks = slots * (sct.pulses_per_set + std::max<int>(sct.idle_tiks, 0));
   sct.last_pulse = sct.first_pulse + tiks / std::max<int>(sct.scenarios[1].tx_rate, 1) + 1;
 }
+
+int32_t sweep_freq(Sweep sweep, int32_t start, int32_t finish, int i, int n) {
+  const double x = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
+  const double f = sweep == Sweep::Log ? start * std::pow(static_cast<double>(finish) / start, x)
+                                       : start + (static_cast<double>(finish) - start) * x;
+  return static_cast<int32_t>(std::lround(f / 100.0)) * 100;
+}
+
+namespace {
 
 // Makes the echoes of pulse sets at one site for the ionosphere of the sounding's time.
 class PulseSetMaker {
@@ -220,13 +230,6 @@ class PulseSetMaker {
   Ionosphere ion_;
   double min_range_, max_range_;
 };
-
-int32_t sweep_freq(Sweep sweep, int32_t start, int32_t finish, int i, int n) {
-  const double x = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
-  const double f = sweep == Sweep::Log ? start * std::pow(static_cast<double>(finish) / start, x)
-                                       : start + (static_cast<double>(finish) - start) * x;
-  return static_cast<int32_t>(std::lround(f / 100.0)) * 100;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "rng.h"
 #include "sites.h"
 #include "sounding.h"
 #include "sounding_file.h"
@@ -27,6 +28,15 @@ struct Setting {
   int32_t first_pulse;
   uint64_t seed;
 };
+
+// The header every sample sounding starts from: the site's array and place, the common
+// receiver, detector and schedule settings, and a few random counts of lost echoes and pulses.
+snd::Sct base_sct(const Site& s, const char* mode, const Setting& st, Rng& rng);
+// last_pulse from first_pulse: every pulse of `slots` pulse sets at the transmit rate, plus idle
+// tiks.
+void set_duration(snd::Sct& sct, int slots);
+// Frequency i of n (Hz, whole 100 Hz) of a linear or logarithmic sweep from start to finish.
+int32_t sweep_freq(Sweep sweep, int32_t start, int32_t finish, int i, int n);
 
 // I-mode sweep from start_hz to finish_hz over `sets` pulse sets.
 Sounding ionogram(const Setting& st, Sweep sweep, int32_t start_hz, int32_t finish_hz, int sets);

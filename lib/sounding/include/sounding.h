@@ -1,5 +1,6 @@
 // Sounding file records (SCT, PCT, echo records), their little-endian decoding and encoding, the
-// derived sizes, the pulse-set chain walks of the three readers and a sequential pulse-set reader.
+// derived sizes, the pulse-set chain walks of the three readers over a FILE* and a sequential
+// pulse-set read. Programs read soundings through snd::SoundingReader (sounding_reader.h).
 #pragma once
 
 #include <array>
@@ -169,10 +170,10 @@ inline uint16_t range_bin(std::span<const int16_t> echo) {
 // file: a word that cannot be read (end of file, failed seek) reads as -1. They leave the file
 // position wherever the walk ended.
 
-// Signed count (novareel's loader, snddump): from start, read a length word, advance by it
-// (signed), count it when > 0; stop after a word <= 0. `on_dot`, when given, is called with the
-// count each time the count is a multiple of 100 (0 included), where the viewer appends a progress
-// dot.
+// Signed count (the viewer's walk; the sounding reader walks the same way from offset 666): from
+// start, read a length word, advance by it (signed), count it when > 0; stop after a word <= 0.
+// `on_dot`, when given, is called with the count each time the count is a multiple of 100
+// (0 included), where the viewer appends a progress dot.
 int32_t count_chain(std::FILE* f, long start, const std::function<void(int count)>& on_dot = {});
 
 enum class ChainProblem { None, SizeError, PositionError };
@@ -203,7 +204,8 @@ int32_t count_sets(std::FILE* f, long first);
 // Otherwise returns the position reached and leaves the file there.
 int32_t find_set(std::FILE* f, int n, long first);
 
-// ---- Sequential reading (the viewer's loader, snddump).
+// ---- Sequential reading over a FILE* (the sounding reader does the same over its window or
+// memory, without copying).
 
 // One pulse set as read: its PCT and its n_echoes records of W words each, back to back.
 struct PulseSet {
@@ -227,7 +229,7 @@ enum class ReadStatus {
 };
 
 // Reads the PCT at the present file position and then its echo records. max_echo_bytes, when not
-// 0, is the largest echo block accepted (the viewer uses 65,535). Memory grows only with the data
+// 0, is the largest echo block accepted (the viewer's is 65,535). Memory grows only with the data
 // actually read, so a damaged n_echoes cannot demand a huge buffer.
 ReadStatus read_pulse_set(std::FILE* f, uint16_t words_per_echo, PulseSet& out,
                           std::size_t max_echo_bytes = 0);

@@ -1,0 +1,511 @@
+// Layer analysis: sporadic E as a flat trace, the lower envelope of each polarization's traces
+// split into branches at cusps (E, F1, F2 by rising frequency), critical frequencies from the
+// cusps' asymptotes, virtual heights, MUF(3000)F2 and M(3000)F2, with confidence and URSI
+// letters; no value where a cusp or trace is not seen.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "scaler_internal.h"
+
+namespace snd::scaler {
+namespace {
+
+constexpr int kMinTracePoints = 3;
+// F branches shorter than this lying wholly above kMaxFirstHopKm are set aside.
+constexpr int kMinFPoints = 6;
+constexpr double kMaxFirstHopKm = 800.0;
+// The heights of a sporadic E trace rise by at most this along frequency (km/MHz, fitted).
+constexpr double kEsMaxSlope = 1.5;
+// Below this virtual height (km) a branch is E region.
+constexpr double kERegionTopKm = 160.0;
+// Sporadic E: a flat trace within these heights, at least kEsPoints long, its heights within
+// kEsFlatKm of each other.
+constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
+constexpr int kEsPoints = 4;
+// A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
+constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
+// Extrapolation of a cusp beyond the last echo, in sweep steps: plain up to the first, doubtful
+// (U) up to the second, no value beyond.
+constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 4.0;
+// X and O cusps of F2 lie about fH/2 apart: spacings outside this (MHz) are doubtful.
+constexpr double kMinOxSpacing = 0.15, kMaxOxSpacing = 1.2;
+
+struct Point {
+  int echo;
+  int step;
+  double f, r;
+};
+
+using Branch = std::vector<Point>;
+
+TracePoint trace_point(const Echo& e) {
+  return {e.freq_mhz, e.range_km, 20.0 * std::log10(std::max(e.amplitude, 1e-3)), e.east_km,
+          e.north_km, e.doppler_mps};
+}
+
+Trace make_trace(const std::vector<Echo>& echoes, const Branch& b, Layer layer, bool ordinary) {
+  Trace t;
+  t.layer = layer;
+  t.polarization = ordinary ? Polarization::O : Polarization::X;
+  for (const Point& p : b) t.points.push_back(trace_point(echoes[p.echo]));
+  return t;
+}
+
+double min_range(const Branch& b) {
+  double m = INFINITY;
+  for (const Point& p : b) m = std::min(m, p.r);
+  return m;
+}
+
+// Whether a branch ends in a cusp: its end rises well above its lowest point and still rises.
+bool has_cusp(const Branch& b) {
+  if (int(b.size()) < kMinTracePoints) return false;
+  const double lo = min_range(b);
+  const double rise = b.back().r - lo;
+  return rise >= std::max(kCuspRiseKm, kCuspRiseShare * lo) && b.back().r >= b[b.size() - 2].r;
+}
+
+struct Cusp {
+  double fc = NAN;
+  double beyond_steps = 0;  // extrapolation beyond the last echo, in sweep steps
+  int points = 0;           // echoes on the steep part
+};
+
+// The critical frequency of a branch ending in a cusp: h' = a + b g(f / fc) with the parabolic
+// layer's retardation g(x) = x/2 ln((1+x)/(1-x)) fitted to the steep end of the branch, fc by a
+// search beyond the last echo.
+Cusp fit_cusp(const Branch& b, double step_mhz) {
+  Cusp c;
+  const double lo = min_range(b), hi = b.back().r;
+  std::vector<const Point*> steep;
+  for (auto it = b.rbegin(); it != b.rend() && steep.size() < 6; ++it) {
+    if (it->r < lo + 0.25 * (hi - lo)) break;
+    steep.push_back(&*it);
+  }
+  c.points = int(steep.size());
+  const double f_last = b.back().f;
+  if (!(step_mhz > 0)) step_mhz = 0.05;
+  if (steep.size() < 3) {
+    c.fc = f_last + 0.5 * step_mhz;
+    c.beyond_steps = 0.5;
+    return c;
+  }
+  double best = INFINITY;
+  constexpr int kCandidates = 80;
+  for (int k = 1; k <= kCandidates; ++k) {
+    const double fc = f_last + step_mhz * kDoubtfulSteps * 1.5 * k / kCandidates;
+    // Linear least squares for a and b at this fc.
+    double sg = 0, sr = 0, sgg = 0, sgr = 0;
+    const double n = double(steep.size());
+    std::vector<double> g;
+    for (const Point* p : steep) {
+      const double x = p->f / fc;
+      const double gx = 0.5 * x * std::log((1 + x) / (1 - x));
+      g.push_back(gx);
+      sg += gx;
+      sr += p->r;
+      sgg += gx * gx;
+      sgr += gx * p->r;
+    }
+    const double den = n * sgg - sg * sg;
+    if (!(std::fabs(den) > 1e-12)) continue;
+    const double bb = (n * sgr - sg * sr) / den;
+    const double aa = (sr - bb * sg) / n;
+    if (!(bb > 0)) continue;
+    double ss = 0;
+    for (std::size_t i = 0; i < steep.size(); ++i) {
+      const double m = steep[i]->r - (aa + bb * g[i]);
+      ss += m * m;
+    }
+    if (ss < best) {
+      best = ss;
+      c.fc = fc;
+    }
+  }
+  if (std::isnan(c.fc)) c.fc = f_last + 0.5 * step_mhz;
+  c.beyond_steps = (c.fc - f_last) / step_mhz;
+  return c;
+}
+
+// The sweep's step near a frequency (MHz).
+double step_near(const std::vector<double>& steps, double f) {
+  if (steps.size() < 2) return 0.05;
+  auto it = std::lower_bound(steps.begin(), steps.end(), f);
+  std::size_t i = std::clamp<std::size_t>(it - steps.begin(), 1, steps.size() - 1);
+  return steps[i] - steps[i - 1];
+}
+
+void set(Value& v, double value, double confidence, char ql = 0, char dl = 0, std::string note = {}) {
+  v.value = value;
+  v.confidence = std::clamp(confidence, 0.0, 1.0);
+  v.qualifying = ql;
+  v.descriptive = dl;
+  v.reason = std::move(note);
+}
+
+void none(Value& v, std::string reason, char dl = 0) {
+  v = Value{};
+  v.reason = std::move(reason);
+  v.descriptive = dl;
+}
+
+std::string mhz(double f) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f MHz", f);
+  return buf;
+}
+
+// A critical frequency from a branch: the cusp's asymptote, doubtful when far extrapolated.
+void critical(Value& v, const Branch& b, const std::vector<double>& steps, const char* what) {
+  if (!has_cusp(b)) {
+    none(v, std::string("no cusp: the ") + what + " trace ends at " + mhz(b.back().f) +
+                " without rising");
+    return;
+  }
+  const Cusp c = fit_cusp(b, step_near(steps, b.back().f));
+  if (c.beyond_steps > kDoubtfulSteps) {
+    none(v, std::string("the ") + what + " cusp lies too far beyond the last echo");
+    return;
+  }
+  double conf = 0.95;
+  char ql = 0;
+  if (c.points < 3) conf -= 0.2;
+  if (c.beyond_steps > kPlainSteps) {
+    conf = 0.5;
+    ql = 'U';
+  }
+  set(v, c.fc, conf, ql, 0, c.beyond_steps > kPlainSteps ? "cusp extrapolated" : "");
+}
+
+struct Branches {
+  Branch e, f1, f2;
+};
+
+// The lowest echo of each step among the candidate echoes, split into branches at cusps and
+// named E, F1, F2.
+Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<int>& candidates,
+                           const std::vector<Followed>& traces, int steps) {
+  std::vector<int> lowest(steps, -1);
+  for (int i : candidates) {
+    const Echo& e = echoes[i];
+    if (lowest[e.step] < 0 || e.range_km < echoes[lowest[e.step]].range_km) lowest[e.step] = i;
+  }
+  std::vector<Point> env;
+  for (int s = 0; s < steps; ++s)
+    if (lowest[s] >= 0) env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
+
+  // Multiple hops where their first hops dropped out: about twice (or three times) the range of
+  // an envelope echo a few steps away.
+  {
+    constexpr int kLook = 4, kLookSteps = 6;
+    std::vector<Point> kept;
+    for (std::size_t i = 0; i < env.size(); ++i) {
+      bool multiple = false;
+      for (std::size_t j = i >= kLook ? i - kLook : 0; j < std::min(env.size(), i + kLook + 1) && !multiple; ++j) {
+        if (j == i || std::abs(env[j].step - env[i].step) > kLookSteps || env[j].r * 1.6 > env[i].r) continue;
+        for (int k = 2; k <= 3 && !multiple; ++k)
+          multiple = std::fabs(env[i].r - k * env[j].r) <= 4.0 + 0.04 * env[i].r;
+      }
+      if (!multiple) kept.push_back(env[i]);
+    }
+    env.swap(kept);
+  }
+
+  auto starts_falling = [&](int echo) {
+    const Followed& t = traces[echoes[echo].trace];
+    return t.echoes.size() >= 2 && t.echoes[0] == echo &&
+           echoes[t.echoes[1]].range_km < echoes[echo].range_km - 10.0;
+  };
+  std::vector<Branch> branches;
+  for (std::size_t i = 0; i < env.size(); ++i) {
+    bool split = branches.empty();
+    if (!split) {
+      const Point& prev = env[i - 1];
+      const Point& p = env[i];
+      const Branch& cur = branches.back();
+      const bool risen = prev.r - min_range(cur) >= 10.0;
+      const bool drop = p.r < prev.r - std::max(15.0, 0.1 * prev.r) && risen;
+      // A jump up to another trace: the branch below ended at its cusp.
+      const bool jump = echoes[p.echo].trace != echoes[prev.echo].trace &&
+                        (p.r > prev.r + std::max(30.0, 0.25 * prev.r) ||
+                         (p.r > prev.r + 30.0 && starts_falling(p.echo)));
+      const bool gap = p.step - prev.step > 10 && p.f - prev.f > 0.5;
+      split = drop || jump || gap;
+    }
+    if (split) branches.emplace_back();
+    branches.back().push_back(env[i]);
+  }
+  // A cusp inside a branch: a local top well above the branch's foot with the trace falling
+  // after it. The top goes with the side it lies nearer to in frequency.
+  for (std::size_t bi = 0; bi < branches.size(); ++bi) {
+    Branch& b = branches[bi];
+    double foot = INFINITY;
+    for (std::size_t k = 1; k + 1 < b.size(); ++k) {
+      foot = std::min(foot, b[k - 1].r);
+      const double top = b[k].r;
+      if (top - foot < std::max(kCuspRiseKm, kCuspRiseShare * foot)) continue;
+      bool local_top = true, falls = false;
+      for (std::size_t j = k >= 3 ? k - 3 : 0; j < std::min(b.size(), k + 4); ++j) {
+        if (b[j].r > top) local_top = false;
+        if (j > k && b[j].r < top - std::max(15.0, 0.08 * top)) falls = true;
+      }
+      if (!local_top || !falls) continue;
+      const bool top_right = b[k].f - b[k - 1].f > b[k + 1].f - b[k].f;
+      const std::size_t cut = top_right ? k : k + 1;
+      Branch rest(b.begin() + long(cut), b.end());
+      b.erase(b.begin() + long(cut), b.end());
+      branches.insert(branches.begin() + long(bi) + 1, std::move(rest));
+      break;
+    }
+  }
+  std::erase_if(branches, [](const Branch& b) { return int(b.size()) < kMinTracePoints; });
+
+  Branches out;
+  std::size_t first_f = 0;
+  if (!branches.empty() && min_range(branches[0]) < kERegionTopKm && branches[0][0].f < 6.0) {
+    out.e = branches[0];
+    first_f = 1;
+  }
+  // F branches: neighbours without a cusp between them are one. A short branch far above the
+  // rest (a stray run of multiple hops) is none.
+  std::vector<Branch> f;
+  for (std::size_t i = first_f; i < branches.size(); ++i) {
+    if (min_range(branches[i]) < kERegionTopKm) continue;
+    if (int(branches[i].size()) < kMinFPoints && min_range(branches[i]) > kMaxFirstHopKm) continue;
+    if (!f.empty() && !has_cusp(f.back()))
+      f.back().insert(f.back().end(), branches[i].begin(), branches[i].end());
+    else
+      f.push_back(branches[i]);
+  }
+  if (!f.empty()) out.f2 = f.back();
+  if (f.size() >= 2 && has_cusp(f[f.size() - 2])) out.f1 = f[f.size() - 2];
+  return out;
+}
+
+bool in_branch(const Branch& b, int echo) {
+  for (const Point& p : b)
+    if (p.echo == echo) return true;
+  return false;
+}
+
+}  // namespace
+
+void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>& traces,
+                    const std::vector<double>& steps, const Settings& settings, ScaleResult& result) {
+  const int n_steps = int(steps.size());
+  // Traces long enough to be real and not a multiple of a lower trace.
+  std::vector<std::vector<int>> valid_by_step(n_steps);
+  for (int i = 0; i < int(echoes.size()); ++i)
+    if (echoes[i].cls == EchoClass::Valid || echoes[i].cls == EchoClass::Multiple)
+      valid_by_step[echoes[i].step].push_back(i);
+  std::vector<char> good(traces.size(), 0);
+  for (std::size_t t = 0; t < traces.size(); ++t) {
+    const auto& ids = traces[t].echoes;
+    if (int(ids.size()) < kMinTracePoints) continue;
+    int multiple = 0;
+    for (int id : ids) {
+      const Echo& e = echoes[id];
+      bool found = false;
+      for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1) && !found; ++s)
+        for (int o : valid_by_step[s]) {
+          const Echo& lo = echoes[o];
+          if (o == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
+          for (int k = 2; k <= 3 && !found; ++k)
+            found = std::fabs(e.range_km - k * lo.range_km) <= 3.0 + 0.02 * e.range_km;
+          if (found) break;
+        }
+      multiple += found;
+    }
+    good[t] = multiple * 10 < int(ids.size()) * 6;
+  }
+
+  // Sporadic E: the longest flat O trace in the E region.
+  int es = -1;
+  for (std::size_t t = 0; t < traces.size(); ++t) {
+    if (!good[t] || !traces[t].ordinary || int(traces[t].echoes.size()) < kEsPoints) continue;
+    double lo = INFINITY, hi = -INFINITY;
+    for (int id : traces[t].echoes) {
+      lo = std::min(lo, echoes[id].range_km);
+      hi = std::max(hi, echoes[id].range_km);
+    }
+    if (lo < kEsLowKm || hi > kEsHighKm || hi - lo > kEsFlatKm) continue;
+    if (echoes[traces[t].echoes.back()].range_km - lo > kEsFlatKm * 0.7) continue;
+    {
+      double sf = 0, sr = 0, sff = 0, sfr = 0;
+      const double n = double(traces[t].echoes.size());
+      for (int id : traces[t].echoes) {
+        const double f = echoes[id].freq_mhz, r = echoes[id].range_km;
+        sf += f, sr += r, sff += f * f, sfr += f * r;
+      }
+      const double den = n * sff - sf * sf;
+      if (!(den > 1e-9) || (n * sfr - sf * sr) / den > kEsMaxSlope) continue;
+    }
+    if (es < 0 || traces[t].echoes.size() > traces[es].echoes.size()) es = int(t);
+  }
+
+  std::vector<int> cand[2];  // X, O
+  for (int i = 0; i < int(echoes.size()); ++i) {
+    const Echo& e = echoes[i];
+    if (e.cls != EchoClass::Valid || e.trace < 0 || !good[e.trace] || e.trace == es) continue;
+    cand[e.ordinary].push_back(i);
+  }
+  const Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
+  const Branches x = envelope_branches(echoes, cand[0], traces, n_steps);
+
+  // Traces of the result.
+  if (!o.e.empty()) result.traces.push_back(make_trace(echoes, o.e, Layer::E, true));
+  if (!x.e.empty()) result.traces.push_back(make_trace(echoes, x.e, Layer::E, false));
+  if (es >= 0) {
+    Branch b;
+    for (int id : traces[es].echoes) b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
+    result.traces.push_back(make_trace(echoes, b, Layer::Es, true));
+  }
+  if (!o.f1.empty()) result.traces.push_back(make_trace(echoes, o.f1, Layer::F1, true));
+  if (!x.f1.empty()) result.traces.push_back(make_trace(echoes, x.f1, Layer::F1, false));
+  if (!o.f2.empty()) result.traces.push_back(make_trace(echoes, o.f2, Layer::F2, true));
+  if (!x.f2.empty()) result.traces.push_back(make_trace(echoes, x.f2, Layer::F2, false));
+
+  ScaleResult& r = result;
+  // fmin: the lowest frequency of any real trace.
+  {
+    double fmin = INFINITY;
+    for (const Trace& t : r.traces)
+      if (!t.points.empty()) fmin = std::min(fmin, t.points.front().freq_mhz);
+    if (std::isinf(fmin)) {
+      none(r[Characteristic::fmin], "no echo trace");
+    } else if (!steps.empty() && fmin <= steps.front() + 1e-6) {
+      set(r[Characteristic::fmin], fmin, 0.5, 'E', 'E', "echoes from the start of the sweep");
+    } else {
+      set(r[Characteristic::fmin], fmin, 0.9);
+    }
+  }
+
+  // Sporadic E.
+  double es_top = NAN, es_bottom = NAN;
+  if (es >= 0) {
+    const auto& ids = traces[es].echoes;
+    double h = INFINITY;
+    for (int id : ids) h = std::min(h, echoes[id].range_km);
+    es_bottom = echoes[ids.front()].freq_mhz;
+    es_top = echoes[ids.back()].freq_mhz;
+    set(r[Characteristic::foEs], es_top, 0.85);
+    set(r[Characteristic::hpEs], h, 0.9);
+    // Blanketing: the lowest frequency within the Es trace where a layer above shows.
+    double fb = es_top;
+    for (const Branch* b : {&o.e, &o.f1, &o.f2})
+      for (const Point& p : *b)
+        if (p.f >= es_bottom && p.f <= es_top && p.r > h + 10.0) fb = std::min(fb, p.f);
+    set(r[Characteristic::fbEs], fb, 0.8);
+    r.flags.es_blanketing = fb > es_bottom + 2 * step_near(steps, es_bottom);
+  } else {
+    none(r[Characteristic::foEs], "no sporadic E trace");
+    none(r[Characteristic::hpEs], "no sporadic E trace");
+    none(r[Characteristic::fbEs], "no sporadic E trace");
+  }
+
+  // E layer.
+  if (!o.e.empty()) {
+    set(r[Characteristic::hpE], min_range(o.e), 0.9);
+    critical(r[Characteristic::foE], o.e, steps, "E");
+    if (!r[Characteristic::foE].has() && es >= 0 && o.e.back().f <= es_top + 1e-6)
+      none(r[Characteristic::foE], "the E cusp is blanketed by sporadic E", 'A');
+  } else {
+    const char dl = es >= 0 ? 'A' : 0;
+    none(r[Characteristic::foE], es >= 0 ? "E blanketed by sporadic E" : "no E trace", dl);
+    none(r[Characteristic::hpE], es >= 0 ? "E blanketed by sporadic E" : "no E trace", dl);
+  }
+
+  // F1.
+  if (!o.f1.empty()) {
+    critical(r[Characteristic::foF1], o.f1, steps, "F1");
+    set(r[Characteristic::hpF], min_range(o.f1), 0.9);
+  } else {
+    none(r[Characteristic::foF1], "no F1 cusp");
+  }
+
+  // F2 and its X trace.
+  if (!o.f2.empty()) {
+    set(r[Characteristic::hpF2], min_range(o.f2), 0.9);
+    if (o.f1.empty()) set(r[Characteristic::hpF], min_range(o.f2), 0.9);
+    critical(r[Characteristic::foF2], o.f2, steps, "F2 O");
+  } else {
+    none(r[Characteristic::foF2], "no F2 trace");
+    none(r[Characteristic::hpF2], "no F2 trace");
+    if (o.f1.empty()) none(r[Characteristic::hpF], "no F trace");
+  }
+  if (!x.f2.empty())
+    critical(r[Characteristic::fxF2], x.f2, steps, "F2 X");
+  else
+    none(r[Characteristic::fxF2], "no F2 X trace");
+
+  Value& fo = r[Characteristic::foF2];
+  Value& fx = r[Characteristic::fxF2];
+  if (fo.has() && fx.has()) {
+    const double spacing = fx.value - fo.value;
+    if (spacing < 0) {
+      none(fx, "the X cusp lies below the O cusp");
+      fo.confidence *= 0.6;
+      fo.qualifying = 'U';
+    } else if (spacing < kMinOxSpacing || spacing > kMaxOxSpacing) {
+      fx.confidence *= 0.6;
+      fo.confidence *= 0.8;
+    } else if (std::isnan(r.gyro_mhz)) {
+      r.gyro_mhz = fx.value - fo.value * fo.value / fx.value;
+    }
+  } else if (!fo.has() && fx.has() && settings.gyro_mhz > 0) {
+    const double fh = settings.gyro_mhz;
+    const double v = fx.value * (fx.value - fh);
+    if (v > 0) set(fo, std::sqrt(v), 0.6 * fx.confidence, 'J', 0, "from fxF2 and fH");
+  }
+
+  // Spread F: F echoes spread in range near the top of the F2 trace.
+  if (o.f2.size() >= 3) {
+    const double f_lo = o.f2.front().f + 0.7 * (o.f2.back().f - o.f2.front().f);
+    int steps_seen = 0, spread = 0;
+    for (const Point& p : o.f2) {
+      if (p.f < f_lo) continue;
+      ++steps_seen;
+      double hi = p.r;
+      for (int id : valid_by_step[p.step]) {
+        const Echo& e = echoes[id];
+        if (e.ordinary && e.cls == EchoClass::Valid && e.range_km > p.r && e.range_km < 1.5 * p.r)
+          hi = std::max(hi, e.range_km);
+      }
+      spread += hi - p.r > 25.0;
+    }
+    r.flags.spread_f = steps_seen >= 2 && spread * 10 >= steps_seen * 4;
+    if (r.flags.spread_f) {
+      for (Characteristic c : {Characteristic::foF2, Characteristic::fxF2})
+        if (r[c].has()) {
+          r[c].descriptive = 'F';
+          r[c].confidence *= 0.7;
+        }
+    }
+  }
+
+  // MUF(3000)F2 and M(3000)F2 by the transmission-curve tangency on the F2 O trace.
+  const Trace* f2o = r.trace(Layer::F2, Polarization::O);
+  if (f2o && f2o->points.size() >= 3) {
+    const Tangency t = transmission_tangency(f2o->points, kMufDistanceKm, true);
+    const bool at_end = t.freq_mhz >= f2o->points.back().freq_mhz - 1e-9;
+    if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
+      none(r[Characteristic::MUF3000F2], "no tangency on the F2 O trace");
+    } else {
+      set(r[Characteristic::MUF3000F2], t.muf_mhz, at_end ? 0.5 : 0.9 * std::max(fo.confidence, 0.5),
+          at_end ? 'U' : 0);
+    }
+  } else {
+    none(r[Characteristic::MUF3000F2], "no F2 O trace");
+  }
+  if (r[Characteristic::MUF3000F2].has() && fo.has()) {
+    const Value& muf = r[Characteristic::MUF3000F2];
+    set(r[Characteristic::M3000F2], muf.value / fo.value, std::min(muf.confidence, fo.confidence),
+        muf.qualifying ? muf.qualifying : fo.qualifying);
+  } else {
+    none(r[Characteristic::M3000F2], fo.has() ? "no MUF(3000)F2" : "no foF2");
+  }
+  (void)in_branch;
+}
+
+}  // namespace snd::scaler

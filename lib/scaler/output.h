@@ -1,0 +1,48 @@
+// The scaler's output formats: CSV (one row per sounding), JSON (values, letters, traces and
+// flags) and SAOXML 5.0 (one SAORecordList, one SAORecord per sounding).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "scaler.h"
+
+namespace snd::scaler {
+
+struct Station {
+  std::string code;  // URSI code
+  std::string name;
+  double latitude = NAN;   // degrees north
+  double longitude = NAN;  // degrees east, -180..360
+};
+
+// The station of a sounding from its SCT: the site code as code and name, the position from
+// the hemisphere letters and degrees, minutes and seconds.
+Station station_of(const Sct& sct);
+
+// One scaled sounding as written.
+struct Record {
+  std::string file;
+  int64_t time = 0;  // seconds since 1970 (UTC) of the first pulse
+  Station station;
+  std::string mode;
+  ScaleResult result;
+};
+
+// "2024-03-21T00:15:00Z".
+std::string iso_time(int64_t t);
+
+// The CSV header line and one row (each ends in "\n").
+std::string csv_header();
+std::string csv_row(const Record& r);
+
+// The JSON document of the records: {"soundings": [...]}.
+std::string json_document(std::span<const Record> records);
+
+// Name and version of the scaler as written in SAOXML's AutoScaler.
+inline constexpr const char* kAutoScalerName = "sndscale";
+// The SAOXML 5.0 document of the records.
+std::string saoxml_document(std::span<const Record> records);
+
+}  // namespace snd::scaler

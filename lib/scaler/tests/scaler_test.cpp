@@ -1,0 +1,218 @@
+// The scaler on small hand-built ionograms: O/X split, second hops, a noise cloud, sporadic E
+// over a blanketed E, an oblique trace; and the transmission curve against a worked example.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ionogram_builder.h"
+#include "scale_file.h"
+#include "scaler.h"
+
+namespace {
+
+using namespace snd::scaler;
+using scalertest::IonogramBuilder;
+using C = Characteristic;
+
+FileOutcome scale(const IonogramBuilder& b, Settings s = {}) {
+  const auto bytes = b.bytes();
+  FileOutcome out = scale_bytes(bytes, s);
+  EXPECT_EQ(out.status, FileStatus::Scaled) << out.message;
+  return out;
+}
+
+IonogramBuilder::Layers day() {
+  IonogramBuilder::Layers l;
+  l.foE = 3.0;
+  l.foF = 8.0;
+  l.fmin = 1.6;
+  return l;
+}
+
+TEST(Scaler, ReadsCriticalFrequenciesAndHeightsOfOAndXTraces) {
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  b.layers(day());
+  const ScaleResult r = scale(b).result;
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1) << r[C::foF2].reason;
+  EXPECT_NEAR(r[C::fxF2].value, 8.6, 0.1) << r[C::fxF2].reason;
+  EXPECT_NEAR(r[C::foE].value, 3.0, 0.1) << r[C::foE].reason;
+  // h' values: the lowest echo of each trace.
+  EXPECT_NEAR(r[C::hpE].value, scalertest::parabolic_height(1.6, 3.0, 100, 15), 1.0);
+  EXPECT_NEAR(r[C::fmin].value, 1.6, 0.06);
+  double lowest_f = 1e9;
+  for (double f = 3.05; f < 8.0; f += 0.05)
+    lowest_f = std::min(lowest_f, scalertest::parabolic_height(f, 8.0, 220, 90) +
+                                      scalertest::parabolic_excess(f, 3.0, 15));
+  EXPECT_NEAR(r[C::hpF].value, lowest_f, 1.0);
+  EXPECT_NEAR(r[C::hpF2].value, lowest_f, 1.0);
+  EXPECT_FALSE(r[C::foF1].has());
+  EXPECT_FALSE(r[C::foEs].has());
+  const Trace* o = r.trace(Layer::F2, Polarization::O);
+  const Trace* x = r.trace(Layer::F2, Polarization::X);
+  ASSERT_TRUE(o && x);
+  // Every O point of the F2 trace lies below foF2, every X point above foE + fH/2.
+  for (const TracePoint& p : o->points) EXPECT_LT(p.freq_mhz, 8.0);
+  EXPECT_GT(x->points.back().freq_mhz, 8.0);
+  EXPECT_NEAR(o->points[o->points.size() / 2].east_km, 12.0, 2.0);
+  EXPECT_NEAR(o->points[o->points.size() / 2].doppler_mps, -20.0, 8.0);
+  EXPECT_NEAR(r.gyro_mhz, 1.2, 0.25);
+  // MUF and M factor from the F2 O trace.
+  EXPECT_GT(r[C::M3000F2].value, 2.4);
+  EXPECT_LT(r[C::M3000F2].value, 4.0);
+  EXPECT_NEAR(r[C::MUF3000F2].value, r[C::M3000F2].value * r[C::foF2].value, 1e-9);
+  // The drift: the echoes' Doppler velocities are about -20 m/s along the line of sight.
+  ASSERT_TRUE(r.drift.valid);
+  EXPECT_NEAR(r.drift.vz, -20.0, 8.0);
+}
+
+TEST(Scaler, OSignSettingAndFromTheData) {
+  // The same ionogram with the colour phase reversed: O echoes negative.
+  IonogramBuilder::Layers l = day();
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  b.layers(l);
+  const auto bytes = b.bytes();
+  Settings neg;
+  neg.o_sign = -1;
+  const ScaleResult swapped = scale_bytes(bytes, neg).result;
+  // Reading O as the negative sign takes the X trace as O: its cusp is fH/2 higher.
+  EXPECT_NEAR(swapped[C::foF2].value, 8.6, 0.1);
+  Settings from_data = neg;
+  from_data.o_sign_from_data = true;
+  const ScaleResult found = scale_bytes(bytes, from_data).result;
+  EXPECT_TRUE(found.flags.o_sign_from_data);
+  EXPECT_EQ(found.flags.o_sign, 1);
+  EXPECT_NEAR(found[C::foF2].value, 8.0, 0.1);
+}
+
+TEST(Scaler, SecondHopsAreNotLayers) {
+  IonogramBuilder::Layers l = day();
+  l.hop2 = true;
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  b.layers(l);
+  const ScaleResult r = scale(b).result;
+  EXPECT_GT(r.flags.multiple_hops, 20);
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+  // Every F2 point lies on the first hop.
+  for (const Polarization pol : {Polarization::O, Polarization::X}) {
+    const Trace* t = r.trace(Layer::F2, pol);
+    ASSERT_TRUE(t);
+    for (const TracePoint& p : t->points) {
+      const double f = pol == Polarization::O ? p.freq_mhz : p.freq_mhz - 0.6;
+      const double h = scalertest::parabolic_height(f, 8.0, 220, 90) + scalertest::parabolic_excess(f, 3.0, 15);
+      EXPECT_NEAR(p.range_km, h, 1.0) << p.freq_mhz;
+    }
+  }
+}
+
+TEST(Scaler, NoiseCloudIsSetAside) {
+  IonogramBuilder b(1.0, 12.0, 0.05, 7);
+  b.layers(day());
+  sndsynth::Rng rng(99);
+  for (double f : b.freqs())
+    for (int k = 0; k < 4; ++k) b.noise(f, rng.uniform(70, 880), rng.uniform(300, 900));
+  const ScaleResult r = scale(b).result;
+  EXPECT_GT(r.flags.isolated + r.flags.oblique + r.flags.impossible, 200);
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+  EXPECT_NEAR(r[C::fxF2].value, 8.6, 0.1);
+  EXPECT_NEAR(r[C::foE].value, 3.0, 0.1);
+  EXPECT_NEAR(r[C::fmin].value, 1.6, 0.06);
+}
+
+TEST(Scaler, SporadicEOverABlanketedE) {
+  // A flat Es at 105 km up to 4.5 MHz, blanketing everything above it below 4.0 MHz: the E cusp
+  // at 3 MHz is hidden, the F trace shows from 4.0 MHz.
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  IonogramBuilder::Layers l = day();
+  for (double f : b.freqs()) {
+    if (f >= 1.6 && f <= 4.5) b.echo(f, 105.0, 1, 2500, 2, 2, 0);
+    if (f >= 1.6 && f <= 4.5) b.echo(f, 105.0 + 2.0, -1, 1200, 2, 2, 0);
+  }
+  // F above fbEs only.
+  IonogramBuilder::Layers f_only = l;
+  f_only.fmin = 4.0;
+  b.layers(f_only);
+  const ScaleResult r = scale(b).result;
+  EXPECT_NEAR(r[C::foEs].value, 4.5, 0.06) << r[C::foEs].reason;
+  EXPECT_NEAR(r[C::hpEs].value, 105.0, 2.0);
+  EXPECT_NEAR(r[C::fbEs].value, 4.0, 0.06);
+  EXPECT_FALSE(r[C::foE].has());
+  EXPECT_EQ(r[C::foE].descriptive, 'A');
+  EXPECT_TRUE(r.flags.es_blanketing);
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+}
+
+TEST(Scaler, ObliqueEchoesAreSetAside) {
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  b.layers(day());
+  // An oblique trace 60 km beyond the F trace, arriving 55 degrees off vertical.
+  for (double f = 4.0; f < 7.0; f += 0.05) {
+    const double h = scalertest::parabolic_height(f, 8.0, 220, 90) + scalertest::parabolic_excess(f, 3.0, 15);
+    b.echo(std::round(f * 1e4) / 1e4, h + 60, 1, 3000, 0.8 * (h + 60), 0.1 * (h + 60), 0);
+  }
+  const ScaleResult r = scale(b).result;
+  EXPECT_GT(r.flags.oblique, 40);
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+  const Trace* o = r.trace(Layer::F2, Polarization::O);
+  ASSERT_TRUE(o);
+  for (const TracePoint& p : o->points) EXPECT_LT(std::hypot(p.east_km, p.north_km), 0.5 * p.range_km);
+}
+
+TEST(Scaler, NoValueWhereTheIonogramDoesNotShowIt) {
+  // The sweep ends at 7 MHz, below foF2: no cusp, so no foF2, MUF or M factor.
+  IonogramBuilder b(1.0, 7.0, 0.05);
+  b.layers(day());
+  const ScaleResult r = scale(b).result;
+  EXPECT_FALSE(r[C::foF2].has());
+  EXPECT_FALSE(r[C::fxF2].has());
+  EXPECT_FALSE(r[C::M3000F2].has());
+  EXPECT_FALSE(r[C::foF2].reason.empty());
+  EXPECT_NEAR(r[C::foE].value, 3.0, 0.1);
+  // An empty sweep: nothing at all, each with its reason.
+  IonogramBuilder empty(1.0, 7.0, 0.05);
+  const ScaleResult none = scale(empty).result;
+  for (const Value& v : none.values) {
+    EXPECT_FALSE(v.has());
+    EXPECT_FALSE(v.reason.empty());
+  }
+  EXPECT_FALSE(none.drift.valid);
+}
+
+TEST(Transmission, WorkedExample) {
+  // A mirror at 300 km for 3000 km: the half-angle at the Earth's centre is 0.2354 rad, the
+  // slant path 1560.48 km, sin(phi) = 6371 sin(0.2354) / 1560.48 = 0.95239, sec(phi) = 3.2799
+  // (flat Earth: sqrt(1 + 5^2) = 5.0990).
+  EXPECT_NEAR(secant_curved(300, 3000), 3.2799, 1e-4);
+  EXPECT_NEAR(secant_flat(300, 3000), 5.0990, 1e-4);
+  // A trace flat at 300 km up to 5 MHz, then rising steeply: the tangency is at the foot of
+  // the rise, MUF = 5 x 3.2799.
+  std::vector<TracePoint> t;
+  for (double f = 3.0; f <= 5.0001; f += 0.1) t.push_back({f, 300});
+  t.push_back({5.1, 600});
+  t.push_back({5.2, 900});
+  const Tangency tan = transmission_tangency(t, 3000);
+  EXPECT_NEAR(tan.muf_mhz, 5.0 * 3.2799, 1e-3);
+  EXPECT_NEAR(tan.freq_mhz, 5.0, 1e-9);
+  EXPECT_NEAR(tan.height_km, 300, 1e-9);
+  EXPECT_TRUE(std::isnan(transmission_tangency(std::span(t).first(1), 3000).muf_mhz));
+}
+
+TEST(Scaler, DamagedAndForeignInputs) {
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  b.layers(day());
+  auto bytes = b.bytes();
+  // Cut in the middle of the chain: scaled from what is there.
+  const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2 + 7);
+  const FileOutcome half = scale_bytes(cut);
+  EXPECT_EQ(half.status, FileStatus::Scaled);
+  EXPECT_FALSE(half.result[C::foF2].has());
+  // Not a sounding; another mode.
+  EXPECT_EQ(scale_bytes(std::vector<uint8_t>(100, 1)).status, FileStatus::Refused);
+  bytes[2] = 'P';
+  const FileOutcome p = scale_bytes(bytes);
+  EXPECT_EQ(p.status, FileStatus::NotScalable);
+  EXPECT_NE(p.message.find("not scalable"), std::string::npos);
+  EXPECT_EQ(scale_file("/nonexistent/file").status, FileStatus::Refused);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// MUF for a ground distance by the tangency of the transmission curve with the O trace: the
+// wave that reflects at vertical frequency f at virtual height h' also reflects, by the secant
+// law and Martyn's theorem, an oblique wave of f sec(phi) over the distance, phi the angle of
+// incidence at a mirror at h' above the path's midpoint. The transmission curve of frequency F
+// touches the trace where f sec(phi(h'(f))) is greatest: that greatest value is the MUF.
+#include <algorithm>
+#include <cmath>
+
+#include "scaler.h"
+
+namespace snd::scaler {
+namespace {
+
+// Points evaluated between neighbouring trace points (linear in frequency and height).
+constexpr int kSubdivisions = 16;
+
+}  // namespace
+
+double secant_curved(double h, double d) {
+  if (!(h > 0) || !(d >= 0)) return NAN;
+  const double theta = d / (2.0 * kEarthRadiusKm);
+  const double r = kEarthRadiusKm, rh = kEarthRadiusKm + h;
+  const double slant = std::sqrt(r * r + rh * rh - 2.0 * r * rh * std::cos(theta));
+  const double sin_phi = r * std::sin(theta) / slant;
+  return 1.0 / std::sqrt(std::max(1e-12, 1.0 - sin_phi * sin_phi));
+}
+
+double secant_flat(double h, double d) {
+  if (!(h > 0) || !(d >= 0)) return NAN;
+  const double x = d / (2.0 * h);
+  return std::sqrt(1.0 + x * x);
+}
+
+Tangency transmission_tangency(std::span<const TracePoint> trace, double d, bool curved) {
+  Tangency t;
+  if (trace.size() < 2) return t;
+  auto muf = [&](double f, double h) { return f * (curved ? secant_curved(h, d) : secant_flat(h, d)); };
+  for (std::size_t i = 0; i + 1 < trace.size(); ++i) {
+    const TracePoint& a = trace[i];
+    const TracePoint& b = trace[i + 1];
+    for (int k = 0; k <= kSubdivisions; ++k) {
+      const double x = double(k) / kSubdivisions;
+      const double f = a.freq_mhz + x * (b.freq_mhz - a.freq_mhz);
+      const double h = a.range_km + x * (b.range_km - a.range_km);
+      const double m = muf(f, h);
+      if (std::isnan(t.muf_mhz) || m > t.muf_mhz) t = {m, f, h};
+    }
+  }
+  return t;
+}
+
+}  // namespace snd::scaler

@@ -1,0 +1,180 @@
+// Parsing of sndscale's command line, and its help text.
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace sndscale {
+
+const char* const kHelp =
+    "Usage: sndscale [--format csv|json|saoxml] [-o OUT] [-j N] [--files-from LIST]\n"
+    "                [--station CODE,NAME,LAT,LON] [--o-sign positive|negative|auto]\n"
+    "                [--max-cosine X] [--gyro MHZ] FILE|DIR...\n"
+    "Scales ionograms (mode I and B soundings) automatically: the URSI characteristics foF2 (00),\n"
+    "fxF2 (01), M(3000)F2 (03), h'F2 (04), MUF(3000)F2 (07), foF1 (10), h'F (16), foE (20), h'E (24),\n"
+    "foEs (30), fbEs (32), h'Es (34) and fmin (42), each with a confidence and URSI qualifying and\n"
+    "descriptive letters, or no value where the ionogram does not show it; the E, Es, F1 and F2\n"
+    "traces of each polarization; the bulk drift velocity (vx east, vy north, vz up, m/s).\n"
+    "\n"
+    "  --format F     csv (default: one row per sounding, sorted by time), json (values, letters,\n"
+    "                 traces and flags) or saoxml (SAOXML 5.0, one SAORecord per sounding)\n"
+    "  -o OUT         write to OUT instead of standard output\n"
+    "  -j N           scale with N threads (default: one per core)\n"
+    "  --files-from LIST  also scale the files listed in LIST, one a line (- standard input)\n"
+    "  --station CODE,NAME,LAT,LON  the station written (default: the site code of each\n"
+    "                 sounding and its position from the header); LAT north, LON east, degrees\n"
+    "  --o-sign S     sign of the colour phase of ordinary echoes: positive (default), negative,\n"
+    "                 or auto (of two parallel traces the ordinary one lies lower in frequency)\n"
+    "  --max-cosine X echoes whose direction cosine off vertical exceeds X are set aside (0.5)\n"
+    "  --gyro MHZ     gyrofrequency at F heights: foF2 from fxF2 (letter J) when only X shows\n"
+    "  --help, --version\n"
+    "\n"
+    "MUF(3000)F2 is the greatest f sec(phi) along the F2 O trace, the tangency of the\n"
+    "transmission curve for 3000 km: phi is the angle of incidence at a mirror at the virtual\n"
+    "height h'(f) above the path's midpoint over a spherical Earth of radius 6371 km (the\n"
+    "curvature correction is this exact spherical geometry, with no further factor);\n"
+    "M(3000)F2 = MUF(3000)F2 / foF2.\n"
+    "Files the reader refuses and soundings of other modes are listed on standard error.\n"
+    "Exit status: 0 all scaled, 1 some passed over, 2 bad arguments.";
+
+namespace {
+
+constexpr int kMaxWorkers = 1024;
+
+std::optional<double> number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<snd::scaler::Station> station(const std::string& text, std::string& error) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() != 4 || parts[0].empty()) {
+    error = "--station wants CODE,NAME,LAT,LON, not '" + text + "'";
+    return std::nullopt;
+  }
+  const auto lat = number(parts[2]), lon = number(parts[3]);
+  if (!lat || *lat < -90 || *lat > 90 || !lon || *lon < -180 || *lon > 360) {
+    error = "--station: latitude -90..90 and longitude -180..360 degrees, not '" + parts[2] + "," +
+            parts[3] + "'";
+    return std::nullopt;
+  }
+  return snd::scaler::Station{parts[0], parts[1].empty() ? parts[0] : parts[1], *lat, *lon};
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  bool no_more_options = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const std::string& name) -> std::optional<std::string> {
+      if (a.size() > name.size()) return a.substr(a[name.size()] == '=' ? name.size() + 1 : name.size());
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    auto is = [&](const std::string& n) {
+      return a == n || (a.size() > n.size() && a.compare(0, n.size(), n) == 0 &&
+                        (n.size() == 2 || a[n.size()] == '='));
+    };
+    if (no_more_options || a == "-" || a.empty() || a[0] != '-') {
+      o.inputs.push_back(a);
+    } else if (a == "--") {
+      no_more_options = true;
+    } else if (a == "--help") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (is("--format")) {
+      const auto v = value("--format");
+      if (!v) return std::nullopt;
+      if (*v == "csv") o.format = Format::Csv;
+      else if (*v == "json") o.format = Format::Json;
+      else if (*v == "saoxml") o.format = Format::Saoxml;
+      else {
+        error = "--format is csv, json or saoxml, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (is("-o")) {
+      const auto v = value("-o");
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "-o needs a file";
+        return std::nullopt;
+      }
+      o.out = *v;
+    } else if (is("-j")) {
+      const auto v = value("-j");
+      if (!v) return std::nullopt;
+      const auto n = number(*v);
+      if (!n || *n < 1 || *n > kMaxWorkers || *n != std::floor(*n)) {
+        error = "-j wants a number of threads from 1 to 1024, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.workers = int(*n);
+    } else if (is("--files-from")) {
+      const auto v = value("--files-from");
+      if (!v) return std::nullopt;
+      o.files_from.push_back(*v);
+    } else if (is("--station")) {
+      const auto v = value("--station");
+      if (!v) return std::nullopt;
+      o.station = station(*v, error);
+      if (!o.station) return std::nullopt;
+    } else if (is("--o-sign")) {
+      const auto v = value("--o-sign");
+      if (!v) return std::nullopt;
+      if (*v == "positive") o.settings.o_sign = 1;
+      else if (*v == "negative") o.settings.o_sign = -1;
+      else if (*v == "auto") o.settings.o_sign_from_data = true;
+      else {
+        error = "--o-sign is positive, negative or auto, not '" + *v + "'";
+        return std::nullopt;
+      }
+    } else if (is("--max-cosine")) {
+      const auto v = value("--max-cosine");
+      if (!v) return std::nullopt;
+      const auto x = number(*v);
+      if (!x || *x <= 0 || *x > 1) {
+        error = "--max-cosine wants a number above 0 and at most 1, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.settings.max_direction_cosine = *x;
+    } else if (is("--gyro")) {
+      const auto v = value("--gyro");
+      if (!v) return std::nullopt;
+      const auto x = number(*v);
+      if (!x || *x <= 0 || *x > 5) {
+        error = "--gyro wants a gyrofrequency in MHz above 0 and at most 5, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.settings.gyro_mhz = *x;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (o.help || o.version) return o;
+  if (o.inputs.empty() && o.files_from.empty()) {
+    error = "no file or folder to scale";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace sndscale

@@ -1,0 +1,32 @@
+// sndscale's command line: output format and file, workers, inputs, station and scaler settings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output.h"
+#include "scaler.h"
+
+namespace sndscale {
+
+enum class Format { Csv, Json, Saoxml };
+
+struct Options {
+  Format format = Format::Csv;
+  std::string out;                      // empty: standard output
+  int workers = 0;                      // 0: one per core
+  std::vector<std::string> inputs;      // files and directories, in order
+  std::vector<std::string> files_from;  // lists of paths ("-": standard input)
+  std::optional<snd::scaler::Station> station;
+  snd::scaler::Settings settings;
+  bool help = false;
+  bool version = false;
+};
+
+// The options of the arguments, or nullopt with error set (a bad argument: status 2).
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kHelp;
+
+}  // namespace sndscale
