@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "trueheight.h"
-#include "virtual_height.h"
+#include "forward_model.h"
 
 namespace {
 

@@ -9,30 +9,61 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <utility>
 
-#include "plasma.h"
+#include "plasma_density.h"
+#include "start_fit.h"
 
 namespace snd::trueheight {
 
 namespace {
 
+using namespace detail;
+
 constexpr int kMinLayerPoints = 3;
-constexpr int kFitIterations = 30;
-constexpr int kLinearFitIterations = 3;
-constexpr double kFitStepKm = 1e-4;
-constexpr double kDerivStepKm = 1e-3;
 constexpr int kCriticalScanSteps = 40;
 constexpr int kCriticalFitPoints = 6;
 constexpr int kHeightIterations = 2;
-constexpr double kMinThicknessKm = 1.0;
-constexpr double kDefaultThicknessKm = 30.0;
-constexpr int kValleySamples = 8;
-constexpr int kStartSamples = 4;
+constexpr double kSampleStepKm = 5.0;
+// The Chapman peak is taken only where it fits the last heights clearly better.
+constexpr double kPeakShapeMargin = 0.5;
+constexpr int kMaxStartXPoints = 8;
+constexpr int kPeakPieces = 4;
+constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
+constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
+constexpr int kCriticalSteps = 6;
+constexpr double kCriticalNoteMhz = 0.0005;
 
-double u_of(double fn, double fc) {
-  const double r = fn / fc;
-  return std::sqrt(std::max(0.0, 1.0 - r * r));
+struct PeakFit {
+  double hm, ym;
+  PeakShape shape;
+};
+
+// Least squares of h = hm - s x over the nodes (u, h), x = u (parabola, ym = s) or the Chapman
+// depth (ym = 2 s); the better of the two (the parabola when both fit exactly, as two points do).
+PeakFit fit_peak(std::span<const std::pair<double, double>> nodes, double fc) {
+  const auto line = [&](auto x_of, double* cost) {
+    double sx = 0, sh = 0, sxx = 0, sxh = 0;
+    const double n = static_cast<double>(nodes.size());
+    for (const auto& [u, h] : nodes) {
+      const double x = x_of(u);
+      sx += x, sh += h, sxx += x * x, sxh += x * h;
+    }
+    const double det = n * sxx - sx * sx;
+    const double slope = det > 0.0 ? -(n * sxh - sx * sh) / det : 0.0;
+    const double hm = (sh + slope * sx) / n;
+    *cost = 0.0;
+    for (const auto& [u, h] : nodes) *cost += std::pow(hm - slope * x_of(u) - h, 2);
+    return std::pair{hm, slope};
+  };
+  double cost_p = 0.0, cost_c = 0.0;
+  const auto [hm_p, s_p] = line([](double u) { return u; }, &cost_p);
+  const auto [hm_c, s_c] = line([&](double u) { return chapman_depth(std::sqrt(std::max(0.0, 1.0 - u * u))); }, &cost_c);
+  (void)fc;
+  const bool chapman = nodes.size() > 2 && cost_c < kPeakShapeMargin * cost_p && s_c > 0.0;
+  if (chapman) return {hm_c, 2.0 * s_c, PeakShape::chapman};
+  return {hm_p, s_p, PeakShape::parabolic};
 }
 
 // Virtual-height factor of a parabolic layer from its base: h' = base + ym * parabolic_factor.
@@ -47,10 +78,6 @@ std::string format(const char* fmt, auto... args) {
   return buf;
 }
 
-struct Point {
-  double f;
-  double hv;
-};
 
 struct PreparedLayer {
   Layer layer;
@@ -59,12 +86,6 @@ struct PreparedLayer {
   bool fc_estimated;
 };
 
-// A piece with what it came from.
-struct Piece {
-  ProfilePiece p;
-  PointSource source;
-  bool top_is_node;  // its top is a laminated or start height of a scaled frequency
-};
 
 std::vector<Point> clean_points(const LayerTrace& t) {
   std::vector<Point> pts;
@@ -127,288 +148,181 @@ std::vector<Point> thin(const std::vector<Point>& pts, int max_points) {
 }
 
 // The lower layer's peak the next layer's valley starts from.
-struct PeakBelow {
-  Layer layer;
-  double fc, hm, ym;
-};
 
-// Depth below the peak, in scale heights, at which an alpha-Chapman layer's plasma frequency is
-// the fraction r of its peak's: e^w - w - 1 = -2 ln(r^2) = L, solved by Newton from above.
-double chapman_depth(double r) {
-  if (!(r < 1.0)) return 0.0;
-  const double L = -4.0 * std::log(r);
-  double w = L < 1.0 ? std::sqrt(2.0 * L) : std::log(L + 1.0) + 1.0;
-  for (int i = 0; i < 30; ++i) {
-    const double g = std::exp(w) - w - 1.0 - L, dg = std::exp(w) - 1.0;
-    if (!(dg > 0.0)) break;
-    const double next = std::max(0.5 * w, w - g / dg);
-    if (std::abs(next - w) < 1e-12) break;
-    w = next;
-  }
-  return w;
-}
-
-// A layer's underside below its first laminated height: h = a + b phi(fN), b < 0, phi the
-// depth below the peak of a parabolic layer (u) or of an alpha-Chapman one (in scale heights).
-// The parabolic underside reaches no electrons at a + b; the Chapman one is cut off at a small
-// fraction of the first echo's frequency.
-struct Underside {
-  double a, b;
-  StartShapeKind kind;
-  double fc, fn_min;
-  double phi(double fn) const {
-    return kind == StartShapeKind::parabolic ? u_of(fn, fc)
-                                             : chapman_depth(std::max(fn, fn_min) / fc);
-  }
-  double height(double fn) const { return a + b * phi(fn); }
-  double lowest_fn() const { return kind == StartShapeKind::parabolic ? 0.0 : fn_min; }
-};
-
-constexpr double kTailFloor = 0.05;  // of the first echo's frequency
-constexpr int kTailPieces = 16;
-constexpr int kMaxStartXPoints = 8;
-
-// Builds the pieces of a layer's start: from the ground or from the peak below through the valley
-// to the underside, up to the start points' frequencies.
-struct StartShape {
+// A layer's peak from its last true heights (f, h), laid in pieces from the last one, and the
+// topside the next layer's valley meets.
+struct PeakModel {
   std::vector<Piece> pieces;
-  double valley_bottom_h = 0.0, valley_bottom_fn = 0.0, valley_top_h = 0.0;
-  double base_h = 0.0;
+  PeakShape shape;
+  PeakBelow below;
 };
 
-StartShape start_shape(const Underside& us, const std::optional<PeakBelow>& below,
-                       const std::vector<Point>& start_pts) {
-  StartShape s;
-  double fn0 = us.lowest_fn();  // where the underside begins
-  double h0 = us.height(fn0);
-  if (!below) {
-    if (h0 > 0.0) s.pieces.push_back({{0.0, 0.0, h0, 0.0, 0.0}, PointSource::start_model, false});
+PeakModel build_peak(Layer layer, const std::vector<std::pair<double, double>>& node_fh, double fc,
+                     const InversionSettings& settings) {
+  std::vector<std::pair<double, double>> nodes;  // (u, h)
+  for (const auto& [f, h] : node_fh) nodes.push_back({u_of(f, fc), h});
+  // Parabola (h linear in u) or Chapman layer (h linear in its depth) through the last heights,
+  // whichever fits them better.
+  const std::size_t k = std::min<std::size_t>(nodes.size(),
+                                              static_cast<std::size_t>(std::max(2, settings.peak_points)));
+  const PeakFit pf = fit_peak(std::span(nodes).last(k), fc);
+  const auto [u_last, h_last] = nodes.back();
+  const double f_last = node_fh.back().first;
+  double hm = pf.hm, ym = pf.ym;
+  PeakShape shape = pf.shape;
+  if (!(ym > kMinThicknessKm) || !(hm >= h_last) || !std::isfinite(hm)) {
+    // Too few or scattered heights: the last piece's slope carried to the peak.
+    const double s = nodes.size() >= 2 ? (nodes[nodes.size() - 2].second - h_last) /
+                                             (u_last - nodes[nodes.size() - 2].first)
+                                       : kDefaultThicknessKm;
+    ym = std::max(-s, kMinThicknessKm);
+    ym = std::isfinite(ym) ? ym : kDefaultThicknessKm;
+    hm = h_last + ym * u_last;
+    shape = PeakShape::parabolic;
+  }
+  hm = std::max(hm, h_last);  // the peak above the last height
+  PeakModel pm;
+  pm.shape = shape;
+  if (shape == PeakShape::chapman && u_last > 0.0) {
+    // Laid in pieces along the Chapman shape, bent to start from the last height.
+    const double w_last = chapman_depth(f_last / fc);
+    const double offset = h_last - (hm - 0.5 * ym * w_last);
+    double h_prev = h_last, fn_prev = f_last;
+    for (int j = 1; j <= kPeakPieces; ++j) {
+      const double w = w_last * (1.0 - static_cast<double>(j) / kPeakPieces);
+      const double h = std::max(h_prev, hm - 0.5 * ym * w + offset * (w / w_last));
+      const double fn = j == kPeakPieces ? fc : fc * std::exp(0.25 * (1.0 + w - std::exp(w)));
+      pm.pieces.push_back({{fc, h_prev, h, fn_prev, fn}, PointSource::peak_fit, false});
+      h_prev = h;
+      fn_prev = fn;
+    }
   } else {
-    const PeakBelow& pb = *below;
-    const auto topside_h = [&](double fn) { return pb.hm + pb.ym * u_of(fn, pb.fc); };
-    const auto gap = [&](double fn) { return us.height(fn) - topside_h(fn); };
-    if (gap(pb.fc) <= 0.0) {
-      // The underside would pass below the peak: no valley, the layer rises from the peak.
-      fn0 = pb.fc;
-      h0 = pb.hm;
-      s.valley_bottom_h = pb.hm;
-      s.valley_bottom_fn = pb.fc;
-    } else if (gap(fn0) >= 0.0) {
-      // The topside empties before the underside begins: a valley down to no electrons.
-      const double top_end = pb.hm + pb.ym;
-      s.pieces.push_back({{pb.fc, pb.hm, top_end, pb.fc, 0.0}, PointSource::valley_model, false});
-      if (h0 > top_end)
-        s.pieces.push_back({{0.0, top_end, h0, 0.0, 0.0}, PointSource::valley_model, false});
-      s.valley_bottom_h = 0.5 * (top_end + h0);
-      s.valley_bottom_fn = 0.0;
-    } else {
-      double lo = fn0, hi = pb.fc;  // gap(lo) < 0 < gap(hi)
-      for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (gap(mid) < 0.0 ? lo : hi) = mid;
-      }
-      fn0 = 0.5 * (lo + hi);
-      h0 = us.height(fn0);
-      s.pieces.push_back({{pb.fc, pb.hm, h0, pb.fc, fn0}, PointSource::valley_model, false});
-      s.valley_bottom_h = h0;
-      s.valley_bottom_fn = fn0;
-    }
+    pm.pieces.push_back({{fc, h_last, hm, f_last, fc}, PointSource::peak_fit, false});
   }
-  s.base_h = h0;
-  double h_prev = h0, fn_prev = fn0;
-  const PointSource assumed = below ? PointSource::valley_model : PointSource::start_model;
-  const auto add = [&](double fn, PointSource src, bool node) {
-    const double h = std::max(h_prev, fn0 >= fn ? h_prev : us.height(fn));
-    s.pieces.push_back({{us.fc, h_prev, h, fn_prev, fn}, src, node});
-    h_prev = h;
-    fn_prev = fn;
-  };
-  // A Chapman underside is not of the pieces' shape: it is laid in several.
-  const double f_first = start_pts.front().f;
-  if (us.kind == StartShapeKind::chapman && fn0 > 0.0 && fn0 < f_first) {
-    // Evenly in height: the Chapman depth from the lowest point to the first echo.
-    const double w0 = chapman_depth(fn0 / us.fc), w1 = chapman_depth(f_first / us.fc);
-    for (int j = 1; j < kTailPieces; ++j) {
-      const double w = w0 + (w1 - w0) * j / kTailPieces;
-      add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false);
-    }
-  }
-  add(f_first, assumed, true);
-  for (std::size_t i = 1; i < start_pts.size(); ++i)
-    add(start_pts[i].f, PointSource::laminated, true);  // between scaled frequencies the fit holds
-  if (below) {
-    // Where the underside regains the lower peak's frequency.
-    s.valley_top_h = below->fc <= fn0 ? h0 : us.height(below->fc);
-  }
-  return s;
+  const TopsideKind topside = settings.valley_topside != TopsideKind::from_peak
+                                  ? settings.valley_topside
+                              : shape == PeakShape::chapman ? TopsideKind::chapman
+                                                            : TopsideKind::parabolic;
+  pm.below = PeakBelow{layer, fc, hm, ym, topside};
+  return pm;
 }
 
-double path_through(const std::vector<Piece>& pieces, double f, Wave wave, const FieldModel& field,
-                    bool* reflected) {
-  double path = 0.0;
-  *reflected = false;
-  for (const Piece& pc : pieces) {
-    const PiecePath part = piece_group_path(pc.p, f, wave, field);
-    path += part.km;
-    if (part.reflected) {
-      *reflected = true;
-      break;
-    }
+// The underside of a layer fitted to its start: parabolic, and Chapman where the setting or the X
+// trace asks for it (the better of the two then). warm: start from this fit's underside.
+StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
+                         const std::vector<Observation>& obs, const std::optional<PeakBelow>& below,
+                         bool x_decides, const InversionSettings& settings, const FieldModel& field,
+                         const StartFit* warm) {
+  // A first guess without the field: the underside from the two lowest points as a parabolic
+  // layer standing on free space (above the peak below, for a later layer).
+  const double floor_path = below ? obs.front().below_path - below->hm : 0.0;
+  double beta = kDefaultThicknessKm;
+  const double r1 = start_pts[0].hv - floor_path, r2 = start_pts[1].hv - floor_path;
+  const double i1 = parabolic_factor(start_pts[0].f, fc), i2 = parabolic_factor(start_pts[1].f, fc);
+  if (i2 > i1 && r2 > r1) beta = std::max((r2 - r1) / (i2 - i1), kMinThicknessKm);
+  const double base0 = r1 - beta * i1;
+  const Underside parabolic{base0 + beta, -beta, StartShapeKind::parabolic, fc,
+                            kTailFloor * start_pts.front().f};
+  const StartShapeKind wanted = settings.start_shape;
+  const bool try_chapman =
+      wanted == StartShapeKind::chapman || (wanted == StartShapeKind::from_x && x_decides);
+  if (warm) {
+    StartFit again = fit_start(warm->us, below, start_pts, obs, field, false);
+    return again.ok ? again : *warm;
   }
-  return path;
+  StartFit fit = fit_start(parabolic, below, start_pts, obs, field, true);
+  if (try_chapman) {
+    // The Chapman underside through the parabolic one's first height and base.
+    Underside chapman = fit.us;
+    chapman.kind = StartShapeKind::chapman;
+    const double h_first = fit.us.height(start_pts.front().f);
+    const double depth = chapman_depth(start_pts.front().f / fc);
+    chapman.b = -std::max(kMinThicknessKm, (h_first - fit.us.height(0.0)) /
+                                               std::max(1e-3, chapman_depth(kTailFloor) - depth));
+    chapman.a = h_first - chapman.b * depth;
+    const StartFit alt = fit_start(chapman, below, start_pts, obs, field, true);
+    if (alt.ok && (wanted == StartShapeKind::chapman || alt.cost < fit.cost)) fit = alt;
+  }
+  return fit;
 }
 
-struct Observation {
-  double f;
-  double hv;
-  Wave wave;
-  double below_path;  // group path through the fixed pieces below the start
+// The layer below as laminated: its true heights, where its peak pieces begin, its critical
+// frequency as scaled.
+struct LowerLayer {
+  std::vector<std::pair<double, double>> node_fh;
+  std::size_t peak_begin;
+  double fc;
+  const PreparedLayer* layer;
 };
 
-// Least squares (Levenberg-Marquardt) of the start's underside (a, b) to the observations.
-struct StartFit {
-  Underside us;
-  double cost;
-  bool ok;
+struct RefinedPeak {
+  PeakModel peak;
+  StartFit fit;
+  std::vector<double> below_paths;
 };
 
-// From the ground the pieces' plasma frequencies do not depend on (a, b) and every height is
-// a + b phi: each path is linear in (a, b) but for the field's change with height, so a few
-// linear least-squares solves, each with the group paths per km of the last, converge.
-std::optional<StartFit> fit_start_from_ground(Underside us, const std::vector<Point>& start_pts,
-                                              const std::vector<Observation>& obs,
-                                              const FieldModel& field) {
-  double cost = 0.0;
-  for (int it = 0; it < kLinearFitIterations; ++it) {
-    const StartShape shape = start_shape(us, std::nullopt, start_pts);
-    // phi at each piece's top; the free space below the base has phi(base).
-    double saa = 0, sab = 0, sbb = 0, sar = 0, sbr = 0;
-    for (const Observation& o : obs) {
-      double ca = 0.0, cb = 0.0;
-      double phi_prev = us.phi(us.lowest_fn());
-      ca += 1.0, cb += phi_prev;  // the height of the base
-      for (const Piece& pc : shape.pieces) {
-        if (pc.p.fc_mhz <= 0.0) continue;
-        const double phi_top = us.phi(pc.p.fn_hi_mhz);
-        const double dh = pc.p.h_hi_km - pc.p.h_lo_km;
-        const PiecePath part = piece_group_path(pc.p, o.f, o.wave, field);
-        if (dh > 0.0) cb += part.km / dh * (phi_top - phi_prev);
-        phi_prev = phi_top;
-        if (part.reflected) break;
-      }
-      const double target = o.hv - o.below_path;
-      saa += ca * ca, sab += ca * cb, sbb += cb * cb, sar += ca * target, sbr += cb * target;
-    }
-    const double det = saa * sbb - sab * sab;
-    if (!(std::abs(det) > 0.0)) return std::nullopt;
-    const double a = (sbb * sar - sab * sbr) / det, b = (saa * sbr - sab * sar) / det;
-    if (!std::isfinite(a) || !(b < -kMinThicknessKm)) return std::nullopt;
-    us.a = a;
-    us.b = b;
-  }
-  const StartShape shape = start_shape(us, std::nullopt, start_pts);
+// Golden-section search of the lower layer's critical frequency, between its last echo and this
+// layer's first and within kCriticalSearch of the scaled value, for the start fit of least cost.
+RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
+                            const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
+                            bool x_decides, const InversionSettings& settings,
+                            const FieldModel& field, const std::vector<Piece>& pieces,
+                            const StartFit& first_fit) {
+  // Paths below the lower layer's peak pieces, which stay.
+  const std::vector<Piece> fixed(pieces.begin(), pieces.begin() + static_cast<long>(prev.peak_begin));
+  std::vector<double> fixed_paths;
   for (const Observation& o : obs) {
     bool reflected = false;
-    const double r = o.below_path + path_through(shape.pieces, o.f, o.wave, field, &reflected) - o.hv;
-    cost += r * r;
+    fixed_paths.push_back(path_through(fixed, o.f, o.wave, field, &reflected));
   }
-  return StartFit{us, cost, std::isfinite(cost)};
+  const double f_last = prev.node_fh.back().first;
+  const double lo = std::max(f_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalSearch));
+  const double hi = std::min(start_pts.front().f * (1.0 - kCriticalGap), prev.fc * (1.0 + kCriticalSearch));
+  const StartFit* warm = &first_fit;
+  const auto trial = [&](double fc) {
+    RefinedPeak r{build_peak(prev.layer->layer, prev.node_fh, fc, settings), {}, {}};
+    std::vector<Observation> o2 = obs;
+    for (std::size_t i = 0; i < obs.size(); ++i) {
+      std::vector<Piece> peak = r.peak.pieces;
+      bool reflected = false;
+      o2[i].below_path = fixed_paths[i] + path_through(peak, obs[i].f, obs[i].wave, field, &reflected);
+      r.below_paths.push_back(o2[i].below_path);
+    }
+    r.fit = fit_layer_start(L.fc, start_pts, o2, r.peak.below, x_decides, settings, field, warm);
+    if (!r.fit.ok) r.fit.cost = std::numeric_limits<double>::infinity();
+    return r;
+  };
+  RefinedPeak best = trial(prev.fc);
+  if (!(hi > lo)) return best;
+  constexpr double kGolden = 0.6180339887498949;
+  double a = lo, b = hi;
+  double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+  RefinedPeak rc = trial(c), rd = trial(d);
+  for (int i = 0; i < kCriticalSteps; ++i) {
+    if (rc.fit.cost < rd.fit.cost) {
+      b = d, d = c, rd = std::move(rc);
+      c = b - kGolden * (b - a);
+      rc = trial(c);
+    } else {
+      a = c, c = d, rc = std::move(rd);
+      d = a + kGolden * (b - a);
+      rd = trial(d);
+    }
+  }
+  for (RefinedPeak* r : {&rc, &rd})
+    if (r->fit.cost < best.fit.cost) best = std::move(*r);
+  return best;
 }
 
-StartFit fit_start(Underside us, const std::optional<PeakBelow>& below,
-                   const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
-                   const FieldModel& field) {
-  if (!below)
-    if (const auto linear = fit_start_from_ground(us, start_pts, obs, field)) return *linear;
-  constexpr int kMaxParams = 2;
-  const int n = kMaxParams;
-  const auto with = [&](const std::array<double, kMaxParams>& p) {
-    Underside u = us;
-    u.a = p[0];
-    u.b = p[1];
-    return u;
-  };
-  const auto residuals = [&](const std::array<double, kMaxParams>& p, std::vector<double>& r) {
-    const StartShape s = start_shape(with(p), below, start_pts);
-    r.clear();
-    for (const Observation& o : obs) {
-      bool reflected = false;
-      // A wave not reflected in the start counts as reflected at its top: the fit pulls it in.
-      r.push_back(o.below_path + path_through(s.pieces, o.f, o.wave, field, &reflected) - o.hv);
-    }
-  };
-  const auto cost_of = [](const std::vector<double>& r) {
-    double c = 0.0;
-    for (double x : r) c += x * x;
-    return c;
-  };
-  std::array<double, kMaxParams> p{us.a, us.b};
-  std::vector<double> r0, rn;
-  std::array<std::vector<double>, kMaxParams> rd;
-  residuals(p, r0);
-  double cost = cost_of(r0);
-  double lambda = 1e-3;
-  for (int it = 0; it < kFitIterations && std::isfinite(cost); ++it) {
-    std::array<double, kMaxParams> step_of{};
-    for (int j = 0; j < n; ++j) {
-      step_of[j] = kDerivStepKm * std::max(1.0, std::abs(p[j]));
-      auto q = p;
-      q[j] += step_of[j];
-      residuals(q, rd[j]);
-    }
-    double jtj[kMaxParams][kMaxParams] = {}, jtr[kMaxParams] = {};
-    for (std::size_t i = 0; i < r0.size(); ++i) {
-      double row[kMaxParams];
-      for (int j = 0; j < n; ++j) row[j] = (rd[j][i] - r0[i]) / step_of[j];
-      for (int j = 0; j < n; ++j) {
-        jtr[j] += row[j] * r0[i];
-        for (int k = 0; k < n; ++k) jtj[j][k] += row[j] * row[k];
-      }
-    }
-    bool improved = false;
-    for (int tries = 0; tries < 8 && !improved; ++tries) {
-      // (J'J + lambda diag J'J) step = -J'r by Gaussian elimination.
-      double m[kMaxParams][kMaxParams + 1];
-      for (int j = 0; j < n; ++j) {
-        for (int k = 0; k < n; ++k) m[j][k] = jtj[j][k] * (j == k ? 1.0 + lambda : 1.0);
-        m[j][n] = -jtr[j];
-      }
-      bool singular = false;
-      for (int c = 0; c < n && !singular; ++c) {
-        int piv = c;
-        for (int r = c + 1; r < n; ++r)
-          if (std::abs(m[r][c]) > std::abs(m[piv][c])) piv = r;
-        if (!(std::abs(m[piv][c]) > 0.0)) singular = true;
-        if (singular) break;
-        for (int k = 0; k <= n; ++k) std::swap(m[c][k], m[piv][k]);
-        for (int r = 0; r < n; ++r) {
-          if (r == c) continue;
-          const double f = m[r][c] / m[c][c];
-          for (int k = c; k <= n; ++k) m[r][k] -= f * m[c][k];
-        }
-      }
-      if (singular) break;
-      auto q = p;
-      for (int j = 0; j < n; ++j) q[j] += m[j][n] / m[j][j];
-      if (q[1] >= -kMinThicknessKm) q[1] = 0.5 * (p[1] - kMinThicknessKm);
-      residuals(q, rn);
-      const double cn = cost_of(rn);
-      if (std::isfinite(cn) && cn <= cost) {
-        double moved = 0.0;
-        for (int j = 0; j < n; ++j) moved += std::abs(q[j] - p[j]);
-        p = q;
-        std::swap(r0, rn);
-        cost = cn;
-        lambda = std::max(lambda * 0.1, 1e-9);
-        improved = true;
-        if (moved < kFitStepKm) return {with(p), cost, true};
-      } else {
-        lambda *= 10.0;
-      }
-    }
-    if (!improved) break;
+void set_peak_height(TrueHeightProfile& out, Layer layer, double hm, double ym) {
+  switch (layer) {
+    case Layer::E: out.hmE = hm; break;
+    case Layer::F1: out.hmF1 = hm; break;
+    case Layer::F2:
+      out.hmF2 = hm;
+      out.ymF2 = ym;
+      break;
   }
-  return {with(p), cost, std::isfinite(cost)};
 }
 
 }  // namespace
@@ -440,6 +354,10 @@ const char* start_shape_name(StartShapeKind kind) {
     case StartShapeKind::from_x: return "from the X trace";
   }
   return "?";
+}
+
+const char* topside_name(TopsideKind kind) {
+  return kind == TopsideKind::parabolic ? "parabolic" : kind == TopsideKind::chapman ? "Chapman" : "peak's";
 }
 
 const char* status_name(InversionStatus status) {
@@ -502,6 +420,7 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
 
   std::vector<Piece> pieces;
   std::optional<PeakBelow> below;
+  std::optional<LowerLayer> prev;  // the layer below, whose peak the next one may refine
   for (const PreparedLayer& L : layers) {
     // The start's points: at least start_points, and all in the lowest start_span of the trace's
     // frequencies, so that the fit sees the underside's curvature.
@@ -538,31 +457,26 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
                              start_pts.front().f;
       }
     }
-    // A first guess without the field: the underside from the two lowest points as a parabolic
-    // layer standing on free space (above the peak below, for a later layer).
-    const double floor_path = below ? obs.front().below_path - below->hm : 0.0;
-    double beta = kDefaultThicknessKm;
-    const double r1 = start_pts[0].hv - floor_path, r2 = start_pts[1].hv - floor_path;
-    const double i1 = parabolic_factor(start_pts[0].f, L.fc);
-    const double i2 = parabolic_factor(start_pts[1].f, L.fc);
-    if (i2 > i1 && r2 > r1) beta = std::max((r2 - r1) / (i2 - i1), kMinThicknessKm);
-    const double base0 = r1 - beta * i1;
-    const Underside parabolic{base0 + beta, -beta, StartShapeKind::parabolic, L.fc,
-                              kTailFloor * start_pts.front().f};
-    StartFit fit = fit_start(parabolic, below, start_pts, obs, field);
     const bool x_decides = x_below_first >= 1 && x_used >= 2;
-    const StartShapeKind wanted = settings.start_shape;
-    if (wanted == StartShapeKind::chapman || (wanted == StartShapeKind::from_x && x_decides)) {
-      // The Chapman underside through the parabolic one's first height and base.
-      Underside chapman = fit.us;
-      chapman.kind = StartShapeKind::chapman;
-      const double h_first = fit.us.height(start_pts.front().f);
-      const double depth = chapman_depth(start_pts.front().f / L.fc);
-      chapman.b = -std::max(kMinThicknessKm, (h_first - fit.us.height(0.0)) /
-                                                 std::max(1e-3, chapman_depth(kTailFloor) - depth));
-      chapman.a = h_first - chapman.b * depth;
-      const StartFit alt = fit_start(chapman, below, start_pts, obs, field);
-      if (alt.ok && (wanted == StartShapeKind::chapman || alt.cost < fit.cost)) fit = alt;
+    StartFit fit = fit_layer_start(L.fc, start_pts, obs, below, x_decides, settings, field, nullptr);
+    if (below && prev && settings.refine_critical) {
+      // The lower layer's critical frequency as the lowest echoes of this one want it.
+      const RefinedPeak best = refine_critical(*prev, L, start_pts, obs, x_decides, settings, field, pieces, fit);
+      pieces.resize(prev->peak_begin);
+      for (const Piece& pc : best.peak.pieces) pieces.push_back(pc);
+      for (std::size_t i = 0; i < obs.size(); ++i) obs[i].below_path = best.below_paths[i];
+      fit = best.fit;
+      below = best.peak.below;
+      LayerPeak& lp = out.peaks.back();
+      if (std::abs(best.peak.below.fc - lp.critical_mhz) > kCriticalNoteMhz)
+        out.assumptions.notes.push_back(format(
+            "critical frequency of %s refined from %.3f to %.3f MHz by the %s trace's lowest echoes",
+            layer_name(lp.layer), lp.critical_mhz, best.peak.below.fc, layer_name(L.layer)));
+      lp.critical_mhz = best.peak.below.fc;
+      lp.hm_km = best.peak.below.hm;
+      lp.ym_km = best.peak.below.ym;
+      lp.shape = best.peak.shape;
+      set_peak_height(out, lp.layer, lp.hm_km, lp.ym_km);
     }
     if (!fit.ok) {
       out.skipped.push_back(format("%s: the start fit failed", layer_name(L.layer)));
@@ -589,6 +503,7 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
       v.below = below->layer;
       v.above = L.layer;
       v.shape = fit.us.kind;
+      v.topside = below->topside;
       v.peak_height_km = below->hm;
       v.bottom_height_km = shape.valley_bottom_h;
       v.bottom_plasma_mhz = shape.valley_bottom_fn;
@@ -599,10 +514,11 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
       v.extraordinary_points = x_used;
       out.assumptions.valleys.push_back(v);
       out.assumptions.notes.push_back(format(
-          "valley %s-%s: the %s parabolic topside meeting the %s %s underside, fitted through "
+          "valley %s-%s: the %s %s topside meeting the %s %s underside, fitted through "
           "%zu O and %d X points: deepest %.2f MHz at %.1f km, width %.1f km",
-          layer_name(v.below), layer_name(v.above), layer_name(v.below), layer_name(v.above),
-          shape_name, m, x_used, v.bottom_plasma_mhz, v.bottom_height_km, v.width_km));
+          layer_name(v.below), layer_name(v.above), layer_name(v.below), topside_name(v.topside),
+          layer_name(v.above), shape_name, m, x_used, v.bottom_plasma_mhz, v.bottom_height_km,
+          v.width_km));
     }
     const std::size_t layer_first_piece = pieces.size();
     for (const Piece& pc : shape.pieces) pieces.push_back(pc);
@@ -651,47 +567,22 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
       ++peak.points_used;
     }
 
-    // The peak: the line h = hm - ym u through the last heights.
-    const std::size_t k = std::min<std::size_t>(nodes.size(),
-                                                static_cast<std::size_t>(std::max(2, settings.peak_points)));
-    double su = 0, sh = 0, suu = 0, suh = 0;
-    for (std::size_t i = nodes.size() - k; i < nodes.size(); ++i) {
-      const auto [u, h] = nodes[i];
-      su += u, sh += h, suu += u * u, suh += u * h;
-    }
-    const double kk = static_cast<double>(k);
-    const double det = kk * suu - su * su;
-    double ym = det > 0.0 ? -(kk * suh - su * sh) / det : 0.0;
-    double hm = (sh + ym * su) / kk;
-    const auto [u_last, h_last] = nodes.back();
-    if (!(ym > kMinThicknessKm) || !(hm >= h_last)) {
-      // Too few or scattered heights: the last piece's slope carried to the peak.
-      const double s = nodes.size() >= 2
-                           ? (nodes[nodes.size() - 2].second - h_last) / (u_last - nodes[nodes.size() - 2].first)
-                           : kDefaultThicknessKm;
-      ym = std::max(-s, kMinThicknessKm);
-      ym = std::isfinite(ym) ? ym : kDefaultThicknessKm;
-      hm = h_last + ym * u_last;
-    }
-    // Keep the peak above the last height.
-    hm = std::max(hm, h_last);
-    pieces.push_back({{L.fc, h_last, hm, pieces.back().p.fn_hi_mhz, L.fc}, PointSource::peak_fit, false});
-    peak.hm_km = hm;
-    peak.ym_km = ym;
+    std::vector<std::pair<double, double>> node_fh;  // (f, h)
+    for (std::size_t i = layer_first_piece; i < pieces.size(); ++i)
+      if (pieces[i].top_is_node) node_fh.push_back({pieces[i].p.fn_hi_mhz, pieces[i].p.h_hi_km});
+    const PeakModel pm = build_peak(L.layer, node_fh, L.fc, settings);
+    prev = LowerLayer{node_fh, pieces.size(), L.fc, &L};
+    for (const Piece& pc : pm.pieces) pieces.push_back(pc);
+    peak.shape = pm.shape;
+    peak.hm_km = pm.below.hm;
+    peak.ym_km = pm.below.ym;
     out.peaks.push_back(peak);
     if (L.fc_estimated)
       out.assumptions.notes.push_back(format(
           "critical frequency of %s estimated at %.2f MHz from the cusp (not scaled)",
           layer_name(L.layer), L.fc));
-    switch (L.layer) {
-      case Layer::E: out.hmE = hm; break;
-      case Layer::F1: out.hmF1 = hm; break;
-      case Layer::F2:
-        out.hmF2 = hm;
-        out.ymF2 = ym;
-        break;
-    }
-    below = PeakBelow{L.layer, L.fc, hm, ym};
+    set_peak_height(out, L.layer, peak.hm_km, peak.ym_km);
+    below = pm.below;
   }
   if (out.peaks.empty()) {
     out.status = InversionStatus::inconsistent;
@@ -721,7 +612,8 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
       continue;
     }
     if (assumed) {
-      const int n = pc.source == PointSource::valley_model ? kValleySamples : kStartSamples;
+      // Assumed pieces are sampled every few km, so that a long one shows its shape.
+      const int n = static_cast<int>(std::floor((pc.p.h_hi_km - pc.p.h_lo_km) / kSampleStepKm));
       for (int i = 1; i < n; ++i) {
         const double h = pc.p.h_lo_km + (pc.p.h_hi_km - pc.p.h_lo_km) * i / n;
         add_point(h, piece_plasma_frequency(pc.p, h), pc.source);

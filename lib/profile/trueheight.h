@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "laminated.h"
-#include "magnetoionic.h"
+#include "laminated_profile.h"
+#include "appleton_hartree.h"
 
 namespace snd::trueheight {
 
@@ -37,12 +37,23 @@ struct TraceSet {
 enum class StartShapeKind { parabolic, chapman, from_x };
 const char* start_shape_name(StartShapeKind kind);
 
+// The lower layer's topside in a valley: a parabola (empty at hm + ym), an alpha-Chapman layer
+// of scale height ym/2 (the same curvature at the peak, decaying slowly above it), or the shape
+// that fitted the layer's peak.
+enum class TopsideKind { parabolic, chapman, from_peak };
+const char* topside_name(TopsideKind kind);
+
 struct InversionSettings {
   Field field;                      // the station's field
   int max_points_per_layer = 24;    // longer traces are thinned evenly in frequency
   int start_points = 3;             // ordinary points that fit the start and each valley, at least
   double start_span = 0.15;         // and all in this lowest share of the layer's frequencies
   StartShapeKind start_shape = StartShapeKind::from_x;
+  TopsideKind valley_topside = TopsideKind::from_peak;
+  // The critical frequency of a layer with another above it refined (within 1% of the scaled one
+  // and between the two traces) to the value the upper layer's lowest echoes fit best: their
+  // retardation near the cusp is far more exact than any scaled value.
+  bool refine_critical = true;
   int peak_points = 4;              // last true heights through which each peak is fitted
   double topside_extent_ymf2 = 2.0; // the topside model reaches hmF2 + this many ymF2
   double topside_step_km = 10.0;
@@ -64,14 +75,19 @@ struct ProfilePoint {
   PointSource source = PointSource::laminated;
 };
 
+// The shape fitted through a layer's last true heights.
+enum class PeakShape { parabolic, chapman };
+
 struct LayerPeak {
   Layer layer = Layer::F2;
   double critical_mhz = 0.0;
   bool critical_estimated = false;  // from the trace's cusp, not given
   double hm_km = 0.0;
-  double ym_km = 0.0;               // parabolic semi-thickness fitted through the last points
+  double ym_km = 0.0;               // semi-thickness fitted through the last points (Chapman:
+                                    // of the parabola fitting its peak, twice the scale height)
   int points_used = 0;              // trace points laminated
   int points_rejected = 0;          // points the profile below could not account for
+  PeakShape shape = PeakShape::parabolic;
 };
 
 // The start below the first echo: from fmin down to zero density at a base height, the first
@@ -85,12 +101,13 @@ struct StartAssumption {
   int extraordinary_points = 0;
 };
 
-// The valley between a layer and the next: the lower layer's parabolic topside meeting the upper
-// layer's parabolic underside extended down, the larger of the two in between.
+// The valley between a layer and the next: the lower layer's topside meeting the upper layer's
+// underside extended down, the larger of the two in between.
 struct ValleyAssumption {
   Layer below = Layer::E;
   Layer above = Layer::F2;
   StartShapeKind shape = StartShapeKind::parabolic;  // of the upper layer's underside
+  TopsideKind topside = TopsideKind::chapman;         // of the lower layer
   double peak_height_km = 0.0;     // the lower layer's peak
   double bottom_height_km = 0.0;   // where the valley is deepest
   double bottom_plasma_mhz = 0.0;

@@ -130,13 +130,13 @@ constexpr Characteristic kCsvOrder[] = {
 
 }  // namespace
 
-std::string csv_header() {
+std::string csv_header(std::string_view extra_columns) {
   std::string h = "file,time_utc,station";
   for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column;
   for (const DriftColumn& d : kDrift) h += std::string(",") + d.name;
   for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column + "_conf";
   for (const DriftColumn& d : kDrift) h += std::string(",") + d.name + "_conf";
-  return h + "\n";
+  return h + std::string(extra_columns) + "\n";
 }
 
 std::string csv_row(const Record& r) {
@@ -148,7 +148,7 @@ std::string csv_row(const Record& r) {
   const double dc = drift_confidence(r.result.drift);
   for (const DriftColumn& d : kDrift)
     row += "," + (std::isfinite(r.result.drift.*d.v) ? fixed(dc, 2) : std::string());
-  return row + "\n";
+  return row + r.extras.csv + "\n";
 }
 
 std::string json_document(std::span<const Record> records) {
@@ -220,7 +220,8 @@ std::string json_document(std::span<const Record> records) {
       list("doppler_mps", &TracePoint::doppler_mps, 1);
       o += "}";
     }
-    o += first_trace ? "]}" : "\n   ]}";
+    o += first_trace ? "]" : "\n   ]";
+    o += r.extras.json + "}";
   }
   o += first_record ? "]}\n" : "\n]}\n";
   return o;
@@ -299,6 +300,8 @@ std::string saoxml_document(std::span<const Record> records) {
                                       fixed(d.residual_mps, 1) + " m/s") +
               "/>\n";
     }
+    list += r.extras.saoxml_characteristics;
+    n += r.extras.saoxml_characteristic_count;
     o += "<CharacteristicList Num=\"" + std::to_string(n) + "\">\n" + list + "</CharacteristicList>\n";
     if (!s.traces.empty()) {
       o += "<TraceList Num=\"" + std::to_string(s.traces.size()) + "\">\n";
@@ -319,6 +322,7 @@ std::string saoxml_document(std::span<const Record> records) {
       }
       o += "</TraceList>\n";
     }
+    o += r.extras.saoxml_after_traces;
     o += "</SAORecord>\n";
   }
   return o + "</SAORecordList>\n";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "scaler.h"
 
@@ -21,6 +22,17 @@ struct Station {
 // the hemisphere letters and degrees, minutes and seconds.
 Station station_of(const Sct& sct);
 
+// What another module adds to a record as written (the true-height profile), each written as it
+// stands: CSV columns (each led by a comma), JSON members (each led by ",\n"), SAOXML
+// characteristics (and how many) and elements after the TraceList.
+struct RecordExtras {
+  std::string csv;
+  std::string json;
+  std::string saoxml_characteristics;
+  int saoxml_characteristic_count = 0;
+  std::string saoxml_after_traces;
+};
+
 // One scaled sounding as written.
 struct Record {
   std::string file;
@@ -28,13 +40,15 @@ struct Record {
   Station station;
   std::string mode;
   ScaleResult result;
+  RecordExtras extras;
 };
 
 // "2024-03-21T00:15:00Z".
 std::string iso_time(int64_t t);
 
-// The CSV header line and one row (each ends in "\n").
-std::string csv_header();
+// The CSV header line (with the extras' columns, each led by a comma) and one row (each ends in
+// "\n").
+std::string csv_header(std::string_view extra_columns = {});
 std::string csv_row(const Record& r);
 
 // The JSON document of the records: {"soundings": [...]}.

@@ -7,6 +7,7 @@
 
 #include "output.h"
 #include "scaler.h"
+#include "trueheight.h"
 
 namespace sndscale {
 
@@ -20,6 +21,8 @@ struct Options {
   std::vector<std::string> files_from;  // lists of paths ("-": standard input)
   std::optional<snd::scaler::Station> station;
   snd::scaler::Settings settings;
+  bool profile = false;                         // --profile: true-height profiles too
+  std::optional<snd::trueheight::Field> field;  // --field: the station's field for them
   bool help = false;
   bool version = false;
 };

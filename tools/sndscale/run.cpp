@@ -10,7 +10,9 @@
 #include <iostream>
 #include <thread>
 
+#include "profile_output.h"
 #include "scale_file.h"
+#include "scaled_profile.h"
 
 namespace sndscale {
 namespace {
@@ -58,6 +60,14 @@ std::vector<std::string> gather(const Options& o, std::vector<std::string>& prob
   return paths;
 }
 
+// The true-height profile of a scaled sounding as its record's extras.
+snd::scaler::RecordExtras profile_record(const snd::scaler::ScaleResult& result,
+                                         const std::optional<snd::trueheight::Field>& station) {
+  snd::trueheight::Field used;
+  const auto profile = snd::trueheight::profile_of(result, station, {}, &used);
+  return profile_extras(profile, used);
+}
+
 }  // namespace
 
 int run(const Options& o, std::FILE* err) {
@@ -67,9 +77,12 @@ int run(const Options& o, std::FILE* err) {
   int workers = o.workers > 0 ? o.workers : int(std::max(1u, std::thread::hardware_concurrency()));
   workers = std::min<int>(workers, std::max<std::size_t>(1, paths.size()));
   std::atomic<std::size_t> next{0};
+  std::vector<snd::scaler::RecordExtras> extras(o.profile ? paths.size() : 0);
   auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
       outcomes[i] = snd::scaler::scale_file(paths[i], o.settings);
+      if (o.profile && outcomes[i].status == FileStatus::Scaled) extras[i] = profile_record(outcomes[i].result, o.field);
+    }
   };
   if (workers <= 1) {
     work();
@@ -95,6 +108,7 @@ int run(const Options& o, std::FILE* err) {
     r.station = o.station ? *o.station : snd::scaler::station_of(out.sct);
     r.mode = out.sct.mode;
     r.result = std::move(out.result);
+    if (o.profile) r.extras = std::move(extras[i]);
     records.push_back(std::move(r));
   }
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
@@ -104,7 +118,7 @@ int run(const Options& o, std::FILE* err) {
   std::string text;
   switch (o.format) {
     case Format::Csv:
-      text = snd::scaler::csv_header();
+      text = snd::scaler::csv_header(o.profile ? kProfileCsvColumns : "");
       for (const Record& r : records) text += snd::scaler::csv_row(r);
       break;
     case Format::Json: text = snd::scaler::json_document(records); break;

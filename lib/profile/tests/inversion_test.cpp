@@ -7,9 +7,9 @@
 #include <string>
 
 #include "model_profiles.h"
-#include "plasma.h"
+#include "plasma_density.h"
 #include "trueheight.h"
-#include "virtual_height.h"
+#include "forward_model.h"
 
 namespace snd::trueheight {
 namespace {
@@ -119,6 +119,7 @@ TEST_P(TwoLayers, EAndF2ReturnWithinOneKmAndTheValleyIsRecorded) {
       trace_of(truth, Layer::F2, Wave::ordinary, e.fc + 0.1, f2.fc - 0.1, 0.1, field, f2.fc));
   InversionSettings settings;
   settings.field = kField;
+  settings.valley_topside = TopsideKind::parabolic;
   const TrueHeightProfile prof = invert(traces, settings);
   ASSERT_TRUE(prof.ok()) << status_name(prof.status);
   EXPECT_LT(worst_height_error(prof, truth, traces.ordinary[0]), 1.0);

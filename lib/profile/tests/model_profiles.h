@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "virtual_height.h"
+#include "forward_model.h"
 
 namespace snd::trueheight::testing {
 

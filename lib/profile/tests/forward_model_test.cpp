@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "laminated.h"
-#include "magnetoionic.h"
+#include "laminated_profile.h"
+#include "appleton_hartree.h"
 #include "model_profiles.h"
-#include "virtual_height.h"
+#include "forward_model.h"
 
 namespace snd::trueheight {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "magnetoionic.h"
+#include "appleton_hartree.h"
 
 namespace snd::trueheight {
 

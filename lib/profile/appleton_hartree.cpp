@@ -1,6 +1,6 @@
 // Appleton-Hartree group index with its frequency derivative written out: every quantity is
 // carried with f d/df of it, so n' = n + f dn/df is exact, not a difference.
-#include "magnetoionic.h"
+#include "appleton_hartree.h"
 
 #include <algorithm>
 #include <cmath>

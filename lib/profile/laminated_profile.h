@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "magnetoionic.h"
+#include "appleton_hartree.h"
 
 namespace snd::trueheight {
 

@@ -1,12 +1,12 @@
 // Virtual heights of a tabulated profile. Each segment is integrated by Gauss-Legendre; where the
 // wave's reflection condition w = 1 - X (- Y for the extraordinary wave) falls towards 0 across a
 // segment, h = h0 - s^2 about the point where w would vanish makes the 1/sqrt(w) integrand smooth.
-#include "virtual_height.h"
+#include "forward_model.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "quadrature.h"
+#include "gauss_legendre.h"
 
 namespace snd::trueheight {
 

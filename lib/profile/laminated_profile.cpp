@@ -2,12 +2,12 @@
 // reflection shifts it by f fH/fc^2), 1 - X (- Y) = fc^2 (u^2 + q)/f^2 across a piece: u = r cosh t
 // (q = -r^2 < 0) or u = r sinh t (q = r^2 > 0) turns du/sqrt(u^2 + q) into dt, leaving a smooth
 // integrand in t however near the wave is to reflection or to the layer's peak.
-#include "laminated.h"
+#include "laminated_profile.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "quadrature.h"
+#include "gauss_legendre.h"
 
 namespace snd::trueheight {
 
@@ -37,7 +37,13 @@ double piece_plasma_frequency(const ProfilePiece& p, double h) {
 
 PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const FieldModel& field) {
   const double dh = p.h_hi_km - p.h_lo_km;
-  if (p.fc_mhz <= 0.0 || !(dh > 0.0)) return {std::max(0.0, dh), false, 0.0};
+  if (p.fc_mhz <= 0.0) return {std::max(0.0, dh), false, 0.0};
+  if (!(dh > 0.0)) {
+    // No thickness: a step in plasma frequency, which reflects the wave if it reaches it.
+    const double fr = reflection_plasma_frequency(wave, f, field.gyrofrequency_at(p.h_lo_km));
+    const bool step_reflects = p.fn_hi_mhz > p.fn_lo_mhz && p.fn_hi_mhz >= fr;
+    return {0.0, step_reflects, p.h_lo_km};
+  }
   const double fc = p.fc_mhz;
   const double ua = u_of(p.fn_lo_mhz, fc), ub = u_of(p.fn_hi_mhz, fc);
   const bool rising = p.fn_hi_mhz > p.fn_lo_mhz;
@@ -95,6 +101,7 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
     return {integral, false, 0.0};
   }
   const double t0 = t_of(u_lo), t1 = t_of(u_hi);
+  if (!(t1 > t0)) return {0.0, reflected, reflected ? height_at_u(u_r) : 0.0};
   const double fn_max = std::max(p.fn_lo_mhz, p.fn_hi_mhz);
   const double x_max = fn_max * fn_max / (f * f);
   if (reflected) {
