@@ -13,16 +13,19 @@ namespace snd::trueheight::detail {
 
 namespace {
 
-constexpr int kFitIterations = 30;
+constexpr int kFitIterations = 20;
 constexpr int kLinearFitIterations = 3;
-constexpr double kFitStepKm = 1e-4;
+constexpr double kFitStepKm = 1e-3;
+constexpr double kFitCostStep = 1e-4;  // relative: a smaller fall of the cost ends the fit
+constexpr double kFirstDamping = 1e-3;
+constexpr double kWarmDamping = 1e-7;
 constexpr double kDerivStepKm = 1e-3;
 constexpr int kBisections = 60;
 constexpr int kTopsideCells = 32;
 constexpr double kChapmanTopsideSpanYm = 4.0;  // the Chapman topside is down to 3% of its peak density there
 // Thicknesses (km) tried for the first guess of a fit that cannot be solved directly.
-constexpr std::array<double, 8> kGuessThicknessKm = {8, 12, 18, 27, 40, 60, 90, 135};
-constexpr int kGuessSteps = 12;
+constexpr std::array<double, 6> kGuessThicknessKm = {8, 15, 27, 50, 90, 160};
+constexpr int kGuessSteps = 8;
 
 // Where the underside begins: from the ground, from the peak below (no valley), above an empty
 // valley (the topside ends at top_end, no electrons up to h0), or where it crosses the topside.
@@ -371,7 +374,8 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
   std::vector<double> r0, ra, rb, rn;
   residuals(us, r0);
   double cost = cost_of(r0);
-  double lambda = 1e-3;
+  // A warm start is near its minimum: Gauss-Newton steps, damped only when they fail.
+  double lambda = scan ? kFirstDamping : kWarmDamping;
   for (int it = 0; it < kFitIterations && std::isfinite(cost); ++it) {
     const double da = kDerivStepKm * std::max(1.0, std::abs(us.a));
     const double db = kDerivStepKm * std::max(1.0, std::abs(us.b));
@@ -398,12 +402,13 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
       const double cn = cost_of(rn);
       if (std::isfinite(cn) && cn <= cost) {
         const double moved = std::abs(next.a - us.a) + std::abs(next.b - us.b);
+        const bool settled = moved < kFitStepKm || cost - cn < kFitCostStep * cost;
         us = next;
         std::swap(r0, rn);
         cost = cn;
         lambda = std::max(lambda * 0.1, 1e-9);
         improved = true;
-        if (moved < kFitStepKm) return {us, cost, true};
+        if (settled) return {us, cost, true};
       } else {
         lambda *= 10.0;
       }

@@ -26,14 +26,18 @@ constexpr int kCriticalScanSteps = 40;
 constexpr int kCriticalFitPoints = 6;
 constexpr int kHeightIterations = 2;
 constexpr double kSampleStepKm = 5.0;
+constexpr double kMinPointSpacingKm = 0.05;
 // The Chapman peak is taken only where it fits the last heights clearly better.
 constexpr double kPeakShapeMargin = 0.5;
-constexpr int kMaxStartXPoints = 8;
+constexpr int kMaxStartXPoints = 4;
 constexpr int kPeakPieces = 4;
 constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
-constexpr int kCriticalSteps = 6;
+constexpr int kCriticalSteps = 1;
+constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
 constexpr double kCriticalNoteMhz = 0.0005;
+// A start fit this close needs no refined critical frequency below it.
+constexpr double kConsistentRmsKm = 0.3;
 
 struct PeakFit {
   double hm, ym;
@@ -261,8 +265,8 @@ struct RefinedPeak {
   std::vector<double> below_paths;
 };
 
-// Golden-section search of the lower layer's critical frequency, between its last echo and this
-// layer's first and within kCriticalSearch of the scaled value, for the start fit of least cost.
+// The lower layer's critical frequency, between its last echo and this layer's first and within
+// kCriticalSearch of the scaled value, that gives the start fit of least cost.
 RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
                             const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
                             bool x_decides, const InversionSettings& settings,
@@ -292,25 +296,33 @@ RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
     if (!r.fit.ok) r.fit.cost = std::numeric_limits<double>::infinity();
     return r;
   };
-  RefinedPeak best = trial(prev.fc);
+  RefinedPeak best = trial(std::clamp(prev.fc, lo, hi));
   if (!(hi > lo)) return best;
-  constexpr double kGolden = 0.6180339887498949;
-  double a = lo, b = hi;
-  double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
-  RefinedPeak rc = trial(c), rd = trial(d);
+  // Successive parabolas through the best and its neighbours, the step halved each time.
+  double centre = std::clamp(prev.fc, lo, hi);
+  double step = kCriticalStep * prev.fc;
   for (int i = 0; i < kCriticalSteps; ++i) {
-    if (rc.fit.cost < rd.fit.cost) {
-      b = d, d = c, rd = std::move(rc);
-      c = b - kGolden * (b - a);
-      rc = trial(c);
-    } else {
-      a = c, c = d, rc = std::move(rd);
-      d = a + kGolden * (b - a);
-      rd = trial(d);
+    const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
+    RefinedPeak r0 = trial(x0), r2 = trial(x2);
+    const double y0 = r0.fit.cost, y1 = best.fit.cost, y2 = r2.fit.cost;
+    // The vertex of the parabola through (x0, y0), (centre, y1), (x2, y2).
+    const double d0 = centre - x0, d2 = x2 - centre;
+    const double num = d0 * d0 * (y1 - y2) - d2 * d2 * (y1 - y0);
+    const double den = d0 * (y1 - y2) + d2 * (y1 - y0);
+    double next = centre;
+    if (std::isfinite(num) && std::isfinite(den) && den != 0.0) next = centre - 0.5 * num / den;
+    if (y0 < y1 && y0 <= y2) next = std::min(next, x0);
+    if (y2 < y1 && y2 < y0) next = std::max(next, x2);
+    next = std::clamp(next, lo, hi);
+    for (RefinedPeak* r : {&r0, &r2})
+      if (r->fit.cost < best.fit.cost) best = std::move(*r);
+    if (std::abs(next - best.peak.below.fc) > 1e-6) {
+      RefinedPeak rn = trial(next);
+      if (rn.fit.cost < best.fit.cost) best = std::move(rn);
     }
+    centre = best.peak.below.fc;
+    step *= 0.5;
   }
-  for (RefinedPeak* r : {&rc, &rd})
-    if (r->fit.cost < best.fit.cost) best = std::move(*r);
   return best;
 }
 
@@ -459,7 +471,8 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     }
     const bool x_decides = x_below_first >= 1 && x_used >= 2;
     StartFit fit = fit_layer_start(L.fc, start_pts, obs, below, x_decides, settings, field, nullptr);
-    if (below && prev && settings.refine_critical) {
+    const double rms = std::sqrt(fit.cost / static_cast<double>(std::max<std::size_t>(1, obs.size())));
+    if (below && prev && settings.refine_critical && !(rms < kConsistentRmsKm)) {
       // The lower layer's critical frequency as the lowest echoes of this one want it.
       const RefinedPeak best = refine_critical(*prev, L, start_pts, obs, x_decides, settings, field, pieces, fit);
       pieces.resize(prev->peak_begin);
@@ -596,10 +609,16 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     out.assumptions.notes.push_back("field: none (no gyrofrequency given)");
 
   // The points: nodes and peaks, sampled start and valley pieces.
+  // Points closer than kMinPointSpacingKm to the last one replace it (a measured height before
+  // an assumed one), or are left out.
   const auto add_point = [&](double h, double fn, PointSource src) {
-    if (!out.points.empty() && h <= out.points.back().height_km) {
-      if (h < out.points.back().height_km - 1e-9) return;
+    if (!out.points.empty() && h < out.points.back().height_km + kMinPointSpacingKm) {
+      const ProfilePoint& last = out.points.back();
+      const bool assumed_last = last.source == PointSource::start_model ||
+                                last.source == PointSource::valley_model;
+      if (h < last.height_km - 1e-9 || !(assumed_last || fn > last.plasma_mhz)) return;
       out.points.pop_back();
+      if (!out.points.empty() && h < out.points.back().height_km + kMinPointSpacingKm) return;
     }
     out.points.push_back({h, fn, electron_density_m3(fn), src});
   };

@@ -16,6 +16,7 @@ const char* const kProfileCsvColumns =
 namespace {
 
 constexpr int kHeightDecimals = 1;
+constexpr int kProfileHeightDecimals = 2;  // the profile's points are 0.05 km apart at least
 constexpr int kPlasmaDecimals = 3;
 
 std::string number(double v, int decimals) {
@@ -72,7 +73,7 @@ std::string csv_columns(const th::TrueHeightProfile& p) {
                   optional_number(p.ymF2, kHeightDecimals, "") + "," +
                   optional_number(p.hmE, kHeightDecimals, "") + "," +
                   optional_number(p.hmF1, kHeightDecimals, "") + "," + th::status_name(p.status);
-  o += "," + joined(p, [](const auto& x) { return number(x.height_km, kHeightDecimals); });
+  o += "," + joined(p, [](const auto& x) { return number(x.height_km, kProfileHeightDecimals); });
   o += "," + joined(p, [](const auto& x) { return number(x.plasma_mhz, kPlasmaDecimals); });
   o += "," + joined(p, [](const auto& x) { return density(x.density_m3); });
   return o;
@@ -109,7 +110,7 @@ std::string json_member(const th::TrueHeightProfile& p, const th::Field& field) 
   for (std::size_t i = 0; i < p.points.size(); ++i) {
     const th::ProfilePoint& pt = p.points[i];
     o += std::string(i ? ",\n     " : "\n     ") + "{\"height_km\": " +
-         number(pt.height_km, kHeightDecimals) +
+         number(pt.height_km, kProfileHeightDecimals) +
          ", \"plasma_mhz\": " + number(pt.plasma_mhz, kPlasmaDecimals) +
          ", \"density_m3\": " + density(pt.density_m3) +
          ", \"source\": " + json_text(th::point_source_name(pt.source)) + "}";
@@ -151,7 +152,7 @@ std::string saoxml_profile(const th::TrueHeightProfile& p) {
                   "start, valleys and topside are models\">\n";
   o += "<Tabulated Num=\"" + std::to_string(p.points.size()) + "\">\n";
   o += "<AltitudeList Type=\"float\" Units=\"km\">" +
-       joined(p, [](const auto& x) { return number(x.height_km, kHeightDecimals); }) +
+       joined(p, [](const auto& x) { return number(x.height_km, kProfileHeightDecimals); }) +
        "</AltitudeList>\n";
   o += "<ProfileValueList Name=\"PlasmaFrequency\" Type=\"float\" Units=\"MHz\">" +
        joined(p, [](const auto& x) { return number(x.plasma_mhz, kPlasmaDecimals); }) +
