@@ -44,13 +44,16 @@ int main(int argc, char** argv) {
       plan.dates = list(next());
     } else if (a == "--seeds") {
       plan.seeds.clear();
-      for (const auto& s : list(next())) plan.seeds.push_back(std::strtoull(s.c_str(), nullptr, 10));
+      for (const auto& s : list(next()))
+        plan.seeds.push_back(std::strtoull(s.c_str(), nullptr, 10));
     } else if (a == "--sites") {
       plan.sites.clear();
       for (const auto& s : list(next()))
         if (auto id = sndmodel::parse_site(s)) plan.sites.push_back(*id);
     } else {
-      std::fprintf(stderr, "usage: bench_scaler_accuracy [--tune] [--dates D,..] [--seeds N,..] [--sites S,..]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_scaler_accuracy [--tune] [--dates D,..] [--seeds N,..] [--sites S,..]\n");
       return 2;
     }
   }

@@ -51,7 +51,8 @@ void BM_ScaleTypicalDays(benchmark::State& state) {
   for (auto _ : state)
     for (const auto& s : days()) benchmark::DoNotOptimize(snd::scaler::scale_bytes(s.bytes));
   state.counters["per_sounding_ms"] = benchmark::Counter(
-      double(days().size()) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      double(days().size()) * 1e-3,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScaleTypicalDays)->Unit(benchmark::kMillisecond);
 
@@ -61,14 +62,19 @@ void BM_SndscaleWholeRun(benchmark::State& state) {
   const std::size_t n = std::min<std::size_t>(200, days().size());
   for (std::size_t i = 0; i < n; ++i) {
     std::ofstream f(dir / ("S" + std::to_string(1000 + i) + ".SND"), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(days()[i].bytes.data()), std::streamsize(days()[i].bytes.size()));
+    f.write(reinterpret_cast<const char*>(days()[i].bytes.data()),
+            std::streamsize(days()[i].bytes.size()));
   }
   const std::string prog = std::string(SND_BIN_DIR) + "/sndscale";
   const std::string out = (dir / "out.csv").string(), folder = dir.string();
   for (auto _ : state) {
-    std::vector<char*> argv = {const_cast<char*>(prog.c_str()), const_cast<char*>("-j"),
-                               const_cast<char*>("1"), const_cast<char*>("-o"),
-                               const_cast<char*>(out.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(prog.c_str()),
+                               const_cast<char*>("-j"),
+                               const_cast<char*>("1"),
+                               const_cast<char*>("-o"),
+                               const_cast<char*>(out.c_str()),
+                               const_cast<char*>(folder.c_str()),
+                               nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -81,7 +87,8 @@ void BM_SndscaleWholeRun(benchmark::State& state) {
     int status = 0;
     ::waitpid(pid, &status, 0);
   }
-  state.counters["soundings_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["soundings_per_s"] =
+      benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_SndscaleWholeRun)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,9 +12,10 @@ namespace snd::scaler {
 namespace {
 
 constexpr int kMinTracePoints = 3;
-// F branches shorter than this lying wholly above kMaxFirstHopKm are set aside.
+// An F2 branch after an F1 cusp spans at least this share of its start frequency.
+constexpr double kMinBranchSpan = 0.12;
+// F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
-constexpr double kMaxFirstHopKm = 800.0;
 // The heights of a sporadic E trace rise by at most this along frequency (km/MHz, fitted).
 constexpr double kEsMaxSlope = 1.5;
 // Below this virtual height (km) a branch is E region.
@@ -25,9 +26,13 @@ constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
 constexpr int kEsPoints = 4;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
+// The last rise into a cusp is at most this many times the two rises before it (plus kCuspRiseKm).
+constexpr double kCuspJump = 6.0;
 // Extrapolation of a cusp beyond the last echo, in sweep steps: plain up to the first, doubtful
-// (U) up to the second, no value beyond.
-constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 4.0;
+// (U) up to the second (or kSeenShare), no value beyond: the cusp is not seen.
+constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 3.0;
+// ... or up to this share of the critical frequency.
+constexpr double kSeenShare = 0.02;
 // X and O cusps of F2 lie about fH/2 apart: spacings outside this (MHz) are doubtful.
 constexpr double kMinOxSpacing = 0.15, kMaxOxSpacing = 1.2;
 
@@ -40,8 +45,8 @@ struct Point {
 using Branch = std::vector<Point>;
 
 TracePoint trace_point(const Echo& e) {
-  return {e.freq_mhz, e.range_km, 20.0 * std::log10(std::max(e.amplitude, 1e-3)), e.east_km,
-          e.north_km, e.doppler_mps};
+  return {e.freq_mhz, e.range_km, 20.0 * std::log10(std::max(e.amplitude, 1e-3)),
+          e.east_km,  e.north_km, e.doppler_mps};
 }
 
 Trace make_trace(const std::vector<Echo>& echoes, const Branch& b, Layer layer, bool ordinary) {
@@ -58,12 +63,19 @@ double min_range(const Branch& b) {
   return m;
 }
 
+// Whether the points before point k rise steadily into it, as a trace does towards a cusp (a
+// lone echo far above the trace's last rise is no cusp).
+bool rises_into(const Branch& b, std::size_t k) {
+  if (k < 3 || !(b[k - 2].r < b[k - 1].r && b[k - 1].r <= b[k].r)) return false;
+  return b[k].r - b[k - 1].r <= kCuspJump * (b[k - 1].r - b[k - 3].r) + kCuspRiseKm;
+}
+
 // Whether a branch ends in a cusp: its end rises well above its lowest point and still rises.
 bool has_cusp(const Branch& b) {
   if (int(b.size()) < kMinTracePoints) return false;
   const double lo = min_range(b);
   const double rise = b.back().r - lo;
-  return rise >= std::max(kCuspRiseKm, kCuspRiseShare * lo) && b.back().r >= b[b.size() - 2].r;
+  return rise >= std::max(kCuspRiseKm, kCuspRiseShare * lo) && rises_into(b, b.size() - 1);
 }
 
 struct Cusp {
@@ -136,7 +148,8 @@ double step_near(const std::vector<double>& steps, double f) {
   return steps[i] - steps[i - 1];
 }
 
-void set(Value& v, double value, double confidence, char ql = 0, char dl = 0, std::string note = {}) {
+void set(Value& v, double value, double confidence, char ql = 0, char dl = 0,
+         std::string note = {}) {
   v.value = value;
   v.confidence = std::clamp(confidence, 0.0, 1.0);
   v.qualifying = ql;
@@ -164,8 +177,10 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
     return;
   }
   const Cusp c = fit_cusp(b, step_near(steps, b.back().f));
-  if (c.beyond_steps > kDoubtfulSteps) {
-    none(v, std::string("the ") + what + " cusp lies too far beyond the last echo");
+  const double step = step_near(steps, b.back().f);
+  if (c.beyond_steps > std::max(kDoubtfulSteps, kSeenShare * c.fc / step)) {
+    none(v, std::string("the ") + what + " cusp is not seen: the trace ends " +
+                mhz(c.fc - b.back().f) + " below its asymptote");
     return;
   }
   double conf = 0.95;
@@ -193,7 +208,8 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
   }
   std::vector<Point> env;
   for (int s = 0; s < steps; ++s)
-    if (lowest[s] >= 0) env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
+    if (lowest[s] >= 0)
+      env.push_back({lowest[s], s, echoes[lowest[s]].freq_mhz, echoes[lowest[s]].range_km});
 
   // Multiple hops where their first hops dropped out: about twice (or three times) the range of
   // an envelope echo a few steps away.
@@ -202,8 +218,10 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     std::vector<Point> kept;
     for (std::size_t i = 0; i < env.size(); ++i) {
       bool multiple = false;
-      for (std::size_t j = i >= kLook ? i - kLook : 0; j < std::min(env.size(), i + kLook + 1) && !multiple; ++j) {
-        if (j == i || std::abs(env[j].step - env[i].step) > kLookSteps || env[j].r * 1.6 > env[i].r) continue;
+      for (std::size_t j = i >= kLook ? i - kLook : 0;
+           j < std::min(env.size(), i + kLook + 1) && !multiple; ++j) {
+        if (j == i || std::abs(env[j].step - env[i].step) > kLookSteps || env[j].r * 1.6 > env[i].r)
+          continue;
         for (int k = 2; k <= 3 && !multiple; ++k)
           multiple = std::fabs(env[i].r - k * env[j].r) <= 4.0 + 0.04 * env[i].r;
       }
@@ -244,7 +262,7 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     for (std::size_t k = 1; k + 1 < b.size(); ++k) {
       foot = std::min(foot, b[k - 1].r);
       const double top = b[k].r;
-      if (top - foot < std::max(kCuspRiseKm, kCuspRiseShare * foot)) continue;
+      if (top - foot < std::max(kCuspRiseKm, kCuspRiseShare * foot) || !rises_into(b, k)) continue;
       bool local_top = true, falls = false;
       for (std::size_t j = k >= 3 ? k - 3 : 0; j < std::min(b.size(), k + 4); ++j) {
         if (b[j].r > top) local_top = false;
@@ -267,16 +285,25 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
     out.e = branches[0];
     first_f = 1;
   }
-  // F branches: neighbours without a cusp between them are one. A short branch far above the
-  // rest (a stray run of multiple hops) is none.
+  // F branches: neighbours without a cusp between them are one; short ones are none.
   std::vector<Branch> f;
   for (std::size_t i = first_f; i < branches.size(); ++i) {
     if (min_range(branches[i]) < kERegionTopKm) continue;
-    if (int(branches[i].size()) < kMinFPoints && min_range(branches[i]) > kMaxFirstHopKm) continue;
+    if (int(branches[i].size()) < kMinFPoints) continue;
     if (!f.empty() && !has_cusp(f.back()))
       f.back().insert(f.back().end(), branches[i].begin(), branches[i].end());
     else
       f.push_back(branches[i]);
+  }
+  // After a cusp, a branch that neither falls from the cusp at its start nor ends in a cusp of
+  // its own is no layer (diffuse echoes of spread F beyond foF2).
+  while (f.size() >= 2 && has_cusp(f[f.size() - 2]) && !has_cusp(f.back())) {
+    const Branch& b = f.back();
+    double low = INFINITY;
+    for (std::size_t k = 0; k <= b.size() / 2; ++k) low = std::min(low, b[k].r);
+    const bool spans = b.back().f - b.front().f >= kMinBranchSpan * b.front().f;
+    if (b.front().r - low >= std::max(15.0, 0.05 * low) && spans) break;
+    f.pop_back();
   }
   if (!f.empty()) out.f2 = f.back();
   if (f.size() >= 2 && has_cusp(f[f.size() - 2])) out.f1 = f[f.size() - 2];
@@ -292,31 +319,48 @@ bool in_branch(const Branch& b, int echo) {
 }  // namespace
 
 void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>& traces,
-                    const std::vector<double>& steps, const Settings& settings, ScaleResult& result) {
+                    const std::vector<double>& steps, const Settings& settings, bool sun_up,
+                    ScaleResult& result) {
   const int n_steps = int(steps.size());
   // Traces long enough to be real and not a multiple of a lower trace.
   std::vector<std::vector<int>> valid_by_step(n_steps);
   for (int i = 0; i < int(echoes.size()); ++i)
     if (echoes[i].cls == EchoClass::Valid || echoes[i].cls == EchoClass::Multiple)
       valid_by_step[echoes[i].step].push_back(i);
+  // The same echoes by rising range, with their ranges alongside, for the search of lower hops.
+  std::vector<std::vector<std::pair<double, int>>> ranged_by_step(n_steps);
+  for (int s = 0; s < n_steps; ++s) {
+    auto& v = ranged_by_step[s];
+    v.reserve(valid_by_step[s].size());
+    for (int i : valid_by_step[s]) v.push_back({echoes[i].range_km, i});
+    std::sort(v.begin(), v.end());
+  }
+  // Whether an echo lies at 2 or 3 times the range of an echo of its sign at most half as weak
+  // on its step or the next ones.
+  auto is_multiple = [&](int id) {
+    const Echo& e = echoes[id];
+    const double tol = 3.0 + 0.02 * e.range_km;
+    for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1); ++s) {
+      const auto& v = ranged_by_step[s];
+      for (int k = 2; k <= 3; ++k) {
+        // |r - k lo| <= tol: lo within (r -+ tol) / k, widened a little for rounding.
+        const double from = (e.range_km - tol) / k - 1e-6;
+        auto it = std::lower_bound(v.begin(), v.end(), std::pair<double, int>(from, -1));
+        for (; it != v.end() && it->first <= (e.range_km + tol) / k + 1e-6; ++it) {
+          const Echo& lo = echoes[it->second];
+          if (it->second == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
+          if (std::fabs(e.range_km - k * lo.range_km) <= tol) return true;
+        }
+      }
+    }
+    return false;
+  };
   std::vector<char> good(traces.size(), 0);
   for (std::size_t t = 0; t < traces.size(); ++t) {
     const auto& ids = traces[t].echoes;
     if (int(ids.size()) < kMinTracePoints) continue;
     int multiple = 0;
-    for (int id : ids) {
-      const Echo& e = echoes[id];
-      bool found = false;
-      for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1) && !found; ++s)
-        for (int o : valid_by_step[s]) {
-          const Echo& lo = echoes[o];
-          if (o == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
-          for (int k = 2; k <= 3 && !found; ++k)
-            found = std::fabs(e.range_km - k * lo.range_km) <= 3.0 + 0.02 * e.range_km;
-          if (found) break;
-        }
-      multiple += found;
-    }
+    for (int id : ids) multiple += is_multiple(id);
     good[t] = multiple * 10 < int(ids.size()) * 6;
   }
 
@@ -344,21 +388,57 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     if (es < 0 || traces[t].echoes.size() > traces[es].echoes.size()) es = int(t);
   }
 
+  // The Es trace: the longest flat trace and every other flat piece at its height; its height
+  // and frequencies. Echoes there belong to it, not to the layers above.
+  std::vector<int> es_ids;
+  double es_h = NAN, es_f1 = NAN;
+  if (es >= 0) {
+    es_h = INFINITY;
+    for (int id : traces[es].echoes) es_h = std::min(es_h, echoes[id].range_km);
+    std::vector<int> by_step(n_steps, -1);
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+      if (!good[t] || !traces[t].ordinary) continue;
+      bool flat = true;
+      for (int id : traces[t].echoes)
+        flat = flat && std::fabs(echoes[id].range_km - es_h) <= kEsFlatKm * 0.7;
+      if (!flat) continue;
+      for (int id : traces[t].echoes) {
+        int& at = by_step[echoes[id].step];
+        if (at < 0 || std::fabs(echoes[id].range_km - es_h) < std::fabs(echoes[at].range_km - es_h))
+          at = id;
+      }
+    }
+    for (int id : by_step)
+      if (id >= 0) es_ids.push_back(id);
+    es_f1 = echoes[es_ids.back()].freq_mhz;
+  }
   std::vector<int> cand[2];  // X, O
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
     if (e.cls != EchoClass::Valid || e.trace < 0 || !good[e.trace] || e.trace == es) continue;
+    if (es >= 0 && e.ordinary && std::fabs(e.range_km - es_h) <= kEsFlatKm &&
+        e.freq_mhz <= es_f1 + 0.1)
+      continue;
     cand[e.ordinary].push_back(i);
   }
-  const Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
-  const Branches x = envelope_branches(echoes, cand[0], traces, n_steps);
+  Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
+  Branches x = envelope_branches(echoes, cand[0], traces, n_steps);
+  // F1 is a layer of the sunlit ionosphere: at night a cusp below F2 is none (spread echoes).
+  for (Branches* b : {&o, &x})
+    if (!sun_up && !b->f1.empty()) {
+      Branch merged = b->f1;
+      merged.insert(merged.end(), b->f2.begin(), b->f2.end());
+      b->f2 = std::move(merged);
+      b->f1.clear();
+    }
 
   // Traces of the result.
   if (!o.e.empty()) result.traces.push_back(make_trace(echoes, o.e, Layer::E, true));
   if (!x.e.empty()) result.traces.push_back(make_trace(echoes, x.e, Layer::E, false));
   if (es >= 0) {
     Branch b;
-    for (int id : traces[es].echoes) b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
+    for (int id : es_ids)
+      b.push_back({id, echoes[id].step, echoes[id].freq_mhz, echoes[id].range_km});
     result.traces.push_back(make_trace(echoes, b, Layer::Es, true));
   }
   if (!o.f1.empty()) result.traces.push_back(make_trace(echoes, o.f1, Layer::F1, true));
@@ -384,7 +464,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // Sporadic E.
   double es_top = NAN, es_bottom = NAN;
   if (es >= 0) {
-    const auto& ids = traces[es].echoes;
+    const auto& ids = es_ids;
     double h = INFINITY;
     for (int id : ids) h = std::min(h, echoes[id].range_km);
     es_bottom = echoes[ids.front()].freq_mhz;
@@ -421,7 +501,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     critical(r[Characteristic::foF1], o.f1, steps, "F1");
     set(r[Characteristic::hpF], min_range(o.f1), 0.9);
   } else {
-    none(r[Characteristic::foF1], "no F1 cusp");
+    none(r[Characteristic::foF1], sun_up ? "no F1 cusp" : "night: no F1 layer");
   }
 
   // F2 and its X trace.
@@ -486,14 +566,16 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
 
   // MUF(3000)F2 and M(3000)F2 by the transmission-curve tangency on the F2 O trace.
   const Trace* f2o = r.trace(Layer::F2, Polarization::O);
-  if (f2o && f2o->points.size() >= 3) {
+  if (!fo.has()) {
+    none(r[Characteristic::MUF3000F2], "no foF2: the F2 cusp is not seen");
+  } else if (f2o && f2o->points.size() >= 3) {
     const Tangency t = transmission_tangency(f2o->points, kMufDistanceKm, true);
     const bool at_end = t.freq_mhz >= f2o->points.back().freq_mhz - 1e-9;
     if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
       none(r[Characteristic::MUF3000F2], "no tangency on the F2 O trace");
     } else {
-      set(r[Characteristic::MUF3000F2], t.muf_mhz, at_end ? 0.5 : 0.9 * std::max(fo.confidence, 0.5),
-          at_end ? 'U' : 0);
+      set(r[Characteristic::MUF3000F2], t.muf_mhz,
+          at_end ? 0.5 : 0.9 * std::max(fo.confidence, 0.5), at_end ? 'U' : 0);
     }
   } else {
     none(r[Characteristic::MUF3000F2], "no F2 O trace");

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 namespace snd::scaler {
 namespace {
@@ -31,11 +31,21 @@ std::string json_string(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c >= 0x7f) {
           // Text of the file (code page 437) beyond ASCII is written as its code point.
@@ -62,11 +72,21 @@ std::string xml_text(std::string_view s) {
   std::string out;
   for (unsigned char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
       default:
         if (c < 0x20 && c != '\t') {
           out += ' ';
@@ -98,7 +118,8 @@ Station station_of(const Sct& sct) {
   Station s;
   s.code = sct.site_code;
   s.name = sct.site_code;
-  const bool have = sct.lat_deg || sct.lat_min || sct.lat_sec || sct.lon_deg || sct.lon_min || sct.lon_sec;
+  const bool have =
+      sct.lat_deg || sct.lat_min || sct.lat_sec || sct.lon_deg || sct.lon_min || sct.lon_sec;
   if (have) {
     const double lat = sct.lat_deg + sct.lat_min / 60.0 + sct.lat_sec / 3600.0;
     const double lon = sct.lon_deg + sct.lon_min / 60.0 + sct.lon_sec / 3600.0;
@@ -123,9 +144,9 @@ namespace {
 
 // The CSV's order of the characteristics.
 constexpr Characteristic kCsvOrder[] = {
-    Characteristic::foF2, Characteristic::fxF2, Characteristic::foF1, Characteristic::foE,
-    Characteristic::foEs, Characteristic::fbEs, Characteristic::fmin, Characteristic::hpE,
-    Characteristic::hpF, Characteristic::hpF2, Characteristic::hpEs, Characteristic::M3000F2,
+    Characteristic::foF2,     Characteristic::fxF2, Characteristic::foF1, Characteristic::foE,
+    Characteristic::foEs,     Characteristic::fbEs, Characteristic::fmin, Characteristic::hpE,
+    Characteristic::hpF,      Characteristic::hpF2, Characteristic::hpEs, Characteristic::M3000F2,
     Characteristic::MUF3000F2};
 
 }  // namespace
@@ -158,9 +179,10 @@ std::string json_document(std::span<const Record> records) {
     o += first_record ? "\n" : ",\n";
     first_record = false;
     const ScaleResult& s = r.result;
-    o += "  {\"file\": " + json_string(r.file) + ", \"time_utc\": " + json_string(iso_time(r.time)) +
-         ", \"mode\": " + json_string(r.mode) + ",\n   \"station\": {\"code\": " +
-         json_string(r.station.code) + ", \"name\": " + json_string(r.station.name) +
+    o += "  {\"file\": " + json_string(r.file) +
+         ", \"time_utc\": " + json_string(iso_time(r.time)) + ", \"mode\": " + json_string(r.mode) +
+         ",\n   \"station\": {\"code\": " + json_string(r.station.code) +
+         ", \"name\": " + json_string(r.station.name) +
          ", \"latitude\": " + json_number(r.station.latitude, 4) +
          ", \"longitude\": " + json_number(r.station.longitude, 4) + "},\n";
     o += "   \"characteristics\": {";
@@ -182,13 +204,15 @@ std::string json_document(std::span<const Record> records) {
     o += "   \"drift\": {\"vx\": " + json_number(d.vx, 1) + ", \"vy\": " + json_number(d.vy, 1) +
          ", \"vz\": " + json_number(d.vz, 1) + ", \"residual\": " + json_number(d.residual_mps, 1) +
          ", \"confidence\": " + json_number(drift_confidence(d), 2) +
-         ", \"echoes\": " + std::to_string(d.echoes) + ", \"note\": " + json_string(d.reason) + "},\n";
+         ", \"echoes\": " + std::to_string(d.echoes) + ", \"note\": " + json_string(d.reason) +
+         "},\n";
     const Flags& f = s.flags;
     o += "   \"flags\": {\"spread_f\": " + std::string(f.spread_f ? "true" : "false") +
          ", \"es_blanketing\": " + (f.es_blanketing ? "true" : "false") +
          ", \"o_sign\": " + std::to_string(f.o_sign) +
          ", \"o_sign_from_data\": " + (f.o_sign_from_data ? "true" : "false") +
-         ", \"echoes\": " + std::to_string(f.echoes) + ", \"oblique\": " + std::to_string(f.oblique) +
+         ", \"echoes\": " + std::to_string(f.echoes) +
+         ", \"oblique\": " + std::to_string(f.oblique) +
          ", \"impossible\": " + std::to_string(f.impossible) +
          ", \"isolated\": " + std::to_string(f.isolated) +
          ", \"multiple_hops\": " + std::to_string(f.multiple_hops) +
@@ -245,8 +269,10 @@ std::string attr(const char* name, const std::string& value) {
 
 void trace_values(std::string& o, const char* name, const char* units, const Trace& t,
                   double TracePoint::*m, int decimals) {
-  o += "<TraceValueList Name=\"" + std::string(name) + "\" Type=\"float\"" + attr("Units", units) + ">";
-  for (std::size_t i = 0; i < t.points.size(); ++i) o += (i ? " " : "") + fixed(t.points[i].*m, decimals);
+  o += "<TraceValueList Name=\"" + std::string(name) + "\" Type=\"float\"" + attr("Units", units) +
+       ">";
+  for (std::size_t i = 0; i < t.points.size(); ++i)
+    o += (i ? " " : "") + fixed(t.points[i].*m, decimals);
   o += "</TraceValueList>\n";
 }
 
@@ -256,12 +282,14 @@ std::string saoxml_document(std::span<const Record> records) {
   std::string o = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SAORecordList>\n";
   for (const Record& r : records) {
     const ScaleResult& s = r.result;
-    const double lon = std::isfinite(r.station.longitude) ? std::fmod(r.station.longitude + 360.0, 360.0) : NAN;
-    o += "<SAORecord FormatVersion=\"5.0\"" + attr("StartTimeUTC", sao_time(r.time)) +
-         attr("URSICode", r.station.code) + attr("StationName", r.station.name) +
-         attr("GeoLatitude", std::isfinite(r.station.latitude) ? fixed(r.station.latitude, 3) : "") +
-         attr("GeoLongitude", std::isfinite(lon) ? fixed(lon, 3) : "") +
-         " Source=\"Ionosonde\" SourceType=\"ionosonde\" ScalerType=\"auto\">\n";
+    const double lon =
+        std::isfinite(r.station.longitude) ? std::fmod(r.station.longitude + 360.0, 360.0) : NAN;
+    o +=
+        "<SAORecord FormatVersion=\"5.0\"" + attr("StartTimeUTC", sao_time(r.time)) +
+        attr("URSICode", r.station.code) + attr("StationName", r.station.name) +
+        attr("GeoLatitude", std::isfinite(r.station.latitude) ? fixed(r.station.latitude, 3) : "") +
+        attr("GeoLongitude", std::isfinite(lon) ? fixed(lon, 3) : "") +
+        " Source=\"Ionosonde\" SourceType=\"ionosonde\" ScalerType=\"auto\">\n";
     o += "<SystemInfo>\n";
     if (s.stepping.frequencies > 0) {
       o += "<FrequencyStepping" + attr("StartFrequency", fixed(s.stepping.start_mhz, 4)) +
@@ -272,7 +300,8 @@ std::string saoxml_document(std::span<const Record> records) {
         o += "<LinearStepping" + attr("Step", fixed(s.stepping.step, 4)) + " Units=\"MHz\"/>";
       o += "</FrequencyStepping>\n";
     }
-    o += "<AutoScaler" + attr("Name", kAutoScalerName) + attr("Version", SND_SUITE_VERSION) + "/>\n";
+    o +=
+        "<AutoScaler" + attr("Name", kAutoScalerName) + attr("Version", SND_SUITE_VERSION) + "/>\n";
     o += "</SystemInfo>\n";
     std::string list;
     int n = 0;
@@ -288,10 +317,9 @@ std::string saoxml_document(std::span<const Record> records) {
       list += "/>\n";
     }
     const Drift& d = s.drift;
-    for (const auto& [name, value, what] :
-         {std::tuple{"Vx", d.vx, "bulk drift velocity eastward"},
-          std::tuple{"Vy", d.vy, "bulk drift velocity northward"},
-          std::tuple{"Vz", d.vz, "bulk drift velocity upward"}}) {
+    for (const auto& [name, value, what] : {std::tuple{"Vx", d.vx, "bulk drift velocity eastward"},
+                                            std::tuple{"Vy", d.vy, "bulk drift velocity northward"},
+                                            std::tuple{"Vz", d.vz, "bulk drift velocity upward"}}) {
       if (!std::isfinite(value)) continue;
       ++n;
       list += "<Custom" + attr("Name", name) + attr("Val", fixed(value, 1)) + " Units=\"m/s\"" +
@@ -302,7 +330,8 @@ std::string saoxml_document(std::span<const Record> records) {
     }
     list += r.extras.saoxml_characteristics;
     n += r.extras.saoxml_characteristic_count;
-    o += "<CharacteristicList Num=\"" + std::to_string(n) + "\">\n" + list + "</CharacteristicList>\n";
+    o += "<CharacteristicList Num=\"" + std::to_string(n) + "\">\n" + list +
+         "</CharacteristicList>\n";
     if (!s.traces.empty()) {
       o += "<TraceList Num=\"" + std::to_string(s.traces.size()) + "\">\n";
       for (const Trace& t : s.traces) {
@@ -310,9 +339,11 @@ std::string saoxml_document(std::span<const Record> records) {
              attr("Polarization", std::string(polarization_name(t.polarization))) +
              attr("Num", std::to_string(t.points.size())) + ">\n";
         o += "<FrequencyList Type=\"float\" Units=\"MHz\">";
-        for (std::size_t i = 0; i < t.points.size(); ++i) o += (i ? " " : "") + fixed(t.points[i].freq_mhz, 4);
+        for (std::size_t i = 0; i < t.points.size(); ++i)
+          o += (i ? " " : "") + fixed(t.points[i].freq_mhz, 4);
         o += "</FrequencyList>\n<RangeList Type=\"float\" Units=\"km\">";
-        for (std::size_t i = 0; i < t.points.size(); ++i) o += (i ? " " : "") + fixed(t.points[i].range_km, 2);
+        for (std::size_t i = 0; i < t.points.size(); ++i)
+          o += (i ? " " : "") + fixed(t.points[i].range_km, 2);
         o += "</RangeList>\n";
         trace_values(o, "Amplitude", "dB", t, &TracePoint::amplitude_db, 1);
         trace_values(o, "EastwardLocation", "km", t, &TracePoint::east_km, 2);

@@ -8,11 +8,16 @@ namespace {
 
 std::string open_message(OpenStatus st, const SoundingReader& reader) {
   switch (st) {
-    case OpenStatus::Ok: return {};
-    case OpenStatus::CannotOpen: return "cannot open: " + reader.open_error_text();
-    case OpenStatus::NotRegularFile: return "not a regular file";
-    case OpenStatus::SctUnreadable: return "SCT unreadable (shorter than 666 bytes)";
-    case OpenStatus::SctLength: return "SCT length not 666: not a sounding";
+    case OpenStatus::Ok:
+      return {};
+    case OpenStatus::CannotOpen:
+      return "cannot open: " + reader.open_error_text();
+    case OpenStatus::NotRegularFile:
+      return "not a regular file";
+    case OpenStatus::SctUnreadable:
+      return "SCT unreadable (shorter than 666 bytes)";
+    case OpenStatus::SctLength:
+      return "SCT length not 666: not a sounding";
   }
   return "cannot read";
 }
@@ -34,7 +39,8 @@ FileOutcome scale_opened(SoundingReader& reader, OpenStatus st, const Settings& 
   const uint16_t w = reader.words_per_echo();
   for (;;) {
     const PulseSetView ps = reader.next();
-    if (ps.status == PulseSetStatus::EndOfChain || ps.status == PulseSetStatus::PctUnreadable) break;
+    if (ps.status == PulseSetStatus::EndOfChain || ps.status == PulseSetStatus::PctUnreadable)
+      break;
     ++out.pulse_sets;
     if (ps.ok()) scaler.add_pulse_set(ps.pct, ps.echoes, w);
   }

@@ -36,9 +36,10 @@ constexpr CharacteristicInfo kInfo[kCharacteristicCount] = {
 // RMS amplitude of one record's samples (every word after the range bin).
 double record_amplitude(std::span<const int16_t> rec) {
   if (rec.size() < 2) return 0;
-  double sum = 0;
-  for (std::size_t i = 1; i < rec.size(); ++i) sum += double(rec[i]) * rec[i];
-  return std::sqrt(2.0 * sum / double(rec.size() - 1));
+  // Integer squares sum exactly (and vectorize); 2^15 squared times 2^16 words fits 64 bits.
+  int64_t sum = 0;
+  for (std::size_t i = 1; i < rec.size(); ++i) sum += int32_t(rec[i]) * int32_t(rec[i]);
+  return std::sqrt(2.0 * double(sum) / double(rec.size() - 1));
 }
 
 Stepping stepping_of(const std::vector<double>& steps, const Sct& sct) {
@@ -61,10 +62,14 @@ Stepping stepping_of(const std::vector<double>& steps, const Sct& sct) {
 
 std::string_view layer_name(Layer layer) {
   switch (layer) {
-    case Layer::E: return "E";
-    case Layer::Es: return "Es";
-    case Layer::F1: return "F1";
-    case Layer::F2: return "F2";
+    case Layer::E:
+      return "E";
+    case Layer::Es:
+      return "Es";
+    case Layer::F1:
+      return "F1";
+    case Layer::F2:
+      return "F2";
   }
   return "?";
 }
@@ -133,7 +138,8 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
     if (e > 0 && recs[e].bin < recs[e - 1].bin) sorted = false;
   }
   if (!sorted)
-    std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return a.bin < b.bin; });
+    std::stable_sort(recs.begin(), recs.end(),
+                     [](const Rec& a, const Rec& b) { return a.bin < b.bin; });
 
   std::size_t i = 0;
   while (i < recs.size()) {
@@ -157,7 +163,8 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
     g.sign = recs[i].sign;
     g.bins = int(j - i);
     const auto rec = records.subspan(recs[peak].index * w, w);
-    const EchoQuantities q = echo_quantities(codes, tx_rate, recs[peak].bin * kKmPerBin, freq_hz, rec);
+    const EchoQuantities q =
+        echo_quantities(codes, tx_rate, recs[peak].bin * kKmPerBin, freq_hz, rec);
     g.east_km = q.position.east_km;
     g.north_km = q.position.north_km;
     g.doppler_mps = q.doppler;
@@ -185,7 +192,11 @@ ScaleResult Scaler::finish() {
   classify(echoes_, int(unique.size()), settings_, result.flags);
   polarize(echoes_, settings_, result.flags);
   const std::vector<Followed> traces = follow_traces(echoes_, int(unique.size()));
-  analyse_layers(echoes_, traces, unique, settings_, result);
+  // Below this cosine of the solar zenith angle (about 84 degrees) no F1 layer forms.
+  constexpr double kF1SunCosine = 0.1;
+  const double sun = sun_zenith_cosine(sct_);
+  analyse_layers(echoes_, traces, unique, settings_, std::isnan(sun) || sun >= kF1SunCosine,
+                 result);
   result.drift = fit_drift(echoes_);
   return result;
 }

@@ -76,10 +76,10 @@ const CharacteristicInfo& info(Characteristic c);
 // One scaled value. No value (NaN) comes with the reason it was left out.
 struct Value {
   double value = NAN;
-  double confidence = 0;   // 0..1, how sure the scaler is; 0 without a value
-  char qualifying = 0;     // URSI qualifying letter (J, U, D, E...), 0 for none
-  char descriptive = 0;    // URSI descriptive letter (A, B, F, R, S...), 0 for none
-  std::string reason;      // why there is no value, or a note on how it was found
+  double confidence = 0;  // 0..1, how sure the scaler is; 0 without a value
+  char qualifying = 0;    // URSI qualifying letter (J, U, D, E...), 0 for none
+  char descriptive = 0;   // URSI descriptive letter (A, B, F, R, S...), 0 for none
+  std::string reason;     // why there is no value, or a note on how it was found
   bool has() const { return !std::isnan(value); }
 };
 
@@ -130,10 +130,10 @@ struct ScaleResult {
 };
 
 struct Settings {
-  int o_sign = 1;                   // sign of the colour phase of O echoes (+1 or -1)
-  bool o_sign_from_data = false;    // decide it from the data: of two parallel traces O is lower
+  int o_sign = 1;                     // sign of the colour phase of O echoes (+1 or -1)
+  bool o_sign_from_data = false;      // decide it from the data: of two parallel traces O is lower
   double max_direction_cosine = 0.5;  // echoes further off vertical are set aside
-  double gyro_mhz = NAN;            // station's gyrofrequency at F heights; NaN: from the data
+  double gyro_mhz = NAN;              // station's gyrofrequency at F heights; NaN: from the data
 };
 
 // Whether the scaler reads soundings of this mode (I and B, either case).
@@ -161,6 +161,8 @@ class Scaler {
     bool ordinary = false;
     int trace = -1;  // index of the followed trace, -1 for none
   };
+  // The echo groups of the sounding, as classified by finish().
+  std::span<const Echo> echoes() const { return echoes_; }
 
  private:
   Settings settings_;
@@ -174,8 +176,8 @@ class Scaler {
 // for a ground distance D over a curved Earth (or a flat one). NaN for fewer than two points.
 struct Tangency {
   double muf_mhz = NAN;
-  double freq_mhz = NAN;    // vertical frequency of the tangency point
-  double height_km = NAN;   // virtual height there
+  double freq_mhz = NAN;   // vertical frequency of the tangency point
+  double height_km = NAN;  // virtual height there
 };
 inline constexpr double kEarthRadiusKm = 6371.0;
 inline constexpr double kMufDistanceKm = 3000.0;

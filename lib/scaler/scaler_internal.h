@@ -29,9 +29,13 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 // Follows traces along frequency among the valid echoes of each polarization.
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps);
 // The layers' traces and characteristics from the followed traces.
+// sun_up: whether the sun stands high enough over the site for an F1 layer (false at night).
 void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>& traces,
-                    const std::vector<double>& step_mhz, const Settings& settings,
+                    const std::vector<double>& step_mhz, const Settings& settings, bool sun_up,
                     ScaleResult& result);
+// Cosine of the sun's zenith angle at the site of the SCT at its first pulse (NaN when the SCT
+// gives no position).
+double sun_zenith_cosine(const Sct& sct);
 // The bulk drift from the F-region echoes of the traces.
 Drift fit_drift(const std::vector<Echo>& echoes);
 

@@ -16,13 +16,28 @@ constexpr int kSubdivisions = 16;
 
 }  // namespace
 
-double secant_curved(double h, double d) {
-  if (!(h > 0) || !(d >= 0)) return NAN;
-  const double theta = d / (2.0 * kEarthRadiusKm);
+namespace {
+
+// The half-angle of the path at the Earth's centre, by its sine and cosine.
+struct HalfAngle {
+  double sin, cos;
+  explicit HalfAngle(double d)
+      : sin(std::sin(d / (2.0 * kEarthRadiusKm))), cos(std::cos(d / (2.0 * kEarthRadiusKm))) {}
+};
+
+double secant_at(double h, const HalfAngle& theta) {
+  if (!(h > 0)) return NAN;
   const double r = kEarthRadiusKm, rh = kEarthRadiusKm + h;
-  const double slant = std::sqrt(r * r + rh * rh - 2.0 * r * rh * std::cos(theta));
-  const double sin_phi = r * std::sin(theta) / slant;
+  const double slant = std::sqrt(r * r + rh * rh - 2.0 * r * rh * theta.cos);
+  const double sin_phi = r * theta.sin / slant;
   return 1.0 / std::sqrt(std::max(1e-12, 1.0 - sin_phi * sin_phi));
+}
+
+}  // namespace
+
+double secant_curved(double h, double d) {
+  if (!(d >= 0)) return NAN;
+  return secant_at(h, HalfAngle(d));
 }
 
 double secant_flat(double h, double d) {
@@ -34,7 +49,10 @@ double secant_flat(double h, double d) {
 Tangency transmission_tangency(std::span<const TracePoint> trace, double d, bool curved) {
   Tangency t;
   if (trace.size() < 2) return t;
-  auto muf = [&](double f, double h) { return f * (curved ? secant_curved(h, d) : secant_flat(h, d)); };
+  const HalfAngle theta(d);
+  auto muf = [&](double f, double h) {
+    return f * (curved ? secant_at(h, theta) : secant_flat(h, d));
+  };
   for (std::size_t i = 0; i + 1 < trace.size(); ++i) {
     const TracePoint& a = trace[i];
     const TracePoint& b = trace[i + 1];

@@ -13,8 +13,10 @@ const char* const kHelp =
     "                [--max-cosine X] [--gyro MHZ] [--profile [--field GYRO,DIP[,HEIGHT]]]\n"
     "                FILE|DIR...\n"
     "Scales ionograms (mode I and B soundings) automatically: the URSI characteristics foF2 (00),\n"
-    "fxF2 (01), M(3000)F2 (03), h'F2 (04), MUF(3000)F2 (07), foF1 (10), h'F (16), foE (20), h'E (24),\n"
-    "foEs (30), fbEs (32), h'Es (34) and fmin (42), each with a confidence and URSI qualifying and\n"
+    "fxF2 (01), M(3000)F2 (03), h'F2 (04), MUF(3000)F2 (07), foF1 (10), h'F (16), foE (20), h'E "
+    "(24),\n"
+    "foEs (30), fbEs (32), h'Es (34) and fmin (42), each with a confidence and URSI qualifying "
+    "and\n"
     "descriptive letters, or no value where the ionogram does not show it; the E, Es, F1 and F2\n"
     "traces of each polarization; the bulk drift velocity (vx east, vy north, vz up, m/s).\n"
     "\n"
@@ -46,7 +48,9 @@ const char* const kHelp =
     "curvature correction is this exact spherical geometry, with no further factor);\n"
     "M(3000)F2 = MUF(3000)F2 / foF2.\n"
     "Files the reader refuses and soundings of other modes are listed on standard error.\n"
-    "Exit status: 0 all scaled, 1 some passed over, 2 bad arguments.";
+    "With --format saoxml and no sounding scaled nothing is written and the exit status is 1\n"
+    "(a SAORecordList holds at least one SAORecord).\n"
+    "Exit status: 0 all scaled, 1 some passed over (or no SAOXML record), 2 bad arguments.";
 
 namespace {
 
@@ -68,7 +72,8 @@ std::optional<snd::scaler::Station> station(const std::string& text, std::string
   std::size_t from = 0;
   for (;;) {
     const std::size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    parts.push_back(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
@@ -115,7 +120,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const std::string& name) -> std::optional<std::string> {
-      if (a.size() > name.size()) return a.substr(a[name.size()] == '=' ? name.size() + 1 : name.size());
+      if (a.size() > name.size())
+        return a.substr(a[name.size()] == '=' ? name.size() + 1 : name.size());
       if (i + 1 >= args.size()) {
         error = name + " needs a value";
         return std::nullopt;
@@ -137,9 +143,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (is("--format")) {
       const auto v = value("--format");
       if (!v) return std::nullopt;
-      if (*v == "csv") o.format = Format::Csv;
-      else if (*v == "json") o.format = Format::Json;
-      else if (*v == "saoxml") o.format = Format::Saoxml;
+      if (*v == "csv")
+        o.format = Format::Csv;
+      else if (*v == "json")
+        o.format = Format::Json;
+      else if (*v == "saoxml")
+        o.format = Format::Saoxml;
       else {
         error = "--format is csv, json or saoxml, not '" + *v + "'";
         return std::nullopt;
@@ -173,31 +182,30 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (is("--o-sign")) {
       const auto v = value("--o-sign");
       if (!v) return std::nullopt;
-      if (*v == "positive") o.settings.o_sign = 1;
-      else if (*v == "negative") o.settings.o_sign = -1;
-      else if (*v == "auto") o.settings.o_sign_from_data = true;
+      if (*v == "positive")
+        o.settings.o_sign = 1;
+      else if (*v == "negative")
+        o.settings.o_sign = -1;
+      else if (*v == "auto")
+        o.settings.o_sign_from_data = true;
       else {
         error = "--o-sign is positive, negative or auto, not '" + *v + "'";
         return std::nullopt;
       }
-    } else if (is("--max-cosine")) {
-      const auto v = value("--max-cosine");
+    } else if (is("--max-cosine") || is("--gyro")) {
+      // A number above 0 and at most a limit.
+      const bool cosine = is("--max-cosine");
+      const std::string name = cosine ? "--max-cosine" : "--gyro";
+      const auto v = value(name);
       if (!v) return std::nullopt;
       const auto x = number(*v);
-      if (!x || *x <= 0 || *x > 1) {
-        error = "--max-cosine wants a number above 0 and at most 1, not '" + *v + "'";
+      const double limit = cosine ? 1.0 : kMaxGyroMhz;
+      if (!x || *x <= 0 || *x > limit) {
+        error = name + (cosine ? " wants a number" : " wants a gyrofrequency in MHz") +
+                " above 0 and at most " + (cosine ? "1" : "5") + ", not '" + *v + "'";
         return std::nullopt;
       }
-      o.settings.max_direction_cosine = *x;
-    } else if (is("--gyro")) {
-      const auto v = value("--gyro");
-      if (!v) return std::nullopt;
-      const auto x = number(*v);
-      if (!x || *x <= 0 || *x > 5) {
-        error = "--gyro wants a gyrofrequency in MHz above 0 and at most 5, not '" + *v + "'";
-        return std::nullopt;
-      }
-      o.settings.gyro_mhz = *x;
+      (cosine ? o.settings.max_direction_cosine : o.settings.gyro_mhz) = *x;
     } else if (a == "--profile") {
       o.profile = true;
     } else if (is("--field")) {

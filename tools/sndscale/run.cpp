@@ -2,9 +2,9 @@
 #include "run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -115,14 +115,26 @@ int run(const Options& o, std::FILE* err) {
     return a.time != b.time ? a.time < b.time : a.file < b.file;
   });
 
+  // A SAORecordList holds at least one SAORecord: with none there is no valid document.
+  if (o.format == Format::Saoxml && records.empty()) {
+    std::fprintf(err,
+                 "sndscale: no sounding scaled: SAOXML needs at least one SAORecord, nothing "
+                 "written (%d passed over)\n",
+                 passed_over);
+    return 1;
+  }
   std::string text;
   switch (o.format) {
     case Format::Csv:
       text = snd::scaler::csv_header(o.profile ? kProfileCsvColumns : "");
       for (const Record& r : records) text += snd::scaler::csv_row(r);
       break;
-    case Format::Json: text = snd::scaler::json_document(records); break;
-    case Format::Saoxml: text = snd::scaler::saoxml_document(records); break;
+    case Format::Json:
+      text = snd::scaler::json_document(records);
+      break;
+    case Format::Saoxml:
+      text = snd::scaler::saoxml_document(records);
+      break;
   }
   std::FILE* out = stdout;
   if (!o.out.empty()) {
@@ -135,7 +147,8 @@ int run(const Options& o, std::FILE* err) {
   const bool wrote = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (!wrote || !closed) {
-    std::fprintf(err, "sndscale: %s: writing failed\n", o.out.empty() ? "standard output" : o.out.c_str());
+    std::fprintf(err, "sndscale: %s: writing failed\n",
+                 o.out.empty() ? "standard output" : o.out.c_str());
     return 1;
   }
   std::fprintf(err, "sndscale: %zu scaled, %d passed over\n", records.size(), passed_over);

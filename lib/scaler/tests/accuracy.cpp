@@ -64,20 +64,25 @@ void Table::add(const snd::scaler::ScaleResult& result, const sndmodel::Sounding
 std::string Table::text() const {
   std::string out;
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%-10s %6s %7s %8s %8s %8s %9s %6s %8s\n", "value", "shown",
-                "scaled", "tight", "loose", "of shown", "median", "none", "given");
+  std::snprintf(buf, sizeof buf, "%-10s %6s %7s %8s %8s %9s %6s %6s %8s %8s\n", "value", "shown",
+                "scaled", "tight", "loose", "median", "none", "given", "of none", "of all");
   out += buf;
   for (const auto& ci : snd::scaler::characteristics()) {
     const Row& r = rows[static_cast<std::size_t>(ci.id)];
     auto pct = [](int a, int b) { return b > 0 ? 100.0 * a / b : NAN; };
-    std::snprintf(buf, sizeof buf, "%-10s %6d %6.1f%% %7.1f%% %7.1f%% %8s %9.3f %6d %7.1f%%\n",
-                  ci.column, r.shown, pct(r.scaled, r.shown), pct(r.tight, r.shown),
-                  pct(r.loose, r.shown), "", r.median(), r.hidden, pct(r.false_given, r.hidden));
+    std::snprintf(buf, sizeof buf,
+                  "%-10s %6d %6.1f%% %7.1f%% %7.1f%% %9.3f %6d %6d %7.1f%% %7.2f%%\n", ci.column,
+                  r.shown, pct(r.scaled, r.shown), pct(r.tight, r.shown), pct(r.loose, r.shown),
+                  r.median(), r.hidden, r.false_given, pct(r.false_given, r.hidden),
+                  pct(r.false_given, soundings));
     out += buf;
   }
-  std::snprintf(buf, sizeof buf, "(%d soundings; tight/loose: within 0.2/0.5 MHz, 10/20 km, 0.05/0.1 for M; "
-                "%% of shown values; given: %% of hidden values answered; %.3f ms a sounding)\n",
-                soundings, soundings ? 1e3 * seconds / soundings : 0.0);
+  std::snprintf(
+      buf, sizeof buf,
+      "(%d soundings; tight/loose: within 0.2/0.5 MHz, 10/20 km, 0.05/0.1 for M; "
+      "%% of shown values; given: values where the truth has none, %% of those and of all "
+      "soundings; median error of the scaled shown values; %.3f ms a sounding)\n",
+      soundings, soundings ? 1e3 * seconds / soundings : 0.0);
   out += buf;
   return out;
 }
@@ -106,8 +111,9 @@ std::vector<Table> measure(const Plan& plan, const snd::scaler::Settings& settin
                 const auto* t = s.truth.find(ci.column);
                 const auto& v = out.result[ci.id];
                 const bool shown = t && t->value;
-                const bool bad = shown ? !v.has() || std::fabs(v.value - *t->value) > tight_margin(ci.id)
-                                       : v.has();
+                const bool bad =
+                    shown ? !v.has() || std::fabs(v.value - *t->value) > tight_margin(ci.id)
+                          : v.has();
                 if (bad)
                   std::printf("%s %s seed %llu %s: truth %s scaled %s (%s) model %.3f\n",
                               sndmodel::tier_name(o.tier), date.c_str(), (unsigned long long)seed,

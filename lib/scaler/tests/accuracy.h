@@ -13,12 +13,12 @@
 namespace scaleraccuracy {
 
 struct Row {
-  int shown = 0;        // truth has a value
-  int scaled = 0;       // ... and the scaler gave one
-  int tight = 0;        // within the tight margin
-  int loose = 0;        // within the loose margin
-  int hidden = 0;       // truth has none
-  int false_given = 0;  // ... but the scaler gave one
+  int shown = 0;               // truth has a value
+  int scaled = 0;              // ... and the scaler gave one
+  int tight = 0;               // within the tight margin
+  int loose = 0;               // within the loose margin
+  int hidden = 0;              // truth has none
+  int false_given = 0;         // ... but the scaler gave one
   std::vector<double> errors;  // absolute errors of the scaled shown values
 
   double median() const;

@@ -26,7 +26,8 @@ double parabolic_excess(double f, double fc, double semi) {
   return semi * (x * std::log((x + 1) / (x - 1)) - 2.0);
 }
 
-IonogramBuilder::IonogramBuilder(double start, double stop, double step, uint64_t seed) : rng_(seed) {
+IonogramBuilder::IonogramBuilder(double start, double stop, double step, uint64_t seed)
+    : rng_(seed) {
   for (int i = 0;; ++i) {
     const double f = start + i * step;
     if (f > stop + 1e-9) break;
@@ -35,7 +36,7 @@ IonogramBuilder::IonogramBuilder(double start, double stop, double step, uint64_
   sets_.resize(freqs_.size());
   const sndsynth::Site& s = sndsynth::site(sndsynth::SiteId::General);
   sct_.length = 666;
-  sct_.mode = "I";
+  sct_.mode = std::string(1, 'I');
   sct_.site_code = s.code;
   sct_.first_pulse = 1711000000;
   sct_.last_pulse = sct_.first_pulse + 60;
@@ -115,7 +116,8 @@ std::vector<uint8_t> IonogramBuilder::bytes() const {
   file.sct = sct_;
   for (std::size_t i = 0; i < freqs_.size(); ++i) {
     std::vector<Planned> recs = sets_[i];
-    std::stable_sort(recs.begin(), recs.end(), [](const Planned& a, const Planned& b) { return a.bin < b.bin; });
+    std::stable_sort(recs.begin(), recs.end(),
+                     [](const Planned& a, const Planned& b) { return a.bin < b.bin; });
     snd::PulseSetRecord r;
     r.pct.base_freq = int32_t(std::lround(freqs_[i] * 1e4));
     r.pct.tik = int32_t(4 + 6 * i);

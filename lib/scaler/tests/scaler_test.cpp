@@ -1,5 +1,7 @@
 // The scaler on small hand-built ionograms: O/X split, second hops, a noise cloud, sporadic E
 // over a blanketed E, an oblique trace; and the transmission curve against a worked example.
+#include "scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "ionogram_builder.h"
 #include "scale_file.h"
-#include "scaler.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ TEST(Scaler, SecondHopsAreNotLayers) {
     ASSERT_TRUE(t);
     for (const TracePoint& p : t->points) {
       const double f = pol == Polarization::O ? p.freq_mhz : p.freq_mhz - 0.6;
-      const double h = scalertest::parabolic_height(f, 8.0, 220, 90) + scalertest::parabolic_excess(f, 3.0, 15);
+      const double h =
+          scalertest::parabolic_height(f, 8.0, 220, 90) + scalertest::parabolic_excess(f, 3.0, 15);
       EXPECT_NEAR(p.range_km, h, 1.0) << p.freq_mhz;
     }
   }
@@ -147,7 +149,8 @@ TEST(Scaler, ObliqueEchoesAreSetAside) {
   b.layers(day());
   // An oblique trace 60 km beyond the F trace, arriving 55 degrees off vertical.
   for (double f = 4.0; f < 7.0; f += 0.05) {
-    const double h = scalertest::parabolic_height(f, 8.0, 220, 90) + scalertest::parabolic_excess(f, 3.0, 15);
+    const double h =
+        scalertest::parabolic_height(f, 8.0, 220, 90) + scalertest::parabolic_excess(f, 3.0, 15);
     b.echo(std::round(f * 1e4) / 1e4, h + 60, 1, 3000, 0.8 * (h + 60), 0.1 * (h + 60), 0);
   }
   const ScaleResult r = scale(b).result;
@@ -155,7 +158,8 @@ TEST(Scaler, ObliqueEchoesAreSetAside) {
   EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
   const Trace* o = r.trace(Layer::F2, Polarization::O);
   ASSERT_TRUE(o);
-  for (const TracePoint& p : o->points) EXPECT_LT(std::hypot(p.east_km, p.north_km), 0.5 * p.range_km);
+  for (const TracePoint& p : o->points)
+    EXPECT_LT(std::hypot(p.east_km, p.north_km), 0.5 * p.range_km);
 }
 
 TEST(Scaler, NoValueWhereTheIonogramDoesNotShowIt) {

@@ -16,7 +16,8 @@ using testsupport::run_program;
 using testsupport::ScratchDir;
 
 void write(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // A day sounding at time t (foF2 8 MHz, foE 3 MHz) and, for `night`, one without E whose sweep
@@ -76,11 +77,11 @@ TEST_F(Sndscale, CsvRowsSortedByTimeWithEmptyCellsForNoValue) {
   EXPECT_NE(first[0].find("c_early.snd"), std::string::npos);
   EXPECT_EQ(first[1], "2024-03-21T05:46:40Z");
   EXPECT_EQ(first[2], "WK");
-  EXPECT_NEAR(std::stod(first[3]), 8.0, 0.1);   // foF2
-  EXPECT_NEAR(std::stod(first[6]), 3.0, 0.1);   // foE
-  EXPECT_TRUE(first[7].empty());                // no foEs
-  EXPECT_FALSE(first[19].empty());              // foF2 confidence
-  EXPECT_TRUE(first[19 + 4].empty());           // no foEs, no confidence
+  EXPECT_NEAR(std::stod(first[3]), 8.0, 0.1);  // foF2
+  EXPECT_NEAR(std::stod(first[6]), 3.0, 0.1);  // foE
+  EXPECT_TRUE(first[7].empty());               // no foEs
+  EXPECT_FALSE(first[19].empty());             // foF2 confidence
+  EXPECT_TRUE(first[19 + 4].empty());          // no foEs, no confidence
   EXPECT_NE(second[0].find("b_late.snd"), std::string::npos);
   // The night sounding: the sweep ends below foF2 and there is no E.
   EXPECT_NE(third[0].find("a_later_night.snd"), std::string::npos);
@@ -93,16 +94,34 @@ TEST_F(Sndscale, JsonHoldsValuesLettersTracesAndFlags) {
   const auto r = run_program(prog, {"--format", "json", (dir / "days" / "c_early.snd").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* field :
-       {"\"soundings\"", "\"file\"", "\"time_utc\": \"2024-03-21T05:46:40Z\"", "\"station\"",
-        "\"characteristics\"", "\"foF2\": {\"ursi\": \"00\", \"name\": \"foF2\", \"units\": \"MHz\", \"value\": ",
-        "\"hpE\": {\"ursi\": \"24\", \"name\": \"h'E\"", "\"confidence\"", "\"qualifying\"",
-        "\"descriptive\"", "\"note\": \"no sporadic E trace\"", "\"drift\"", "\"vz\"",
-        "\"flags\"", "\"spread_f\": false", "\"traces\"", "\"layer\": \"F2\", \"polarization\": \"X\"",
-        "\"frequency_mhz\"", "\"range_km\"", "\"amplitude_db\"", "\"east_km\"", "\"north_km\"",
+       {"\"soundings\"",
+        "\"file\"",
+        "\"time_utc\": \"2024-03-21T05:46:40Z\"",
+        "\"station\"",
+        "\"characteristics\"",
+        "\"foF2\": {\"ursi\": \"00\", \"name\": \"foF2\", \"units\": \"MHz\", \"value\": ",
+        "\"hpE\": {\"ursi\": \"24\", \"name\": \"h'E\"",
+        "\"confidence\"",
+        "\"qualifying\"",
+        "\"descriptive\"",
+        "\"note\": \"no sporadic E trace\"",
+        "\"drift\"",
+        "\"vz\"",
+        "\"flags\"",
+        "\"spread_f\": false",
+        "\"traces\"",
+        "\"layer\": \"F2\", \"polarization\": \"X\"",
+        "\"frequency_mhz\"",
+        "\"range_km\"",
+        "\"amplitude_db\"",
+        "\"east_km\"",
+        "\"north_km\"",
         "\"doppler_mps\""})
     EXPECT_NE(r.out.find(field), std::string::npos) << field;
-  EXPECT_NE(r.out.find("\"foEs\": {\"ursi\": \"30\", \"name\": \"foEs\", \"units\": \"MHz\", \"value\": null"),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find(
+          "\"foEs\": {\"ursi\": \"30\", \"name\": \"foEs\", \"units\": \"MHz\", \"value\": null"),
+      std::string::npos);
 }
 
 TEST_F(Sndscale, SaoxmlValidatesAgainstTheDtd) {
@@ -111,20 +130,47 @@ TEST_F(Sndscale, SaoxmlValidatesAgainstTheDtd) {
                                     "WK21,Wakefield,-34.08,117.69", (dir / "days").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string xml = read_file(out);
-  EXPECT_NE(xml.find("<SAORecord FormatVersion=\"5.0\" StartTimeUTC=\"2024-03-21 -081 05:46:40.000\" "
-                     "URSICode=\"WK21\" StationName=\"Wakefield\" GeoLatitude=\"-34.080\" "
-                     "GeoLongitude=\"117.690\""),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find("<SAORecord FormatVersion=\"5.0\" StartTimeUTC=\"2024-03-21 -081 05:46:40.000\" "
+               "URSICode=\"WK21\" StationName=\"Wakefield\" GeoLatitude=\"-34.080\" "
+               "GeoLongitude=\"117.690\""),
+      std::string::npos);
   EXPECT_NE(xml.find("<URSI ID=\"00\""), std::string::npos);
   EXPECT_NE(xml.find("<TraceValueList Name=\"DopplerVelocity\""), std::string::npos);
   EXPECT_NE(xml.find("<AutoScaler Name=\"sndscale\""), std::string::npos);
-  const auto v = run_program("/usr/bin/xmllint", {"--noout", "--dtdvalid", SCALER_DTD, out.string()});
+  const auto v =
+      run_program("/usr/bin/xmllint", {"--noout", "--dtdvalid", SCALER_DTD, out.string()});
   EXPECT_EQ(v.status, 0) << v.err;
   // The DTD does reject what breaks its rules.
   std::string bad = xml;
   bad.replace(bad.find("Layer=\"F2\""), 10, "Layer=\"G7\"");
   std::ofstream(dir / "bad.xml") << bad;
-  EXPECT_NE(run_program("/usr/bin/xmllint", {"--noout", "--dtdvalid", SCALER_DTD, (dir / "bad.xml").string()}).status, 0);
+  EXPECT_NE(run_program("/usr/bin/xmllint",
+                        {"--noout", "--dtdvalid", SCALER_DTD, (dir / "bad.xml").string()})
+                .status,
+            0);
+}
+
+// A SAORecordList without a SAORecord is invalid: with no sounding scaled sndscale writes
+// nothing (an existing output file is left as it was) and fails.
+TEST_F(Sndscale, SaoxmlWithNoSoundingScaledIsAnError) {
+  std::filesystem::create_directories(dir / "empty");
+  std::ofstream(dir / "junk.snd") << "not a sounding";
+  const auto out = dir / "kept.xml";
+  std::ofstream(out) << "kept";
+  for (const auto& input : {dir / "empty", dir / "junk.snd"}) {
+    const auto r = run_program(prog, {"--format", "saoxml", "-o", out.string(), input.string()});
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_NE(r.err.find("no sounding scaled: SAOXML needs at least one SAORecord"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(out), "kept");
+    EXPECT_TRUE(run_program(prog, {"--format", "saoxml", input.string()}).out.empty());
+  }
+  // CSV and JSON have a valid empty form.
+  const auto csv = run_program(prog, {(dir / "empty").string()});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(lines(csv.out).size(), 1u);
 }
 
 TEST_F(Sndscale, PassedOverFilesAreListedAndCounted) {
@@ -155,9 +201,14 @@ TEST_F(Sndscale, ThreadsAndFileListsGiveTheSameOutput) {
 
 TEST_F(Sndscale, BadArgumentsAndInformation) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--format", "xml", "x"}, {"-j", "0", "x"}, {"-j"},
-                                             {"--station", "WK,Name,95,0", "x"}, {"--station", "WK", "x"},
-                                             {"--o-sign", "up", "x"}, {"--bogus", "x"}, {}}) {
+       std::vector<std::vector<std::string>>{{"--format", "xml", "x"},
+                                             {"-j", "0", "x"},
+                                             {"-j"},
+                                             {"--station", "WK,Name,95,0", "x"},
+                                             {"--station", "WK", "x"},
+                                             {"--o-sign", "up", "x"},
+                                             {"--bogus", "x"},
+                                             {}}) {
     const auto r = run_program(prog, args);
     EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(r.err.find("sndscale: "), std::string::npos);
