@@ -35,6 +35,18 @@ LayerTrace trace_of(const TabulatedProfile& tab, Layer layer, Wave wave, double 
   return t;
 }
 
+// The O trace of one F2 layer of critical frequency fc from f0 up to a step below it, and where
+// asked the X trace from x0 to 0.5 MHz above fc.
+TraceSet single_layer(const TabulatedProfile& truth, double fc, double f0, double step, bool with_x,
+                      double x0, const FieldModel& field) {
+  TraceSet traces;
+  traces.ordinary.push_back(trace_of(truth, Layer::F2, Wave::ordinary, f0, fc - step, step, field, fc));
+  if (with_x)
+    traces.extraordinary.push_back(
+        trace_of(truth, Layer::F2, Wave::extraordinary, x0, fc + 0.5, step, field, std::nullopt));
+  return traces;
+}
+
 // Largest difference between the inverted and the true height over the trace's frequencies.
 double worst_height_error(const TrueHeightProfile& prof, const TabulatedProfile& truth,
                           const LayerTrace& trace) {
@@ -60,12 +72,7 @@ TEST_P(ParabolicLayer, InversionReturnsTheProfileWithinOneKm) {
   const FieldModel field(c.field);
   const Parabola f2{8.0, 300.0, 100.0};
   const TabulatedProfile truth = tabulate([&](double h) { return f2.fn2(h); });
-  TraceSet traces;
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::F2, Wave::ordinary, 2.0, 7.9, 0.1, field, f2.fc));
-  if (c.with_x)
-    traces.extraordinary.push_back(
-        trace_of(truth, Layer::F2, Wave::extraordinary, 2.5, 8.4, 0.1, field, std::nullopt));
+  const TraceSet traces = single_layer(truth, f2.fc, 2.0, 0.1, c.with_x, 2.5, field);
   InversionSettings settings;
   settings.field = c.field;
   const TrueHeightProfile prof = invert(traces, settings);
@@ -170,12 +177,7 @@ TEST_P(ChapmanLayer, StartsFromTheChapmanUnderside) {
   const FieldModel field(kField);
   const Chapman f2{7.0, 290.0, 45.0};
   const TabulatedProfile truth = tabulate([&](double h) { return f2.fn2(h); });
-  TraceSet traces;
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::F2, Wave::ordinary, 3.0, 6.95, 0.05, field, f2.fc));
-  if (c.with_x)
-    traces.extraordinary.push_back(
-        trace_of(truth, Layer::F2, Wave::extraordinary, 3.0, 7.5, 0.05, field, std::nullopt));
+  const TraceSet traces = single_layer(truth, f2.fc, 3.0, 0.05, c.with_x, 3.0, field);
   InversionSettings settings;
   settings.field = kField;
   settings.start_shape = c.setting;
