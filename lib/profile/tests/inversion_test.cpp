@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "model_profiles.h"
@@ -230,6 +231,50 @@ TEST(Inversion, ShortLayerIsPassedOverAndTheNextStartsFromTheGround) {
   ASSERT_EQ(prof.skipped.size(), 1u);
   EXPECT_TRUE(prof.skipped[0].starts_with("E: "));
   EXPECT_NEAR(*prof.hmF2, f2.hm, 1.0);
+}
+
+}  // namespace
+}  // namespace snd::trueheight
+
+namespace snd::trueheight {
+namespace {
+
+// Traces of any values (a scaler's mistakes, damaged input): an answer, never a crash or a hang,
+// and a profile only of finite, climbing points.
+TEST(Inversion, ArbitraryTracesGiveFiniteProfilesOrNone) {
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  InversionSettings settings;
+  settings.field = {1.3, 0.0, 60.0};
+  for (int round = 0; round < 60; ++round) {
+    TraceSet traces;
+    for (Layer layer : {Layer::E, Layer::F1, Layer::F2}) {
+      if (next() < 0.3) continue;
+      LayerTrace t{layer, {}, {}, std::nullopt};
+      if (next() < 0.7) t.critical_mhz = 1.0 + 10.0 * next();
+      const int n = static_cast<int>(next() * 30);
+      for (int i = 0; i < n; ++i) {
+        t.freq_mhz.push_back(0.5 + 12.0 * next());
+        t.virtual_km.push_back(next() < 0.05 ? -5.0 : 80.0 + 600.0 * next());
+      }
+      traces.ordinary.push_back(t);
+      if (next() < 0.5) traces.extraordinary.push_back(t);
+    }
+    const TrueHeightProfile p = invert(traces, settings);
+    if (!p.ok()) {
+      EXPECT_TRUE(p.points.empty());
+      continue;
+    }
+    for (std::size_t i = 0; i < p.points.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(p.points[i].height_km) && std::isfinite(p.points[i].plasma_mhz));
+      if (i > 0) {
+        EXPECT_GT(p.points[i].height_km, p.points[i - 1].height_km);
+      }
+    }
+  }
 }
 
 }  // namespace
