@@ -19,32 +19,23 @@ constexpr int kMaxGapSteps = 4;
 // Echoes below this range (km) count as F region when deciding the O sign from the data.
 constexpr double kFRegionKm = 150.0;
 
-// An echo of a step: its range (kept alongside for the searches) and its index.
-struct Ranged {
-  double range_km;
-  int echo;
-  bool operator<(const Ranged& o) const {
-    return range_km != o.range_km ? range_km < o.range_km : echo < o.echo;
-  }
-};
-using StepIndex = std::vector<std::vector<Ranged>>;
-
-// Valid echoes of each step, by rising range.
-StepIndex by_step(const std::vector<Echo>& echoes, int steps) {
-  StepIndex out(std::max(steps, 0));
-  for (int i = 0; i < int(echoes.size()); ++i) {
-    const Echo& e = echoes[i];
-    if (e.step < 0 || e.step >= steps || e.cls != EchoClass::Valid) continue;
-    out[e.step].push_back({e.range_km, i});
-  }
-  for (auto& v : out) std::sort(v.begin(), v.end());
-  return out;
-}
-
 // Echoes of one trace arrive from about the same place: positions within this (km, plus a share
 // of the range).
 constexpr double kSamePlaceKm = 8.0;
 constexpr double kSamePlaceShare = 0.12;
+
+// Echoes from very nearly one place (within this, km plus a share of the range) continue one
+// trace however steeply its range rises from step to step, as it does into a cusp.
+constexpr double kClosePlaceKm = 4.0;
+constexpr double kClosePlaceShare = 0.04;
+// ... their ranges within this share of the echo's range (plus kNeighbourKm).
+constexpr double kSteepShare = 0.3;
+
+bool close_place(const Echo& a, const Echo& b) {
+  const double tol = kClosePlaceKm + kClosePlaceShare * std::max(a.range_km, b.range_km);
+  const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
+  return de * de + dn * dn <= tol * tol;
+}
 
 bool same_place(const Echo& a, const Echo& b) {
   const double tol = kSamePlaceKm + kSamePlaceShare * std::max(a.range_km, b.range_km);
@@ -52,19 +43,18 @@ bool same_place(const Echo& a, const Echo& b) {
   return de * de + dn * dn <= tol * tol;
 }
 
-// Whether step s holds a valid echo of the sign within [lo, hi] km, other than `self` (and,
-// when `near` is given, arriving from about its place).
-bool has_echo(const std::vector<Echo>& echoes, const std::vector<Ranged>& step, int sign, double lo,
-              double hi, int self, double min_amplitude = 0, const Echo* near = nullptr) {
-  auto it = std::lower_bound(step.begin(), step.end(), lo,
-                             [](const Ranged& e, double r) { return e.range_km < r; });
-  for (; it != step.end() && it->range_km <= hi; ++it) {
+// The first valid echo of the sign on a step within [lo, hi] km, other than `self` (and, when
+// `near` is given, arriving from about its place); -1 for none.
+int echo_within(const std::vector<Echo>& echoes, std::span<const Ranged> step, int sign, double lo,
+                double hi, int self, double min_amplitude = 0, const Echo* near = nullptr) {
+  const Ranged* const end = step.data() + step.size();
+  for (const Ranged* it = first_at(step, lo); it != end && it->range_km <= hi; ++it) {
     const Echo& e = echoes[it->echo];
     if (it->echo != self && e.cls == EchoClass::Valid && e.sign == sign &&
         e.amplitude >= min_amplitude && (!near || same_place(*near, e)))
-      return true;
+      return it->echo;
   }
-  return false;
+  return -1;
 }
 
 }  // namespace
@@ -85,21 +75,38 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
     }
   }
   // Isolated echoes: nothing of their sign near them on the neighbouring steps.
-  const auto steps_of = by_step(echoes, steps);
+  const StepIndex steps_of(echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid; });
   {
     std::vector<int> isolated;
+    // Echoes already known to have a neighbour: one found as another's neighbour has that one
+    // as its own when the other lies within its range tolerance too.
+    std::vector<char> neighboured(echoes.size(), 0);
+    auto tolerance = [](const Echo& e) { return kNeighbourKm + kNeighbourShare * e.range_km; };
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
-      if (e.cls != EchoClass::Valid) continue;
-      const double tol = kNeighbourKm + kNeighbourShare * e.range_km;
-      bool found = false;
-      for (int d = 1; d <= kNeighbourSteps && !found; ++d)
+      if (e.cls != EchoClass::Valid || neighboured[i]) continue;
+      const double tol = tolerance(e);
+      int found = -1;
+      for (int d = 1; d <= kNeighbourSteps && found < 0; ++d)
         for (int s : {e.step - d, e.step + d}) {
-          if (found || s < 0 || s >= steps) continue;
-          found =
-              has_echo(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
+          if (found >= 0 || s < 0 || s >= steps) continue;
+          found = echo_within(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0,
+                              &e);
         }
-      if (!found) isolated.push_back(i);
+      // A steep rise: a neighbour further in range but from very nearly the same place.
+      const double steep = kNeighbourKm + kSteepShare * e.range_km;
+      for (int d = 1; d <= kNeighbourSteps && found < 0; ++d)
+        for (int s : {e.step - d, e.step + d}) {
+          if (found >= 0 || s < 0 || s >= steps) continue;
+          const int n = echo_within(echoes, steps_of[s], e.sign, e.range_km - steep,
+                                    e.range_km + steep, i, 0, &e);
+          if (n >= 0 && close_place(e, echoes[n])) found = n;
+        }
+      if (found < 0) {
+        isolated.push_back(i);
+      } else if (std::fabs(echoes[found].range_km - e.range_km) <= tolerance(echoes[found])) {
+        neighboured[found] = 1;
+      }
     }
     for (int i : isolated) echoes[i].cls = EchoClass::Isolated;
     flags.isolated = int(isolated.size());
@@ -113,7 +120,7 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       for (int k = 2; k <= 3; ++k) {
         const double r = e.range_km / k;
         const double tol = kHopKm + kHopShare * e.range_km;
-        if (has_echo(echoes, steps_of[e.step], e.sign, r - tol, r + tol, i, e.amplitude)) {
+        if (echo_within(echoes, steps_of[e.step], e.sign, r - tol, r + tol, i, e.amplitude) >= 0) {
           multiple.push_back(i);
           break;
         }
@@ -152,7 +159,7 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 }
 
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
-  const auto steps_of = by_step(echoes, steps);
+  const StepIndex steps_of(echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid; });
   std::vector<Followed> out;
   struct Pair {
     double cost;
@@ -160,14 +167,16 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
   };
   std::vector<Ranged> here;
   std::vector<Pair> pairs;
+  std::vector<char> echo_used, act_used;
   for (int pol = 0; pol < 2; ++pol) {
     const bool ordinary = pol == 0;
     struct Active {
       int trace;
       int last_echo;
       int last_step;
+      double last_f;
       double last_r;
-      double slope;  // km per step
+      double slope;  // km per MHz (a sweep may leave out frequencies: steps are not even)
       int n;
     };
     std::vector<Active> active;
@@ -182,41 +191,45 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
       // 5 km + 3% of r + the slope's drift (a young trace: a share of r more, as it may fall
       // from a cusp); only the echoes of that window of ranges are tried.
       pairs.clear();
-      for (int ai = 0; ai < int(active.size()); ++ai) {
+      const double f = here.empty() ? 0.0 : echoes[here.front().echo].freq_mhz;
+      for (int ai = 0; ai < int(active.size()) && !here.empty(); ++ai) {
         const Active& a = active[ai];
         const int gap = s - a.last_step;
+        const double df = f - a.last_f;
         const double slope = a.n >= 2 ? a.slope : 0.0;
-        const double predicted = a.last_r + slope * gap;
-        const double base = 5.0 + std::fabs(slope) * gap;
+        const double predicted = a.last_r + slope * df;
+        const double base = 5.0 + std::fabs(slope * df);
         const bool young = a.n < 2;
         const double share_below = 0.03 + (young ? 0.3 : 0.0);
         const double share_above = 0.03 + (young ? 0.1 : 0.0);
         const double from = (predicted - base) / (1.0 + share_below) - 1e-6;
         const double to = (predicted + base) / (1.0 - share_above) + 1e-6;
-        auto it = std::lower_bound(here.begin(), here.end(), from,
-                                   [](const Ranged& e, double r) { return e.range_km < r; });
-        for (; it != here.end() && it->range_km <= to; ++it) {
+        const Ranged* const end = here.data() + here.size();
+        for (const Ranged* it = first_at(here, from); it != end && it->range_km <= to; ++it) {
           const double r = it->range_km;
           const double d = r - predicted;
-          double tol = 5.0 + 0.03 * r + std::fabs(slope) * gap;
+          double tol = 5.0 + 0.03 * r + std::fabs(slope * df);
           if (young) tol += (d < 0 ? 0.3 : 0.1) * r;
           if (std::fabs(d) <= tol && same_place(echoes[it->echo], echoes[a.last_echo]))
-            pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.begin()), ai});
+            pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.data()), ai});
         }
       }
       std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
         if (a.cost != b.cost) return a.cost < b.cost;
         return a.echo != b.echo ? a.echo < b.echo : a.act < b.act;
       });
-      std::vector<char> echo_used(here.size(), 0), act_used(active.size(), 0);
+      echo_used.assign(here.size(), 0);
+      act_used.assign(active.size(), 0);
       for (const Pair& p : pairs) {
         if (echo_used[p.echo] || act_used[p.act]) continue;
         echo_used[p.echo] = act_used[p.act] = 1;
         Active& a = active[p.act];
         const int idx = here[p.echo].echo;
         const double r = here[p.echo].range_km;
-        const double slope = (r - a.last_r) / (s - a.last_step);
+        const double df = echoes[idx].freq_mhz - a.last_f;
+        const double slope = df > 0 ? (r - a.last_r) / df : 0.0;
         a.slope = a.n >= 2 ? 0.5 * a.slope + 0.5 * slope : slope;
+        a.last_f = echoes[idx].freq_mhz;
         a.last_r = r;
         a.last_step = s;
         a.last_echo = idx;
@@ -229,7 +242,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         const int idx = here[ei].echo;
         out.push_back({ordinary, {idx}});
         echoes[idx].trace = int(out.size()) - 1;
-        active.push_back({int(out.size()) - 1, idx, s, echoes[idx].range_km, 0.0, 1});
+        active.push_back(
+            {int(out.size()) - 1, idx, s, echoes[idx].freq_mhz, echoes[idx].range_km, 0.0, 1});
       }
     }
   }

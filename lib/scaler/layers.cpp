@@ -3,6 +3,7 @@
 // cusps' asymptotes, virtual heights, MUF(3000)F2 and M(3000)F2, with confidence and URSI
 // letters; no value where a cusp or trace is not seen.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -78,6 +79,9 @@ bool has_cusp(const Branch& b) {
   return rise >= std::max(kCuspRiseKm, kCuspRiseShare * lo) && rises_into(b, b.size() - 1);
 }
 
+// The cusp's asymptote is fitted to at most this many echoes of the branch's steep end.
+constexpr std::size_t kSteepPoints = 6;
+
 struct Cusp {
   double fc = NAN;
   double beyond_steps = 0;  // extrapolation beyond the last echo, in sweep steps
@@ -91,7 +95,8 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
   Cusp c;
   const double lo = min_range(b), hi = b.back().r;
   std::vector<const Point*> steep;
-  for (auto it = b.rbegin(); it != b.rend() && steep.size() < 6; ++it) {
+  steep.reserve(kSteepPoints);
+  for (auto it = b.rbegin(); it != b.rend() && steep.size() < kSteepPoints; ++it) {
     if (it->r < lo + 0.25 * (hi - lo)) break;
     steep.push_back(&*it);
   }
@@ -110,11 +115,12 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
     // Linear least squares for a and b at this fc.
     double sg = 0, sr = 0, sgg = 0, sgr = 0;
     const double n = double(steep.size());
-    std::vector<double> g;
-    for (const Point* p : steep) {
+    std::array<double, kSteepPoints> g;
+    for (std::size_t i = 0; i < steep.size(); ++i) {
+      const Point* p = steep[i];
       const double x = p->f / fc;
       const double gx = 0.5 * x * std::log((1 + x) / (1 - x));
-      g.push_back(gx);
+      g[i] = gx;
       sg += gx;
       sr += p->r;
       sgg += gx * gx;
@@ -236,13 +242,13 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
            echoes[t.echoes[1]].range_km < echoes[echo].range_km - 10.0;
   };
   std::vector<Branch> branches;
+  double cur_low = INFINITY;  // the lowest range of the current branch
   for (std::size_t i = 0; i < env.size(); ++i) {
     bool split = branches.empty();
     if (!split) {
       const Point& prev = env[i - 1];
       const Point& p = env[i];
-      const Branch& cur = branches.back();
-      const bool risen = prev.r - min_range(cur) >= 10.0;
+      const bool risen = prev.r - cur_low >= 10.0;
       const bool drop = p.r < prev.r - std::max(15.0, 0.1 * prev.r) && risen;
       // A jump up to another trace: the branch below ended at its cusp.
       const bool jump = echoes[p.echo].trace != echoes[prev.echo].trace &&
@@ -251,8 +257,12 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
       const bool gap = p.step - prev.step > 10 && p.f - prev.f > 0.5;
       split = drop || jump || gap;
     }
-    if (split) branches.emplace_back();
+    if (split) {
+      branches.emplace_back();
+      cur_low = INFINITY;
+    }
     branches.back().push_back(env[i]);
+    cur_low = std::min(cur_low, env[i].r);
   }
   // A cusp inside a branch: a local top well above the branch's foot with the trace falling
   // after it. The top goes with the side it lies nearer to in frequency.
@@ -323,32 +333,25 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
                     ScaleResult& result) {
   const int n_steps = int(steps.size());
   // Traces long enough to be real and not a multiple of a lower trace.
-  std::vector<std::vector<int>> valid_by_step(n_steps);
-  for (int i = 0; i < int(echoes.size()); ++i)
-    if (echoes[i].cls == EchoClass::Valid || echoes[i].cls == EchoClass::Multiple)
-      valid_by_step[echoes[i].step].push_back(i);
-  // The same echoes by rising range, with their ranges alongside, for the search of lower hops.
-  std::vector<std::vector<std::pair<double, int>>> ranged_by_step(n_steps);
-  for (int s = 0; s < n_steps; ++s) {
-    auto& v = ranged_by_step[s];
-    v.reserve(valid_by_step[s].size());
-    for (int i : valid_by_step[s]) v.push_back({echoes[i].range_km, i});
-    std::sort(v.begin(), v.end());
-  }
+  // Valid echoes and multiple hops of each step by rising range (for the search of lower hops
+  // and of spread echoes).
+  const StepIndex valid_by_step(echoes, n_steps, [](const Echo& e) {
+    return e.cls == EchoClass::Valid || e.cls == EchoClass::Multiple;
+  });
   // Whether an echo lies at 2 or 3 times the range of an echo of its sign at most half as weak
   // on its step or the next ones.
   auto is_multiple = [&](int id) {
     const Echo& e = echoes[id];
     const double tol = 3.0 + 0.02 * e.range_km;
     for (int s = std::max(0, e.step - 1); s <= std::min(n_steps - 1, e.step + 1); ++s) {
-      const auto& v = ranged_by_step[s];
+      const auto v = valid_by_step[s];
+      const Ranged* const end = v.data() + v.size();
       for (int k = 2; k <= 3; ++k) {
         // |r - k lo| <= tol: lo within (r -+ tol) / k, widened a little for rounding.
-        const double from = (e.range_km - tol) / k - 1e-6;
-        auto it = std::lower_bound(v.begin(), v.end(), std::pair<double, int>(from, -1));
-        for (; it != v.end() && it->first <= (e.range_km + tol) / k + 1e-6; ++it) {
-          const Echo& lo = echoes[it->second];
-          if (it->second == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
+        const double from = (e.range_km - tol) / k - 1e-6, to = (e.range_km + tol) / k + 1e-6;
+        for (const Ranged* it = first_at(v, from); it != end && it->range_km <= to; ++it) {
+          const Echo& lo = echoes[it->echo];
+          if (it->echo == id || lo.sign != e.sign || lo.amplitude < 0.5 * e.amplitude) continue;
           if (std::fabs(e.range_km - k * lo.range_km) <= tol) return true;
         }
       }
@@ -547,8 +550,8 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       if (p.f < f_lo) continue;
       ++steps_seen;
       double hi = p.r;
-      for (int id : valid_by_step[p.step]) {
-        const Echo& e = echoes[id];
+      for (const Ranged& at : valid_by_step[p.step]) {
+        const Echo& e = echoes[at.echo];
         if (e.ordinary && e.cls == EchoClass::Valid && e.range_km > p.r && e.range_km < 1.5 * p.r)
           hi = std::max(hi, e.range_km);
       }

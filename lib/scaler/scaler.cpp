@@ -104,8 +104,12 @@ void Scaler::begin(const Sct& sct) {
   sct_ = sct;
   echoes_.clear();
   freqs_mhz_.clear();
-  constexpr std::size_t kTypicalGroups = 4096, kTypicalSets = 512;
+  peaks_.clear();
+  peak_words_.clear();
+  constexpr std::size_t kTypicalGroups = 4096, kTypicalSets = 512, kTypicalWords = 17;
   echoes_.reserve(kTypicalGroups);
+  peaks_.reserve(kTypicalGroups);
+  peak_words_.reserve(kTypicalGroups * kTypicalWords);
   freqs_mhz_.reserve(kTypicalSets);
 }
 
@@ -117,7 +121,6 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
   const std::size_t n = records.size() / w;
   if (n == 0) return;
   const PhaseCodes codes = phase_codes(sct_);
-  const uint16_t tx_rate = sct_.scenarios[1].tx_rate;
 
   // Records by range bin (the sounder writes them so; a damaged file may not).
   struct Rec {
@@ -163,12 +166,12 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
     g.sign = recs[i].sign;
     g.bins = int(j - i);
     const auto rec = records.subspan(recs[peak].index * w, w);
-    const EchoQuantities q =
-        echo_quantities(codes, tx_rate, recs[peak].bin * kKmPerBin, freq_hz, rec);
-    g.east_km = q.position.east_km;
-    g.north_km = q.position.north_km;
-    g.doppler_mps = q.doppler;
+    const Position at = echo_position(codes, recs[peak].bin * kKmPerBin, freq_hz, rec);
+    g.east_km = at.east_km;
+    g.north_km = at.north_km;
     echoes_.push_back(g);
+    peaks_.push_back({peak_words_.size(), w, freq_hz});
+    peak_words_.insert(peak_words_.end(), rec.begin(), rec.end());
     i = j;
   }
 }
@@ -181,9 +184,16 @@ ScaleResult Scaler::finish() {
   std::vector<double> unique;
   for (double f : steps)
     if (unique.empty() || f - unique.back() > kSameFrequencyMhz) unique.push_back(f);
+  // (A pulse set's echoes come one after another: their frequency's step is found once.)
+  double last_freq = NAN;
+  int last_step = 0;
   for (Echo& e : echoes_) {
-    auto it = std::lower_bound(unique.begin(), unique.end(), e.freq_mhz - kSameFrequencyMhz);
-    e.step = int(it - unique.begin());
+    if (e.freq_mhz != last_freq) {
+      auto it = std::lower_bound(unique.begin(), unique.end(), e.freq_mhz - kSameFrequencyMhz);
+      last_step = int(it - unique.begin());
+      last_freq = e.freq_mhz;
+    }
+    e.step = last_step;
   }
   result.stepping = stepping_of(unique, sct_);
   result.flags.echoes = int(echoes_.size());
@@ -191,6 +201,18 @@ ScaleResult Scaler::finish() {
 
   classify(echoes_, int(unique.size()), settings_, result.flags);
   polarize(echoes_, settings_, result.flags);
+  // Doppler velocities of the echoes kept (the traces' and the drift's).
+  {
+    const PhaseCodes codes = phase_codes(sct_);
+    const uint16_t tx_rate = sct_.scenarios[1].tx_rate;
+    const std::span<const int16_t> words(peak_words_);
+    for (std::size_t i = 0; i < echoes_.size(); ++i) {
+      if (echoes_[i].cls != EchoClass::Valid) continue;
+      const PeakRecord& p = peaks_[i];
+      echoes_[i].doppler_mps =
+          echo_doppler(codes, tx_rate, p.freq_hz, words.subspan(p.at, p.words));
+    }
+  }
   const std::vector<Followed> traces = follow_traces(echoes_, int(unique.size()));
   // Below this cosine of the solar zenith angle (about 84 degrees) no F1 layer forms.
   constexpr double kF1SunCosine = 0.1;

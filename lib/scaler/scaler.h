@@ -154,10 +154,11 @@ class Scaler {
     double freq_mhz = 0;
     double range_km = 0;
     double amplitude = 0;  // peak RMS sample amplitude, ADC counts
-    double east_km = 0, north_km = 0, doppler_mps = 0;
-    int sign = 0;  // sign of the colour phase
-    int bins = 0;  // range bins in the group
-    int cls = 0;   // EchoClass of the scaler's internals
+    double east_km = 0, north_km = 0;
+    double doppler_mps = 0;  // found by finish() for the echoes it keeps (valid ones), else 0
+    int sign = 0;            // sign of the colour phase
+    int bins = 0;            // range bins in the group
+    int cls = 0;             // EchoClass of the scaler's internals
     bool ordinary = false;
     int trace = -1;  // index of the followed trace, -1 for none
   };
@@ -169,6 +170,15 @@ class Scaler {
   Sct sct_;
   std::vector<Echo> echoes_;
   std::vector<double> freqs_mhz_;  // of every pulse set, in order
+  // Each echo group's strongest record (for its Doppler velocity, found only for the groups
+  // classification keeps): where it starts in peak_words_, its length and frequency.
+  struct PeakRecord {
+    std::size_t at;
+    uint16_t words;
+    double freq_hz;
+  };
+  std::vector<PeakRecord> peaks_;
+  std::vector<int16_t> peak_words_;
 };
 
 // The transmission-curve tangency on an O trace (points by rising frequency, virtual heights):

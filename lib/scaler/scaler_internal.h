@@ -2,6 +2,8 @@
 // (classification, trace following, layer analysis, drift) as free functions over them.
 #pragma once
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "scaler.h"
@@ -15,6 +17,50 @@ enum : int { Valid, Unpolarized, Impossible, Oblique, Isolated, Multiple };
 }
 
 using Echo = Scaler::Echo;
+
+// An echo of a step: its range (kept alongside for the searches) and its index.
+struct Ranged {
+  double range_km;
+  int echo;
+  bool operator<(const Ranged& o) const {
+    return range_km != o.range_km ? range_km < o.range_km : echo < o.echo;
+  }
+};
+
+// Chosen echoes of each step by rising range, in one array (step s at [start[s], start[s+1])).
+class StepIndex {
+ public:
+  template <class Keep>
+  StepIndex(const std::vector<Echo>& echoes, int steps, Keep keep)
+      : start_(std::size_t(std::max(steps, 0)) + 1, 0) {
+    for (const Echo& e : echoes)
+      if (e.step >= 0 && e.step < steps && keep(e)) ++start_[std::size_t(e.step) + 1];
+    for (std::size_t s = 1; s < start_.size(); ++s) start_[s] += start_[s - 1];
+    items_.resize(std::size_t(start_.back()));
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i = 0; i < int(echoes.size()); ++i) {
+      const Echo& e = echoes[std::size_t(i)];
+      if (e.step >= 0 && e.step < steps && keep(e))
+        items_[std::size_t(fill[std::size_t(e.step)]++)] = {e.range_km, i};
+    }
+    for (std::size_t s = 0; s + 1 < start_.size(); ++s)
+      std::sort(items_.begin() + start_[s], items_.begin() + start_[s + 1]);
+  }
+  std::span<const Ranged> operator[](int s) const {
+    return {items_.data() + start_[std::size_t(s)],
+            std::size_t(start_[std::size_t(s) + 1] - start_[std::size_t(s)])};
+  }
+
+ private:
+  std::vector<int> start_;
+  std::vector<Ranged> items_;
+};
+
+// The first of a step's echoes (by rising range) at or above a range.
+inline const Ranged* first_at(std::span<const Ranged> step, double range_km) {
+  return std::lower_bound(step.data(), step.data() + step.size(), range_km,
+                          [](const Ranged& e, double r) { return e.range_km < r; });
+}
 
 // A followed trace: indices of its echoes by rising step.
 struct Followed {
