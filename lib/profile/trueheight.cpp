@@ -33,7 +33,7 @@ constexpr int kMaxStartXPoints = 4;
 constexpr int kPeakPieces = 4;
 constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
-constexpr int kCriticalSteps = 1;
+constexpr int kCriticalSteps = 2;
 constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
 constexpr double kCriticalNoteMhz = 0.0005;
 // A start fit this close needs no refined critical frequency below it.
