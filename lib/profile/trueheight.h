@@ -136,7 +136,7 @@ struct Assumptions {
 struct TrueHeightProfile {
   InversionStatus status = InversionStatus::no_trace;
   std::vector<ProfilePoint> points;   // increasing height; empty when status is not ok
-  std::vector<ProfilePiece> pieces;   // the laminated representation, start to topside
+  std::vector<ProfilePiece> pieces;   // the laminated representation, ground to hmF2
   std::vector<LayerPeak> peaks;       // the inverted layers, lowest first
   std::optional<double> hmF2, ymF2, hmF1, hmE;
   Assumptions assumptions;
