@@ -3,7 +3,7 @@
 // 20 km, and the root-mean-square error of the true height at each scaled frequency of the F2
 // and E O traces. Days the scaler was not tuned on unless others are given:
 //   bench_trueheight_accuracy [--tiers T,..] [--dates D,..] [--seeds N,..] [--sites S,..] [--show N]
-//                             [--detail] [--model-critical]
+//                             [--detail] [--model-critical] [--tune] [--repeat N]
 // --show N prints the Nth inverted profile of the first tier against its model; --detail each
 // sounding whose hmF2 is more than 10 km off; --model-critical inverts with the model's critical
 // frequencies in place of the scaled ones (how much the scaled ones cost).
@@ -134,13 +134,26 @@ int main(int argc, char** argv) {
   int show_index = -1;
   bool detail = false;
   bool model_critical = false;
+  int repeat = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
     if (a == "--tiers") {
       tiers.clear();
-      for (const auto& s : list(next()))
-        if (auto t = sndmodel::parse_tier(s)) tiers.push_back(*t);
+      for (const auto& s : list(next())) {
+        const auto t = sndmodel::parse_tier(s);
+        if (!t) {
+          std::fprintf(stderr, "bench_trueheight_accuracy: unknown tier '%s'\n", s.c_str());
+          return 2;
+        }
+        tiers.push_back(*t);
+      }
+    } else if (a == "--tune") {
+      dates = {"2024-03-21", "2024-09-10"};
+      seeds = {1, 2};
+      sites = {sndsynth::SiteId::General};
+    } else if (a == "--repeat") {
+      repeat = std::max(1, std::atoi(next().c_str()));
     } else if (a == "--dates") {
       dates = list(next());
     } else if (a == "--seeds") {
@@ -148,8 +161,15 @@ int main(int argc, char** argv) {
       for (const auto& s : list(next())) seeds.push_back(std::strtoull(s.c_str(), nullptr, 10));
     } else if (a == "--sites") {
       sites.clear();
-      for (const auto& s : list(next()))
-        if (auto id = sndmodel::parse_site(s)) sites.push_back(*id);
+      for (const auto& s : list(next())) {
+        const auto id = sndmodel::parse_site(s);
+        if (!id) {
+          std::fprintf(stderr, "bench_trueheight_accuracy: unknown site '%s' (WK, BL, TR, TR2)\n",
+                       s.c_str());
+          return 2;
+        }
+        sites.push_back(*id);
+      }
     } else if (a == "--model-critical") {
       model_critical = true;
     } else if (a == "--detail") {
@@ -159,7 +179,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: bench_trueheight_accuracy [--tiers T,..] [--dates D,..] [--seeds N,..] "
-                   "[--sites S,..] [--show N]\n");
+                   "[--sites S,..] [--show N] [--detail] [--model-critical] [--tune] [--repeat N]\n");
       return 2;
     }
   }
@@ -194,8 +214,9 @@ int main(int argc, char** argv) {
             const th::Field field{s.conditions.field.gyro_ground_mhz, 0.0,
                                   s.conditions.field.dip_deg};
             const auto t0 = std::chrono::steady_clock::now();
-            const th::TrueHeightProfile p = th::profile_of(scaled.result, field);
-            t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            th::TrueHeightProfile p = th::profile_of(scaled.result, field);
+            for (int k = 1; k < repeat; ++k) p = th::profile_of(scaled.result, field);
+            t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
             if (show_index >= 0 && tier == tiers.front() && shown++ == show_index) show(p, s);
             if (!p.hmF2) return;
             ++t.inverted;
