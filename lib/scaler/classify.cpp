@@ -14,6 +14,9 @@ constexpr double kNeighbourShare = 0.06;
 // A multiple hop lies at k times a stronger echo's range, within this (km, plus a share).
 constexpr double kHopKm = 3.0;
 constexpr double kHopShare = 0.02;
+// An isolated echo confirms a multiple hop (and is kept as a first hop) when it is at least this
+// many times as strong.
+constexpr double kConfirmingShare = 2.0;
 // Traces are followed over gaps of at most this many steps.
 constexpr int kMaxGapSteps = 4;
 // Echoes below this range (km) count as F region when deciding the O sign from the data.
@@ -111,23 +114,43 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
     for (int i : isolated) echoes[i].cls = EchoClass::Isolated;
     flags.isolated = int(isolated.size());
   }
-  // Second and third hops: a weaker echo at twice or three times a stronger one's range.
+  // Second and third hops: a weaker echo at twice or three times a stronger one's range. A
+  // first hop set aside as isolated (its neighbours dropped out) counts when it is much the
+  // stronger, and its second hop shows it is no noise: it is kept.
   {
-    std::vector<int> multiple;
+    std::vector<int> multiple, confirmed;
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
       if (e.cls != EchoClass::Valid) continue;
       for (int k = 2; k <= 3; ++k) {
         const double r = e.range_km / k;
         const double tol = kHopKm + kHopShare * e.range_km;
-        if (echo_within(echoes, steps_of[e.step], e.sign, r - tol, r + tol, i, e.amplitude) >= 0) {
+        int lower = echo_within(echoes, steps_of[e.step], e.sign, r - tol, r + tol, i, e.amplitude);
+        if (lower < 0) {
+          const auto step = steps_of[e.step];
+          const Ranged* const end = step.data() + step.size();
+          for (const Ranged* it = first_at(step, r - tol); it != end && it->range_km <= r + tol;
+               ++it) {
+            const Echo& l = echoes[it->echo];
+            if (l.cls == EchoClass::Isolated && l.sign == e.sign &&
+                l.amplitude >= kConfirmingShare * e.amplitude) {
+              lower = it->echo;
+              confirmed.push_back(lower);
+              break;
+            }
+          }
+        }
+        if (lower >= 0) {
           multiple.push_back(i);
           break;
         }
       }
     }
     for (int i : multiple) echoes[i].cls = EchoClass::Multiple;
+    for (int i : confirmed) echoes[i].cls = EchoClass::Valid;
     flags.multiple_hops = int(multiple.size());
+    std::sort(confirmed.begin(), confirmed.end());
+    flags.isolated -= int(std::unique(confirmed.begin(), confirmed.end()) - confirmed.begin());
   }
 }
 
@@ -203,13 +226,17 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         const double share_below = 0.03 + (young ? 0.3 : 0.0);
         const double share_above = 0.03 + (young ? 0.1 : 0.0);
         const double from = (predicted - base) / (1.0 + share_below) - 1e-6;
-        const double to = (predicted + base) / (1.0 - share_above) + 1e-6;
+        // A rising trace steepens into its cusp: across a gap, where the straight prediction
+        // falls short the most, twice the rise is allowed above it.
+        const double rise = slope > 0 && gap > 1 ? slope * df : 0.0;
+        const double to = (predicted + base + rise) / (1.0 - share_above) + 1e-6;
         const Ranged* const end = here.data() + here.size();
         for (const Ranged* it = first_at(here, from); it != end && it->range_km <= to; ++it) {
           const double r = it->range_km;
           const double d = r - predicted;
           double tol = 5.0 + 0.03 * r + std::fabs(slope * df);
           if (young) tol += (d < 0 ? 0.3 : 0.1) * r;
+          if (d > 0) tol += rise;
           if (std::fabs(d) <= tol && same_place(echoes[it->echo], echoes[a.last_echo]))
             pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.data()), ai});
         }

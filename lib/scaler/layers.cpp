@@ -27,13 +27,22 @@ constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
 constexpr int kEsPoints = 4;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
+// A cusp inside a branch whose rise above the branch's foot is at least this share of the foot
+// ends the branch even where the trace after it falls only gently.
+constexpr double kTallCuspShare = 0.25;
 // The last rise into a cusp is at most this many times the two rises before it (plus kCuspRiseKm).
 constexpr double kCuspJump = 6.0;
 // Extrapolation of a cusp beyond the last echo, in sweep steps: plain up to the first, doubtful
-// (U) up to the second (or kSeenShare), no value beyond: the cusp is not seen.
+// (U) up to the second (or kSeenShare), no value beyond: the cusp is not seen (echoes come
+// within 3 steps or 2% of a cusp that shows).
 constexpr double kPlainSteps = 1.5, kDoubtfulSteps = 3.0;
 // ... or up to this share of the critical frequency.
 constexpr double kSeenShare = 0.02;
+// The parabolic fit's asymptote lies short of the F2 cusp by about 30% of its extrapolation
+// beyond the last echo (the F2 trace steepens later than a parabola's, retarded by the layers
+// below): the F2 cusp is that extrapolation scaled by this.
+constexpr double kF2ExtrapolationScale = 1.3;
+constexpr double kSearchSteps = 4.5;
 // X and O cusps of F2 lie about fH/2 apart: spacings outside this (MHz) are doubtful.
 constexpr double kMinOxSpacing = 0.15, kMaxOxSpacing = 1.2;
 
@@ -111,7 +120,7 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
   double best = INFINITY;
   constexpr int kCandidates = 80;
   for (int k = 1; k <= kCandidates; ++k) {
-    const double fc = f_last + step_mhz * kDoubtfulSteps * 1.5 * k / kCandidates;
+    const double fc = f_last + step_mhz * kSearchSteps * k / kCandidates;
     // Linear least squares for a and b at this fc.
     double sg = 0, sr = 0, sgg = 0, sgr = 0;
     const double n = double(steep.size());
@@ -176,14 +185,18 @@ std::string mhz(double f) {
 }
 
 // A critical frequency from a branch: the cusp's asymptote, doubtful when far extrapolated.
-void critical(Value& v, const Branch& b, const std::vector<double>& steps, const char* what) {
+// extrapolation_scale: the fitted cusp's extrapolation beyond the last echo is scaled by this.
+void critical(Value& v, const Branch& b, const std::vector<double>& steps, const char* what,
+              double extrapolation_scale = 1.0) {
   if (!has_cusp(b)) {
     none(v, std::string("no cusp: the ") + what + " trace ends at " + mhz(b.back().f) +
                 " without rising");
     return;
   }
-  const Cusp c = fit_cusp(b, step_near(steps, b.back().f));
   const double step = step_near(steps, b.back().f);
+  Cusp c = fit_cusp(b, step);
+  c.fc = b.back().f + extrapolation_scale * (c.fc - b.back().f);
+  c.beyond_steps *= extrapolation_scale;
   if (c.beyond_steps > std::max(kDoubtfulSteps, kSeenShare * c.fc / step)) {
     none(v, std::string("the ") + what + " cusp is not seen: the trace ends " +
                 mhz(c.fc - b.back().f) + " below its asymptote");
@@ -278,7 +291,11 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
         if (b[j].r > top) local_top = false;
         if (j > k && b[j].r < top - std::max(15.0, 0.08 * top)) falls = true;
       }
-      if (!local_top || !falls) continue;
+      // ... or, after a tall rise, the trace keeps falling, however gently (F2 beyond an F1 cusp
+      // starts high).
+      const bool keeps_falling = top - foot >= kTallCuspShare * foot && k + 2 < b.size() &&
+                                 b[k + 1].r < top && b[k + 2].r < b[k + 1].r;
+      if (!local_top || !(falls || keeps_falling)) continue;
       const bool top_right = b[k].f - b[k - 1].f > b[k + 1].f - b[k].f;
       const std::size_t cut = top_right ? k : k + 1;
       Branch rest(b.begin() + long(cut), b.end());
@@ -286,6 +303,19 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
       branches.insert(branches.begin() + long(bi) + 1, std::move(rest));
       break;
     }
+  }
+  // The rise into a cusp steepens to its end (h' grows without bound at the critical
+  // frequency): a branch's last echo that rises more slowly (per MHz) than the rise before it
+  // lies past the cusp, on the trace of the layer above (which starts high), not on its rise.
+  for (std::size_t bi = 0; bi + 1 < branches.size(); ++bi) {
+    Branch& b = branches[bi];
+    const std::size_t n = b.size();
+    if (n < 4 || !rises_into(b, n - 1)) continue;
+    const double last_rate = (b[n - 1].r - b[n - 2].r) / (b[n - 1].f - b[n - 2].f);
+    const double rate_before = (b[n - 2].r - b[n - 3].r) / (b[n - 2].f - b[n - 3].f);
+    if (!(last_rate < rate_before)) continue;
+    branches[bi + 1].insert(branches[bi + 1].begin(), b.back());
+    b.pop_back();
   }
   std::erase_if(branches, [](const Branch& b) { return int(b.size()) < kMinTracePoints; });
 
@@ -511,14 +541,14 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   if (!o.f2.empty()) {
     set(r[Characteristic::hpF2], min_range(o.f2), 0.9);
     if (o.f1.empty()) set(r[Characteristic::hpF], min_range(o.f2), 0.9);
-    critical(r[Characteristic::foF2], o.f2, steps, "F2 O");
+    critical(r[Characteristic::foF2], o.f2, steps, "F2 O", kF2ExtrapolationScale);
   } else {
     none(r[Characteristic::foF2], "no F2 trace");
     none(r[Characteristic::hpF2], "no F2 trace");
     if (o.f1.empty()) none(r[Characteristic::hpF], "no F trace");
   }
   if (!x.f2.empty())
-    critical(r[Characteristic::fxF2], x.f2, steps, "F2 X");
+    critical(r[Characteristic::fxF2], x.f2, steps, "F2 X", kF2ExtrapolationScale);
   else
     none(r[Characteristic::fxF2], "no F2 X trace");
 

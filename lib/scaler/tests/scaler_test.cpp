@@ -162,6 +162,29 @@ TEST(Scaler, ObliqueEchoesAreSetAside) {
     EXPECT_LT(std::hypot(p.east_km, p.north_km), 0.5 * p.range_km);
 }
 
+TEST(Scaler, TraceRisingSteeplyIntoItsCuspKeepsItsTopEchoes) {
+  // An F trace alone (fc 8 MHz) whose first hops drop out at one step below the cusp, the
+  // second hops showing there: the steep echoes at the top, from the place of the trace, are no
+  // noise, and the cusp is read from them.
+  IonogramBuilder b(4.0, 9.0, 0.05);
+  for (double f : b.freqs()) {
+    if (f >= 8.0 - 1e-9) break;
+    const double h = scalertest::parabolic_height(f, 8.0, 200, 150);
+    if (std::fabs(f - 7.85) < 1e-6) {
+      b.echo(f, 2 * h, 1, 600);
+      continue;
+    }
+    b.echo(f, h, 1);
+    if (f < 7.5) b.echo(f, 2 * h, 1, 500);
+  }
+  const ScaleResult r = scale(b).result;
+  ASSERT_TRUE(r[C::foF2].has()) << r[C::foF2].reason;
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+  const Trace* f2 = r.trace(Layer::F2, Polarization::O);
+  ASSERT_NE(f2, nullptr);
+  EXPECT_GE(f2->points.back().freq_mhz, 7.9);
+}
+
 TEST(Scaler, NoValueWhereTheIonogramDoesNotShowIt) {
   // The sweep ends at 7 MHz, below foF2: no cusp, so no foF2, MUF or M factor.
   IonogramBuilder b(1.0, 7.0, 0.05);
