@@ -34,6 +34,9 @@ constexpr double kClosePlaceShare = 0.04;
 // ... their ranges within this share of the echo's range (plus kNeighbourKm).
 constexpr double kSteepShare = 0.3;
 
+// ... for echo groups of at least this many range bins.
+constexpr int kSteepMinBins = 2;
+
 bool close_place(const Echo& a, const Echo& b) {
   const double tol = kClosePlaceKm + kClosePlaceShare * std::max(a.range_km, b.range_km);
   const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
@@ -96,9 +99,10 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
           found = echo_within(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0,
                               &e);
         }
-      // A steep rise: a neighbour further in range but from very nearly the same place.
+      // A steep rise: a neighbour further in range but from very nearly the same place (for
+      // echoes as long as a pulse, not one-bin spikes).
       const double steep = kNeighbourKm + kSteepShare * e.range_km;
-      for (int d = 1; d <= kNeighbourSteps && found < 0; ++d)
+      for (int d = 1; d <= kNeighbourSteps && found < 0 && e.bins >= kSteepMinBins; ++d)
         for (int s : {e.step - d, e.step + d}) {
           if (found >= 0 || s < 0 || s >= steps) continue;
           const int n = echo_within(echoes, steps_of[s], e.sign, e.range_km - steep,
