@@ -155,14 +155,14 @@ constexpr Characteristic kCsvOrder[] = {
 
 }  // namespace
 
-std::string csv_header() {
+std::string csv_header(std::string_view extra_columns) {
   std::string h = "file,time_utc,station";
   for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column;
   for (const DriftColumn& d : kDrift) h += std::string(",") + d.name;
   for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column + "_conf";
   for (const DriftColumn& d : kDrift) h += std::string(",") + d.name + "_conf";
   for (Characteristic c : kCsvOrder) h += std::string(",") + info(c).column + "_manual";
-  return h + "\n";
+  return h + std::string(extra_columns) + "\n";
 }
 
 std::string csv_row(const Record& r) {
@@ -176,7 +176,7 @@ std::string csv_row(const Record& r) {
     row += "," + (std::isfinite(r.result.drift.*d.v) ? fixed(dc, 2) : std::string());
   for (Characteristic c : kCsvOrder)
     row += r.origin[static_cast<std::size_t>(c)] != ValueOrigin::Auto ? ",1" : ",";
-  return row + "\n";
+  return row + r.extras.csv + "\n";
 }
 
 std::string json_document(std::span<const Record> records) {
@@ -253,7 +253,8 @@ std::string json_document(std::span<const Record> records) {
       list("doppler_mps", &TracePoint::doppler_mps, 1);
       o += "}";
     }
-    o += first_trace ? "]}" : "\n   ]}";
+    o += first_trace ? "]" : "\n   ]";
+    o += r.extras.json + "}";
   }
   o += first_record ? "]}\n" : "\n]}\n";
   return o;
@@ -341,6 +342,8 @@ std::string saoxml_document(std::span<const Record> records) {
                                       fixed(d.residual_mps, 1) + " m/s") +
               "/>\n";
     }
+    list += r.extras.saoxml_characteristics;
+    n += r.extras.saoxml_characteristic_count;
     o += "<CharacteristicList Num=\"" + std::to_string(n) + "\">\n" + list +
          "</CharacteristicList>\n";
     if (!s.traces.empty()) {
@@ -364,6 +367,7 @@ std::string saoxml_document(std::span<const Record> records) {
       }
       o += "</TraceList>\n";
     }
+    o += r.extras.saoxml_after_traces;
     o += "</SAORecord>\n";
   }
   return o + "</SAORecordList>\n";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "scaler.h"
 
@@ -25,6 +26,17 @@ Station station_of(const Sct& sct);
 // Where a written value comes from: the autoscaler, or an operator who changed it or accepted it.
 enum class ValueOrigin { Auto, Edited, Validated };
 
+// What another module adds to a record as written (the true-height profile), each written as it
+// stands: CSV columns (each led by a comma), JSON members (each led by ",\n"), SAOXML
+// characteristics (and how many) and elements after the TraceList.
+struct RecordExtras {
+  std::string csv;
+  std::string json;
+  std::string saoxml_characteristics;
+  int saoxml_characteristic_count = 0;
+  std::string saoxml_after_traces;
+};
+
 // One scaled sounding as written.
 struct Record {
   std::string file;
@@ -37,13 +49,16 @@ struct Record {
   std::array<ValueOrigin, kCharacteristicCount> origin{};
   // Not empty: a manual record (SAOXML ScalerType "manual" with this ManualScaler Name).
   std::string manual_scaler;
+  // What other modules add (the true-height profile).
+  RecordExtras extras;
 };
 
 // "2024-03-21T00:15:00Z".
 std::string iso_time(int64_t t);
 
-// The CSV header line and one row (each ends in "\n").
-std::string csv_header();
+// The CSV header line (with the extras' columns, each led by a comma) and one row (each ends in
+// "\n").
+std::string csv_header(std::string_view extra_columns = {});
 std::string csv_row(const Record& r);
 
 // The JSON document of the records: {"soundings": [...]}.

@@ -11,7 +11,8 @@ const char* const kHelp =
     "usage: sndscale [-h | --help | --version] [--format csv|json|saoxml] [-o OUT] [-j N]\n"
     "                [--files-from LIST] [--shard I/N] [--force]\n"
     "                [--station CODE,NAME,LAT,LON] [--o-sign positive|negative|auto]\n"
-    "                [--max-cosine X] [--gyro MHZ] FILE|DIR...\n"
+    "                [--max-cosine X] [--gyro MHZ] [--profile [--field GYRO,DIP[,HEIGHT]]]\n"
+    "                FILE|DIR...\n"
     "Scales ionograms (mode I and B soundings) automatically: the URSI characteristics foF2 (00),\n"
     "fxF2 (01), M(3000)F2 (03), h'F2 (04), MUF(3000)F2 (07), foF1 (10), h'F (16), foE (20), h'E "
     "(24),\n"
@@ -34,6 +35,15 @@ const char* const kHelp =
     "                 or auto (of two parallel traces the ordinary one lies lower in frequency)\n"
     "  --max-cosine X echoes whose direction cosine off vertical exceeds X are set aside (0.5)\n"
     "  --gyro MHZ     gyrofrequency at F heights: foF2 from fxF2 (letter J) when only X shows\n"
+    "  --profile      also the true-height profile of each sounding by lamination of the E, F1\n"
+    "                 and F2 O traces (the X traces help at the start and in the valleys):\n"
+    "                 hmF2, ymF2, hmE, hmF1 in every format, the profile (height km, plasma\n"
+    "                 frequency MHz, electron density m^-3) in CSV (space-separated lists),\n"
+    "                 JSON and SAOXML (a ProfileList); the start below the first echo, the\n"
+    "                 valleys and the topside above hmF2 are models, stated with each profile\n"
+    "  --field GYRO,DIP[,HEIGHT]  the station's field for the profiles: gyrofrequency in MHz at\n"
+    "                 HEIGHT km (default 0, the ground), falling as a dipole's, and the dip in\n"
+    "                 degrees (default: the scaler's gyrofrequency at 300 km and a dip of 60)\n"
     "  --help, --version\n"
     "\n"
     "MUF(3000)F2 is the greatest f sec(phi) along the F2 O trace, the tangency of the\n"
@@ -55,6 +65,7 @@ namespace {
 
 constexpr int kMaxWorkers = 1024;
 constexpr double kMaxGyroMhz = 5.0;
+constexpr double kMaxFieldHeightKm = 2000.0;
 
 std::optional<snd::scaler::Station> station(const std::string& text, std::string& error) {
   std::vector<std::string> parts;
@@ -77,6 +88,28 @@ std::optional<snd::scaler::Station> station(const std::string& text, std::string
     return std::nullopt;
   }
   return snd::scaler::Station{parts[0], parts[1].empty() ? parts[0] : parts[1], *lat, *lon};
+}
+
+// GYRO,DIP[,HEIGHT].
+std::optional<snd::trueheight::Field> field(const std::string& text, std::string& error) {
+  std::vector<std::optional<double>> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.push_back(number(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  const bool shape = parts.size() == 2 || parts.size() == 3;
+  const bool gyro = shape && parts[0] && *parts[0] > 0 && *parts[0] <= kMaxGyroMhz;
+  const bool dip = shape && parts[1] && std::abs(*parts[1]) <= 90;
+  const bool height = shape && (parts.size() == 2 || (parts[2] && *parts[2] >= 0 && *parts[2] <= kMaxFieldHeightKm));
+  if (!gyro || !dip || !height) {
+    error = "--field wants GYRO,DIP[,HEIGHT]: a gyrofrequency above 0 and at most 5 MHz, a dip "
+            "from -90 to 90 degrees and a height from 0 to 2000 km, not '" + text + "'";
+    return std::nullopt;
+  }
+  return snd::trueheight::Field{*parts[0], parts.size() == 3 ? *parts[2] : 0.0, *parts[1]};
 }
 
 }  // namespace
@@ -184,6 +217,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       (cosine ? o.settings.max_direction_cosine : o.settings.gyro_mhz) = *x;
+    } else if (a == "--profile") {
+      o.profile = true;
+    } else if (is("--field")) {
+      const auto v = value("--field");
+      if (!v) return std::nullopt;
+      o.field = field(*v, error);
+      if (!o.field) return std::nullopt;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

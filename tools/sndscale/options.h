@@ -8,6 +8,7 @@
 #include "info_options.h"
 #include "output.h"
 #include "scaler.h"
+#include "trueheight.h"
 
 namespace sndscale {
 
@@ -24,6 +25,8 @@ struct Options {
   std::string manual_dir;  // SNDSCALEDIR: a folder of manual scaling files, looked at first
   snd::Shard shard;        // --shard I/N: this job's share of the sorted inputs
   bool force = false;      // scale even when OUT is newer than every input
+  bool profile = false;                         // --profile: true-height profiles too
+  std::optional<snd::trueheight::Field> field;  // --field: the station's field for them
   bool help = false;
   bool version = false;
 };

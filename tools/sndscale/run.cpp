@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "manual_saoxml.h"
+#include "profile_output.h"
 #include "scale_file.h"
+#include "scaled_profile.h"
 
 namespace sndscale {
 namespace {
@@ -95,6 +97,14 @@ bool output_up_to_date(const Options& o, const std::vector<std::string>& paths) 
   return true;
 }
 
+// The true-height profile of a scaled sounding as its record's extras.
+snd::scaler::RecordExtras profile_record(const snd::scaler::ScaleResult& result,
+                                         const std::optional<snd::trueheight::Field>& station) {
+  snd::trueheight::Field used;
+  const auto profile = snd::trueheight::profile_of(result, station, {}, &used);
+  return profile_extras(profile, used);
+}
+
 }  // namespace
 
 int run(const Options& o, std::FILE* err) {
@@ -109,9 +119,12 @@ int run(const Options& o, std::FILE* err) {
   int workers = o.workers > 0 ? o.workers : int(std::max(1u, std::thread::hardware_concurrency()));
   workers = std::min<int>(workers, std::max<std::size_t>(1, paths.size()));
   std::atomic<std::size_t> next{0};
+  std::vector<snd::scaler::RecordExtras> extras(o.profile ? paths.size() : 0);
   auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+    for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
       outcomes[i] = snd::scaler::scale_file(paths[i], o.settings);
+      if (o.profile && outcomes[i].status == FileStatus::Scaled) extras[i] = profile_record(outcomes[i].result, o.field);
+    }
   };
   if (workers <= 1) {
     work();
@@ -139,6 +152,7 @@ int run(const Options& o, std::FILE* err) {
     r.result = std::move(out.result);
     const std::string manual_problem = snd::scaler::use_manual_scaling(r, o.manual_dir);
     if (!manual_problem.empty()) std::fprintf(err, "sndscale: %s\n", manual_problem.c_str());
+    if (o.profile) r.extras = std::move(extras[i]);
     records.push_back(std::move(r));
   }
   std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
@@ -156,7 +170,7 @@ int run(const Options& o, std::FILE* err) {
   std::string text;
   switch (o.format) {
     case Format::Csv:
-      text = snd::scaler::csv_header();
+      text = snd::scaler::csv_header(o.profile ? kProfileCsvColumns : "");
       for (const Record& r : records) text += snd::scaler::csv_row(r);
       break;
     case Format::Json:

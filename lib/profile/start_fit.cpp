@@ -1,0 +1,421 @@
+// The start and valley models and their fit (see start_fit.h). In a valley the lower layer's
+// topside is laid in cells of fixed height from its peak, so that the group path of each fitted
+// wave through the whole cells is integrated once; a trial underside then only cuts the last cell
+// where it meets the topside and adds its own pieces.
+#include "start_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace snd::trueheight::detail {
+
+namespace {
+
+constexpr int kFitIterations = 20;
+constexpr int kLinearFitIterations = 3;
+constexpr double kFitStepKm = 1e-3;
+constexpr double kFitCostStep = 1e-4;  // relative: a smaller fall of the cost ends the fit
+constexpr double kFirstDamping = 1e-3;
+constexpr double kWarmDamping = 1e-7;
+constexpr double kDerivStepKm = 1e-3;
+constexpr int kBisections = 60;
+constexpr int kTopsideCells = 32;
+constexpr double kChapmanTopsideSpanYm = 4.0;  // the Chapman topside is down to 3% of its peak density there
+// Thicknesses (km) tried for the first guess of a fit that cannot be solved directly.
+constexpr std::array<double, 6> kGuessThicknessKm = {8, 15, 27, 50, 90, 160};
+constexpr int kGuessSteps = 8;
+
+// Where the underside begins: from the ground, from the peak below (no valley), above an empty
+// valley (the topside ends at top_end, no electrons up to h0), or where it crosses the topside.
+struct Junction {
+  enum class Kind { ground, no_valley, empty, crossing } kind = Kind::ground;
+  double fn0 = 0.0, h0 = 0.0;      // the underside's lowest point
+  double top_end = 0.0, fn_end = 0.0;  // where the topside ends (empty, crossing)
+};
+
+Junction junction_of(const Underside& us, const std::optional<PeakBelow>& below) {
+  Junction j;
+  j.fn0 = us.lowest_fn();
+  j.h0 = us.height(j.fn0);
+  if (!below) return j;
+  const PeakBelow& pb = *below;
+  const auto gap = [&](double fn) { return us.height(fn) - pb.height(fn); };
+  const double fn_empty = pb.topside == TopsideKind::parabolic ? 0.0 : kTailFloor * pb.fc;
+  if (gap(pb.fc) <= 0.0) {
+    j.kind = Junction::Kind::no_valley;
+    j.fn0 = pb.fc;
+    j.h0 = pb.hm;
+    return j;
+  }
+  const double lo0 = std::max(j.fn0, fn_empty);
+  if (gap(lo0) >= 0.0) {
+    j.kind = Junction::Kind::empty;
+    j.top_end = std::min(pb.height(fn_empty), j.h0);
+    j.fn_end = j.top_end < pb.height(fn_empty) ? pb.plasma(j.top_end) : fn_empty;
+    return j;
+  }
+  double lo = lo0, hi = pb.fc;  // gap(lo) < 0 < gap(hi)
+  for (int i = 0; i < kBisections; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (gap(mid) < 0.0 ? lo : hi) = mid;
+  }
+  j.kind = Junction::Kind::crossing;
+  j.fn0 = 0.5 * (lo + hi);
+  j.h0 = us.height(j.fn0);
+  j.top_end = j.h0;
+  j.fn_end = j.fn0;
+  return j;
+}
+
+double cell_height(const PeakBelow& pb) { return pb.span() / kTopsideCells; }
+
+// The topside from its peak to h_end (plasma frequency fn_end there): whole cells, then the cut
+// one; cells beyond the span are laid as one piece.
+void lay_topside(const PeakBelow& pb, double h_end, double fn_end, std::vector<Piece>& out) {
+  const double dh = cell_height(pb);
+  double h = pb.hm, fn = pb.fc;
+  for (int j = 0; j < kTopsideCells && h + dh < h_end; ++j) {
+    const double next_fn = pb.plasma(h + dh);
+    out.push_back({{pb.fc, h, h + dh, fn, next_fn}, PointSource::valley_model, false});
+    h += dh;
+    fn = next_fn;
+  }
+  if (h_end > h) out.push_back({{pb.fc, h, h_end, fn, fn_end}, PointSource::valley_model, false});
+}
+
+// The underside from (fn0, h0) up to the start points, the first piece assumed (start or valley).
+void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
+                   const std::vector<Point>& start_pts, std::vector<Piece>& out) {
+  double h_prev = h0, fn_prev = fn0;
+  const PointSource assumed = in_valley ? PointSource::valley_model : PointSource::start_model;
+  const auto add = [&](double fn, PointSource src, bool node) {
+    const double h = std::max(h_prev, fn0 >= fn ? h_prev : us.height(fn));
+    out.push_back({{us.fc, h_prev, h, fn_prev, fn}, src, node});
+    h_prev = h;
+    fn_prev = fn;
+  };
+  // A Chapman underside is not of the pieces' shape: it is laid in several, evenly in height.
+  const double f_first = start_pts.front().f;
+  if (us.kind == StartShapeKind::chapman && fn0 > 0.0 && fn0 < f_first) {
+    const double w0 = chapman_depth(fn0 / us.fc), w1 = chapman_depth(f_first / us.fc);
+    for (int j = 1; j < kTailPieces; ++j) {
+      const double w = w0 + (w1 - w0) * j / kTailPieces;
+      add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false);
+    }
+  }
+  add(f_first, assumed, true);
+  for (std::size_t i = 1; i < start_pts.size(); ++i)
+    add(start_pts[i].f, PointSource::laminated, true);  // between scaled frequencies the fit holds
+}
+
+double cost_of(const std::vector<double>& r) {
+  double c = 0.0;
+  for (double x : r) c += x * x;
+  return c;
+}
+
+// From the ground the pieces' plasma frequencies do not depend on (a, b) and every height is
+// a + b phi: each path is linear in (a, b) but for the field's change with height, so a few
+// linear least-squares solves, each with the group paths per km of the last, converge.
+std::optional<StartFit> fit_from_ground(Underside us, const std::vector<Point>& start_pts,
+                                        const std::vector<Observation>& obs,
+                                        const FieldModel& field) {
+  for (int it = 0; it < kLinearFitIterations; ++it) {
+    const StartShape shape = start_shape(us, std::nullopt, start_pts);
+    double saa = 0, sab = 0, sbb = 0, sar = 0, sbr = 0;
+    for (const Observation& o : obs) {
+      // The base's height is a + b phi(lowest); each piece adds its path per km times its rise.
+      double ca = 1.0, cb = us.phi(us.lowest_fn());
+      double phi_prev = cb;
+      for (const Piece& pc : shape.pieces) {
+        if (pc.p.fc_mhz <= 0.0) continue;
+        const double phi_top = us.phi(pc.p.fn_hi_mhz);
+        const double dh = pc.p.h_hi_km - pc.p.h_lo_km;
+        const PiecePath part = piece_group_path(pc.p, o.f, o.wave, field);
+        if (dh > 0.0) cb += part.km / dh * (phi_top - phi_prev);
+        phi_prev = phi_top;
+        if (part.reflected) break;
+      }
+      const double target = o.hv - o.below_path;
+      saa += ca * ca, sab += ca * cb, sbb += cb * cb, sar += ca * target, sbr += cb * target;
+    }
+    const double det = saa * sbb - sab * sab;
+    if (!(std::abs(det) > 0.0)) return std::nullopt;
+    const double a = (sbb * sar - sab * sbr) / det, b = (saa * sbr - sab * sar) / det;
+    if (!std::isfinite(a) || !(b < -kMinThicknessKm)) return std::nullopt;
+    us.a = a;
+    us.b = b;
+  }
+  const StartShape shape = start_shape(us, std::nullopt, start_pts);
+  double cost = 0.0;
+  for (const Observation& o : obs) {
+    bool reflected = false;
+    const double r = o.below_path + path_through(shape.pieces, o.f, o.wave, field, &reflected) - o.hv;
+    cost += r * r;
+  }
+  if (!std::isfinite(cost)) return std::nullopt;
+  return StartFit{us, cost, true};
+}
+
+// The residuals of trial undersides, the topside's whole cells integrated once per observation.
+class StartResiduals {
+ public:
+  StartResiduals(const std::optional<PeakBelow>& below, const std::vector<Point>& start_pts,
+                 const std::vector<Observation>& obs, const FieldModel& field)
+      : below_(below), start_pts_(start_pts), obs_(obs), field_(field) {
+    if (!below_) return;
+    std::vector<Piece> cells;
+    lay_topside(*below_, below_->hm + below_->span(), 0.0, cells);
+    cumulative_.assign(obs_.size(), std::vector<double>(1, 0.0));
+    for (std::size_t i = 0; i < obs_.size(); ++i)
+      for (const Piece& c : cells)
+        cumulative_[i].push_back(cumulative_[i].back() +
+                                 piece_group_path(c.p, obs_[i].f, obs_[i].wave, field_).km);
+  }
+
+  // Residuals of the first n observations (all when n is 0).
+  void operator()(const Underside& us, std::vector<double>& r, std::size_t n = 0) const {
+    const Junction j = junction_of(us, below_);
+    std::vector<Piece> tail;
+    double free_km = 0.0;
+    if (j.kind == Junction::Kind::ground) {
+      free_km = std::max(0.0, j.h0);
+    } else if (j.kind == Junction::Kind::empty) {
+      free_km = j.h0 - j.top_end;
+    }
+    std::size_t whole = 0;
+    if (j.kind == Junction::Kind::empty || j.kind == Junction::Kind::crossing) {
+      // Whole cells below the topside's end, then the cut cell.
+      const PeakBelow& pb = *below_;
+      const double dh = cell_height(pb);
+      while (whole < static_cast<std::size_t>(kTopsideCells) && pb.hm + (whole + 1) * dh < j.top_end)
+        ++whole;
+      const double h = pb.hm + whole * dh;
+      if (j.top_end > h)
+        tail.push_back({{pb.fc, h, j.top_end, whole ? pb.plasma(h) : pb.fc, j.fn_end},
+                        PointSource::valley_model, false});
+    }
+    lay_underside(us, j.fn0, j.h0, below_.has_value(), start_pts_, tail);
+    const std::size_t count = n ? std::min(n, obs_.size()) : obs_.size();
+    r.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Observation& o = obs_[i];
+      bool reflected = false;
+      const double topside = whole ? cumulative_[i][whole] : 0.0;
+      // A wave not reflected in the start counts as reflected at its top: the fit pulls it in.
+      r.push_back(o.below_path + topside + free_km +
+                  path_through(tail, o.f, o.wave, field_, &reflected) - o.hv);
+    }
+  }
+
+ private:
+  const std::optional<PeakBelow>& below_;
+  const std::vector<Point>& start_pts_;
+  const std::vector<Observation>& obs_;
+  const FieldModel& field_;
+  std::vector<std::vector<double>> cumulative_;  // per observation, over whole topside cells
+};
+
+// The best of a few thicknesses, each with the a that fits the first observation exactly.
+Underside first_guess(Underside us, const std::optional<PeakBelow>& below,
+                      const StartResiduals& residuals, const std::vector<Observation>& obs) {
+  const double floor_h = below ? below->hm : 0.0;
+  const double hv0 = obs.front().hv;
+  Underside best = us;
+  double best_cost = std::numeric_limits<double>::infinity();
+  std::vector<double> r;
+  for (double t : kGuessThicknessKm) {
+    Underside trial = us;
+    trial.b = -t;
+    const double phi0 = trial.phi(obs.front().f);
+    // The first true height lies between the floor and its virtual height.
+    double lo = floor_h - trial.b * phi0, hi = hv0 - trial.b * phi0;
+    trial.a = lo;
+    residuals(trial, r, 1);
+    double r_lo = r[0];
+    trial.a = hi;
+    residuals(trial, r, 1);
+    double r_hi = r[0];
+    if (!(r_lo < 0.0 && r_hi > 0.0)) continue;
+    for (int s = 0; s < kGuessSteps; ++s) {  // regula falsi, Illinois
+      trial.a = hi - r_hi * (hi - lo) / (r_hi - r_lo);
+      residuals(trial, r, 1);
+      if (r[0] < 0.0) {
+        lo = trial.a, r_lo = r[0];
+        r_hi *= 0.5;
+      } else {
+        hi = trial.a, r_hi = r[0];
+        r_lo *= 0.5;
+      }
+    }
+    residuals(trial, r);
+    const double c = cost_of(r);
+    if (c < best_cost) best_cost = c, best = trial;
+  }
+  return best;
+}
+
+}  // namespace
+
+double u_of(double fn, double fc) {
+  const double r = fn / fc;
+  return std::sqrt(std::max(0.0, 1.0 - r * r));
+}
+
+// e^w - w - 1 = -4 ln r = L below the peak, solved by Newton from above.
+double chapman_depth(double r) {
+  if (!(r < 1.0)) return 0.0;
+  const double L = -4.0 * std::log(std::max(r, 1e-300));
+  double w = L < 1.0 ? std::sqrt(2.0 * L) : std::log(L + 1.0) + 1.0;
+  for (int i = 0; i < 30; ++i) {
+    const double g = std::exp(w) - w - 1.0 - L, dg = std::exp(w) - 1.0;
+    if (!(dg > 0.0)) break;
+    const double next = std::max(0.5 * w, w - g / dg);
+    if (std::abs(next - w) < 1e-12) break;
+    w = next;
+  }
+  return w;
+}
+
+// z + e^-z - 1 = -4 ln r = L above the peak.
+double chapman_rise(double r) {
+  if (!(r < 1.0)) return 0.0;
+  const double L = -4.0 * std::log(std::max(r, 1e-300));
+  double z = L < 1.0 ? std::sqrt(2.0 * L) : L + 1.0;
+  for (int i = 0; i < 30; ++i) {
+    const double g = z + std::exp(-z) - 1.0 - L, dg = 1.0 - std::exp(-z);
+    if (!(dg > 0.0)) break;
+    const double next = std::max(0.5 * z, z - g / dg);
+    if (std::abs(next - z) < 1e-12) break;
+    z = next;
+  }
+  return z;
+}
+
+double Underside::phi(double fn) const {
+  return kind == StartShapeKind::parabolic ? u_of(fn, fc) : chapman_depth(std::max(fn, fn_min) / fc);
+}
+
+double PeakBelow::height(double fn) const {
+  if (topside == TopsideKind::parabolic) return hm + ym * u_of(fn, fc);
+  return hm + 0.5 * ym * chapman_rise(fn / fc);
+}
+
+double PeakBelow::plasma(double h) const {
+  if (topside == TopsideKind::parabolic) {
+    const double d = (h - hm) / ym;
+    return fc * std::sqrt(std::max(0.0, 1.0 - d * d));
+  }
+  const double z = (h - hm) / (0.5 * ym);
+  return fc * std::exp(0.25 * (1.0 - z - std::exp(-z)));
+}
+
+double PeakBelow::span() const {
+  return topside == TopsideKind::parabolic ? ym : kChapmanTopsideSpanYm * ym;
+}
+
+StartShape start_shape(const Underside& us, const std::optional<PeakBelow>& below,
+                       const std::vector<Point>& start_pts) {
+  StartShape s;
+  const Junction j = junction_of(us, below);
+  switch (j.kind) {
+    case Junction::Kind::ground:
+      if (j.h0 > 0.0) s.pieces.push_back({{0.0, 0.0, j.h0, 0.0, 0.0}, PointSource::start_model, false});
+      break;
+    case Junction::Kind::no_valley:
+      s.valley_bottom_h = below->hm;
+      s.valley_bottom_fn = below->fc;
+      break;
+    case Junction::Kind::empty:
+      lay_topside(*below, j.top_end, j.fn_end, s.pieces);
+      if (j.h0 > j.top_end)
+        s.pieces.push_back({{0.0, j.top_end, j.h0, 0.0, 0.0}, PointSource::valley_model, false});
+      s.valley_bottom_h = 0.5 * (j.top_end + j.h0);
+      s.valley_bottom_fn = std::min(j.fn_end, j.fn0);
+      break;
+    case Junction::Kind::crossing:
+      lay_topside(*below, j.h0, j.fn0, s.pieces);
+      s.valley_bottom_h = j.h0;
+      s.valley_bottom_fn = j.fn0;
+      break;
+  }
+  s.base_h = j.h0;
+  lay_underside(us, j.fn0, j.h0, below.has_value(), start_pts, s.pieces);
+  if (below) s.valley_top_h = below->fc <= j.fn0 ? j.h0 : us.height(below->fc);
+  return s;
+}
+
+double path_through(const std::vector<Piece>& pieces, double f, Wave wave, const FieldModel& field,
+                    bool* reflected) {
+  double path = 0.0;
+  *reflected = false;
+  for (const Piece& pc : pieces) {
+    const PiecePath part = piece_group_path(pc.p, f, wave, field);
+    path += part.km;
+    if (part.reflected) {
+      *reflected = true;
+      break;
+    }
+  }
+  return path;
+}
+
+StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below,
+                   const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
+                   const FieldModel& field, bool scan) {
+  if (obs.empty()) return {guess, 0.0, false};
+  if (!below)
+    if (const auto linear = fit_from_ground(guess, start_pts, obs, field)) return *linear;
+  const StartResiduals residuals(below, start_pts, obs, field);
+  // Levenberg-Marquardt in (a, b) from the best of the first guesses.
+  Underside us = scan ? first_guess(guess, below, residuals, obs) : guess;
+  std::vector<double> r0, ra, rb, rn;
+  residuals(us, r0);
+  double cost = cost_of(r0);
+  // A warm start is near its minimum: Gauss-Newton steps, damped only when they fail.
+  double lambda = scan ? kFirstDamping : kWarmDamping;
+  for (int it = 0; it < kFitIterations && std::isfinite(cost); ++it) {
+    const double da = kDerivStepKm * std::max(1.0, std::abs(us.a));
+    const double db = kDerivStepKm * std::max(1.0, std::abs(us.b));
+    Underside ta = us, tb = us;
+    ta.a += da;
+    tb.b += db;
+    residuals(ta, ra);
+    residuals(tb, rb);
+    double jaa = 0, jab = 0, jbb = 0, ga = 0, gb = 0;
+    for (std::size_t i = 0; i < r0.size(); ++i) {
+      const double ja = (ra[i] - r0[i]) / da, jb = (rb[i] - r0[i]) / db;
+      jaa += ja * ja, jab += ja * jb, jbb += jb * jb, ga += ja * r0[i], gb += jb * r0[i];
+    }
+    bool improved = false;
+    for (int tries = 0; tries < 8 && !improved; ++tries) {
+      const double maa = jaa * (1 + lambda), mbb = jbb * (1 + lambda);
+      const double det = maa * mbb - jab * jab;
+      if (!(std::abs(det) > 0.0)) break;
+      Underside next = us;
+      next.a -= (mbb * ga - jab * gb) / det;
+      next.b -= (maa * gb - jab * ga) / det;
+      if (next.b >= -kMinThicknessKm) next.b = 0.5 * (us.b - kMinThicknessKm);
+      residuals(next, rn);
+      const double cn = cost_of(rn);
+      if (std::isfinite(cn) && cn <= cost) {
+        const double moved = std::abs(next.a - us.a) + std::abs(next.b - us.b);
+        const bool settled = moved < kFitStepKm || cost - cn < kFitCostStep * cost;
+        us = next;
+        std::swap(r0, rn);
+        cost = cn;
+        lambda = std::max(lambda * 0.1, 1e-9);
+        improved = true;
+        if (settled) return {us, cost, true};
+      } else {
+        lambda *= 10.0;
+      }
+    }
+    if (!improved) break;
+  }
+  return {us, cost, std::isfinite(cost)};
+}
+
+}  // namespace snd::trueheight::detail
