@@ -96,7 +96,8 @@ std::optional<snd::trueheight::Field> field(const std::string& text, std::string
   std::size_t from = 0;
   for (;;) {
     const std::size_t comma = text.find(',', from);
-    parts.push_back(number(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+    parts.push_back(snd::parse_number(
+        text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
