@@ -18,10 +18,24 @@ enum : int { Valid, Unpolarized, Impossible, Oblique, Isolated, Multiple };
 
 using Echo = Scaler::Echo;
 
-// An echo of a step: its range (kept alongside for the searches) and its index.
+// An echo of a step: its index, and (kept alongside, so that the searches over a step's echoes
+// read one array rather than the echoes scattered over the sounding) what they test.
 struct Ranged {
   double range_km;
+  double east_km, north_km;
+  double amplitude;
   int echo;
+  int sign;
+  bool ordinary;
+  Ranged() = default;
+  Ranged(const Echo& e, int index)
+      : range_km(e.range_km),
+        east_km(e.east_km),
+        north_km(e.north_km),
+        amplitude(e.amplitude),
+        echo(index),
+        sign(e.sign),
+        ordinary(e.ordinary) {}
   bool operator<(const Ranged& o) const {
     return range_km != o.range_km ? range_km < o.range_km : echo < o.echo;
   }
@@ -41,7 +55,7 @@ class StepIndex {
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[std::size_t(i)];
       if (e.step >= 0 && e.step < steps && keep(e))
-        items_[std::size_t(fill[std::size_t(e.step)]++)] = {e.range_km, i};
+        items_[std::size_t(fill[std::size_t(e.step)]++)] = Ranged(e, i);
     }
     for (std::size_t s = 0; s + 1 < start_.size(); ++s)
       std::sort(items_.begin() + start_[s], items_.begin() + start_[s + 1]);
@@ -56,11 +70,43 @@ class StepIndex {
   std::vector<Ranged> items_;
 };
 
-// The first of a step's echoes (by rising range) at or above a range.
+// The first of a step's echoes (by rising range) at or above a range. (A binary search whose
+// steps are conditional moves rather than branches: over noise the branches cannot be guessed,
+// and the searches are most of the scaler's work.)
 inline const Ranged* first_at(std::span<const Ranged> step, double range_km) {
-  return std::lower_bound(step.data(), step.data() + step.size(), range_km,
-                          [](const Ranged& e, double r) { return e.range_km < r; });
+  const Ranged* base = step.data();
+  std::size_t n = step.size();
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half - 1].range_km < range_km ? base + half : base;
+    n -= half;
+  }
+  return base + (n == 1 && base->range_km < range_km ? 1 : 0);
 }
+
+// first_at for a run of searches that mostly rise in range over one step (an echo's
+// neighbours, echo by echo along a pulse set): from where the last search ended, forward, when
+// it can; the same answers.
+class RisingSearch {
+ public:
+  const Ranged* first_at(std::span<const Ranged> step, double range_km) {
+    if (at_ != nullptr && step.data() == step_.data() && step.size() == step_.size() &&
+        range_km >= last_km_) {
+      const Ranged* const end = step.data() + step.size();
+      while (at_ != end && at_->range_km < range_km) ++at_;
+    } else {
+      step_ = step;
+      at_ = scaler::first_at(step, range_km);
+    }
+    last_km_ = range_km;
+    return at_;
+  }
+
+ private:
+  std::span<const Ranged> step_;
+  const Ranged* at_ = nullptr;
+  double last_km_ = 0;
+};
 
 // A followed trace: indices of its echoes by rising step.
 struct Followed {
