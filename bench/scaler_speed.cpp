@@ -1,7 +1,7 @@
 // The scaler's speed: one typical model sounding scaled in process (from memory, reading
 // included), a typical day's soundings one after another, the sample generator's noisy log sweep
-// (dense noise among its echoes), the viewer benchmarks' sounding of random records, and sndscale -j 1 over 200 typical soundings on disk, whole
-// run (soundings a second as a counter).
+// (dense noise among its echoes), the viewer benchmarks' sounding of random records, and sndscale
+// -j 1 over 200 typical soundings on disk, whole run (soundings a second as a counter).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,8 +17,8 @@
 
 #include "catalog.h"
 #include "day.h"
-#include "test_soundings.h"
 #include "scale_file.h"
+#include "test_soundings.h"
 
 extern char** environ;
 
@@ -76,7 +76,8 @@ void BM_ScaleRandomRecords(benchmark::State& state) {
   const snd::scaler::Flags f = snd::scaler::scale_bytes(bytes).result.flags;
   state.counters["echoes"] = f.echoes;
   state.counters["isolated"] = f.isolated;
-  state.counters["unpolarized"] = f.unpolarized; state.counters["oblique"] = f.oblique + f.impossible;
+  state.counters["unpolarized"] = f.unpolarized;
+  state.counters["oblique"] = f.oblique + f.impossible;
 }
 BENCHMARK(BM_ScaleRandomRecords)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 

@@ -83,15 +83,21 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       ++flags.oblique;
     }
   }
-  // Isolated echoes: nothing of their sign near them on the neighbouring steps.
-  const StepIndex steps_of(echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid; });
+  // Isolated echoes: nothing of their sign near them on the neighbouring steps. (The searches
+  // are for echoes of one sign: an index of each sign's.)
+  const StepIndex negative(echoes, steps,
+                           [](const Echo& e) { return e.cls == EchoClass::Valid && e.sign < 0; });
+  const StepIndex positive(echoes, steps,
+                           [](const Echo& e) { return e.cls == EchoClass::Valid && e.sign > 0; });
+  auto steps_of = [&](int sign) -> const StepIndex& { return sign > 0 ? positive : negative; };
   {
     std::vector<int> isolated;
     // Echoes already known to have a neighbour: one found as another's neighbour has that one
     // as its own when the other lies within its range tolerance too.
     std::vector<char> neighboured(echoes.size(), 0);
-    // One search for each neighbouring step (below and above, 1 and 2 steps off) of each rule.
-    RisingSearch near_search[2 * kNeighbourSteps], steep_search[2 * kNeighbourSteps];
+    // One search for each neighbouring step (below and above, 1 and 2 steps off), each rule
+    // and sign.
+    RisingSearch near_search[2][2 * kNeighbourSteps], steep_search[2][2 * kNeighbourSteps];
     auto tolerance = [](const Echo& e) { return kNeighbourKm + kNeighbourShare * e.range_km; };
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
@@ -102,8 +108,9 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
         for (int side = 0; side < 2; ++side) {
           const int s = side == 0 ? e.step - d : e.step + d;
           if (found >= 0 || s < 0 || s >= steps) continue;
-          found = echo_within(echoes, steps_of[s], near_search[2 * (d - 1) + side], e.sign,
-                              e.range_km - tol, e.range_km + tol, i, 0, &e);
+          found =
+              echo_within(echoes, steps_of(e.sign)[s], near_search[e.sign > 0][2 * (d - 1) + side],
+                          e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
         }
       // A steep rise: a neighbour further in range but from very nearly the same place (for
       // echoes as long as a pulse, not one-bin spikes).
@@ -112,8 +119,9 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
         for (int side = 0; side < 2; ++side) {
           const int s = side == 0 ? e.step - d : e.step + d;
           if (found >= 0 || s < 0 || s >= steps) continue;
-          const int n = echo_within(echoes, steps_of[s], steep_search[2 * (d - 1) + side], e.sign,
-                                    e.range_km - steep, e.range_km + steep, i, 0, &e);
+          const int n =
+              echo_within(echoes, steps_of(e.sign)[s], steep_search[e.sign > 0][2 * (d - 1) + side],
+                          e.sign, e.range_km - steep, e.range_km + steep, i, 0, &e);
           if (n >= 0 && close_place(e, echoes[n])) found = n;
         }
       if (found < 0) {
@@ -130,20 +138,20 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
   // stronger, and its second hop shows it is no noise: it is kept.
   {
     std::vector<int> multiple, confirmed;
-    // One search for each hop (twice, three times the range) of each rule.
-    RisingSearch valid_search[2], isolated_search[2];
+    // One search for each hop (twice, three times the range), each rule and sign.
+    RisingSearch valid_search[2][2], isolated_search[2][2];
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
       if (e.cls != EchoClass::Valid) continue;
       for (int k = 2; k <= 3; ++k) {
         const double r = e.range_km / k;
         const double tol = kHopKm + kHopShare * e.range_km;
-        int lower = echo_within(echoes, steps_of[e.step], valid_search[k - 2], e.sign, r - tol,
-                                r + tol, i, e.amplitude);
+        int lower = echo_within(echoes, steps_of(e.sign)[e.step], valid_search[e.sign > 0][k - 2],
+                                e.sign, r - tol, r + tol, i, e.amplitude);
         if (lower < 0) {
-          const auto step = steps_of[e.step];
+          const auto step = steps_of(e.sign)[e.step];
           const Ranged* const end = step.data() + step.size();
-          for (const Ranged* it = isolated_search[k - 2].first_at(step, r - tol);
+          for (const Ranged* it = isolated_search[e.sign > 0][k - 2].first_at(step, r - tol);
                it != end && it->range_km <= r + tol; ++it) {
             if (it->sign == e.sign && it->amplitude >= kConfirmingShare * e.amplitude &&
                 echoes[std::size_t(it->echo)].cls == EchoClass::Isolated) {
@@ -195,13 +203,16 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 }
 
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
-  const StepIndex steps_of(echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid; });
+  // The valid echoes of each step, one index for each polarization.
+  const StepIndex ordinary_echoes(
+      echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid && e.ordinary; });
+  const StepIndex extraordinary_echoes(
+      echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid && !e.ordinary; });
   std::vector<Followed> out;
   struct Pair {
     double cost;
     int echo, act;
   };
-  std::vector<Ranged> here;
   std::vector<Pair> pairs;
   std::vector<char> echo_used, act_used;
   for (int pol = 0; pol < 2; ++pol) {
@@ -220,9 +231,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
       active.erase(std::remove_if(active.begin(), active.end(),
                                   [&](const Active& a) { return s - a.last_step > kMaxGapSteps; }),
                    active.end());
-      here.clear();
-      for (const Ranged& x : steps_of[s])
-        if (x.ordinary == ordinary) here.push_back(x);
+      const std::span<const Ranged> here = (ordinary ? ordinary_echoes : extraordinary_echoes)[s];
       // An echo at range r continues a trace when |r - predicted| is within
       // 5 km + 3% of r + the slope's drift (a young trace: a share of r more, as it may fall
       // from a cusp); only the echoes of that window of ranges are tried.

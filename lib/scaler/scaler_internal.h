@@ -26,7 +26,6 @@ struct Ranged {
   double amplitude;
   int echo;
   int sign;
-  bool ordinary;
   Ranged() = default;
   Ranged(const Echo& e, int index)
       : range_km(e.range_km),
@@ -34,8 +33,7 @@ struct Ranged {
         north_km(e.north_km),
         amplitude(e.amplitude),
         echo(index),
-        sign(e.sign),
-        ordinary(e.ordinary) {}
+        sign(e.sign) {}
   bool operator<(const Ranged& o) const {
     return range_km != o.range_km ? range_km < o.range_km : echo < o.echo;
   }
