@@ -85,11 +85,15 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
   }
   // Isolated echoes: nothing of their sign near them on the neighbouring steps. (The searches
   // are for echoes of one sign: an index of each sign's.)
-  const StepIndex negative(echoes, steps,
-                           [](const Echo& e) { return e.cls == EchoClass::Valid && e.sign < 0; });
-  const StepIndex positive(echoes, steps,
-                           [](const Echo& e) { return e.cls == EchoClass::Valid && e.sign > 0; });
-  auto steps_of = [&](int sign) -> const StepIndex& { return sign > 0 ? positive : negative; };
+  const StepIndex by_sign(echoes, steps, 2, [](const Echo& e) {
+    return e.cls == EchoClass::Valid ? int(e.sign > 0) : -1;
+  });
+  struct OfSign {
+    const StepIndex& index;
+    int kind;
+    std::span<const Ranged> operator[](int s) const { return index.of(kind, s); }
+  };
+  auto steps_of = [&](int sign) { return OfSign{by_sign, int(sign > 0)}; };
   {
     std::vector<int> isolated;
     // Echoes already known to have a neighbour: one found as another's neighbour has that one
@@ -204,10 +208,9 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
   // The valid echoes of each step, one index for each polarization.
-  const StepIndex ordinary_echoes(
-      echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid && e.ordinary; });
-  const StepIndex extraordinary_echoes(
-      echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid && !e.ordinary; });
+  const StepIndex by_polarization(echoes, steps, 2, [](const Echo& e) {
+    return e.cls == EchoClass::Valid ? int(!e.ordinary) : -1;
+  });
   std::vector<Followed> out;
   struct Pair {
     double cost;
@@ -231,7 +234,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
       active.erase(std::remove_if(active.begin(), active.end(),
                                   [&](const Active& a) { return s - a.last_step > kMaxGapSteps; }),
                    active.end());
-      const std::span<const Ranged> here = (ordinary ? ordinary_echoes : extraordinary_echoes)[s];
+      const std::span<const Ranged> here = by_polarization.of(pol, s);
       // An echo at range r continues a trace when |r - predicted| is within
       // 5 km + 3% of r + the slope's drift (a young trace: a share of r more, as it may fall
       // from a cusp); only the echoes of that window of ranges are tried.
