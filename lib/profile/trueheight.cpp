@@ -378,6 +378,7 @@ const char* status_name(InversionStatus status) {
     case InversionStatus::no_trace: return "no trace";
     case InversionStatus::trace_too_short: return "trace too short";
     case InversionStatus::inconsistent: return "inconsistent trace";
+    case InversionStatus::start_too_low: return "start below the E region";
   }
   return "?";
 }
@@ -433,6 +434,30 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
   std::vector<Piece> pieces;
   std::optional<PeakBelow> below;
   std::optional<LowerLayer> prev;  // the layer below, whose peak the next one may refine
+  if (settings.model_e_mhz && *settings.model_e_mhz > 0.0 && layers.front().layer != Layer::E &&
+      layers.front().points.front().f > *settings.model_e_mhz) {
+    const ModelEAssumption e{*settings.model_e_mhz, settings.model_e_hm_km, settings.model_e_ym_km};
+    // An alpha-Chapman layer of scale height ymE/2, laid from kTailFloor of foE in pieces evenly
+    // in height.
+    const double scale_h = 0.5 * e.ym_km;
+    const double w0 = chapman_depth(kTailFloor);
+    double h_prev = e.hm_km - scale_h * w0, fn_prev = kTailFloor * e.critical_mhz;
+    pieces.push_back({{0.0, 0.0, h_prev, 0.0, 0.0}, PointSource::start_model, false});
+    for (int j = 1; j <= kTailPieces; ++j) {
+      const double w = w0 * (1.0 - static_cast<double>(j) / kTailPieces);
+      const double fn = e.critical_mhz * std::exp(0.25 * (1.0 + w - std::exp(w)));
+      const double h = e.hm_km - scale_h * w;
+      pieces.push_back({{e.critical_mhz, h_prev, h, fn_prev, fn}, PointSource::start_model, false});
+      h_prev = h;
+      fn_prev = fn;
+    }
+    below = PeakBelow{Layer::E, e.critical_mhz, e.hm_km, e.ym_km, TopsideKind::chapman};
+    out.assumptions.model_e = e;
+    out.assumptions.notes.push_back(format(
+        "start: no E scaled, a model alpha-Chapman E below the first echo: foE %.2f MHz (from the sun's "
+        "zenith angle), hmE %.0f km, ymE %.0f km",
+        e.critical_mhz, e.hm_km, e.ym_km));
+  }
   for (const PreparedLayer& L : layers) {
     // The start's points: at least start_points, and all in the lowest start_span of the trace's
     // frequencies, so that the fit sees the underside's curvature.
@@ -497,6 +522,14 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     }
     const StartShape shape = start_shape(fit.us, below, start_pts);
     const char* shape_name = start_shape_name(fit.us.kind);
+    if (!below && shape.base_h < settings.lowest_base_km) {
+      out.skipped.push_back(format("%s: the start fitted reaches down to %.1f km, below %.0f km",
+                                   layer_name(L.layer), shape.base_h, settings.lowest_base_km));
+      out.status = InversionStatus::start_too_low;
+      out.peaks.clear();
+      out.hmE = out.hmF1 = out.hmF2 = out.ymF2 = std::nullopt;
+      return out;
+    }
     if (!below) {
       StartAssumption st;
       st.shape = fit.us.kind;

@@ -57,6 +57,16 @@ struct InversionSettings {
   int peak_points = 4;              // last true heights through which each peak is fitted
   double topside_extent_ymf2 = 2.0; // the topside model reaches hmF2 + this many ymF2
   double topside_step_km = 10.0;
+  // A model E layer (parabolic, this critical frequency) laid under the first layer when the
+  // traces hold no E: by day an E the ionogram does not show (fmin above foE) still retards the
+  // lowest F echoes, and without it their underside is stretched far down. Not laid when the
+  // first echo is below it.
+  std::optional<double> model_e_mhz;
+  double model_e_hm_km = 110.0;
+  double model_e_ym_km = 20.0;
+  // An underside reaching below this height (the D region's foot) is not of a reflecting
+  // layer: no profile.
+  double lowest_base_km = 65.0;
 };
 
 enum class PointSource {
@@ -123,11 +133,20 @@ enum class InversionStatus {
   no_trace,          // no ordinary trace at all
   trace_too_short,   // no layer has enough usable points
   inconsistent,      // the virtual heights cannot come from any monotonic lamination
+  start_too_low,     // the start fitted reaches below the lowest base height
 };
 const char* status_name(InversionStatus status);
 
+// The model E laid below the first echo where no E was scaled.
+struct ModelEAssumption {
+  double critical_mhz = 0.0;
+  double hm_km = 0.0;
+  double ym_km = 0.0;
+};
+
 struct Assumptions {
   std::optional<StartAssumption> start;
+  std::optional<ModelEAssumption> model_e;
   std::vector<ValleyAssumption> valleys;
   bool field_used = false;
   std::vector<std::string> notes;  // one line each, for the record

@@ -212,6 +212,7 @@ ScaleResult Scaler::finish() {
   // Below this cosine of the solar zenith angle (about 84 degrees) no F1 layer forms.
   constexpr double kF1SunCosine = 0.1;
   const double sun = sun_zenith_cosine(sct_);
+  result.sun_zenith_cos = sun;
   analyse_layers(echoes_, traces, unique, settings_, std::isnan(sun) || sun >= kF1SunCosine,
                  result);
   result.drift = fit_drift(echoes_);

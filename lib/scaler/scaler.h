@@ -122,6 +122,7 @@ struct ScaleResult {
   Flags flags;
   Stepping stepping;
   double gyro_mhz = NAN;  // gyrofrequency used for X from O and back (setting or O-X spacing)
+  double sun_zenith_cos = NAN;  // cosine of the sun's zenith angle at the site; NaN: no position
 
   Value& operator[](Characteristic c) { return values[static_cast<std::size_t>(c)]; }
   const Value& operator[](Characteristic c) const { return values[static_cast<std::size_t>(c)]; }

@@ -3,9 +3,10 @@
 # programs' --version, a headless novareel that opens its help page without UTILDIR, the
 # manual pages through man, and another program built against the installed library with
 # find_package and with pkg-config.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR [CXXFLAGS]   (the flags the library was built with, if any)
 set -euo pipefail
 build=$1
+cxxflags=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=/usr
@@ -49,14 +50,15 @@ grep -q "Unable to open helpfile" "$shot_text" && fail "the installed novareel f
 # Another program builds against the installed library: CMake package and pkg-config.
 sample=$(ls "$samples"/*.SND | head -1)
 cmake -S "$(dirname "$0")/consumer" -B "$work/consumer" -G Ninja \
-  -DCMAKE_PREFIX_PATH="$root" >"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "find_package failed"; }
+  -DCMAKE_PREFIX_PATH="$root" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$cxxflags" >"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "find_package failed"; }
 cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "consumer build failed"; }
 "$work/consumer/count_echoes" "$sample" >"$work/count" || fail "consumer failed on $sample"
 grep -qE '^[A-Za-z]* [0-9]+ [0-9]+$' "$work/count" || fail "consumer printed $(cat "$work/count")"
 sed -i "s|^prefix=.*|prefix=$root|" "$root/lib/pkgconfig/sounding.pc"
 flags=$(PKG_CONFIG_PATH=$root/lib/pkgconfig pkg-config --cflags --libs sounding)
 # shellcheck disable=SC2086
-c++ -std=c++20 "$(dirname "$0")/consumer/count_echoes.cpp" $flags -o "$work/count_pc" ||
+c++ -std=c++20 $cxxflags "$(dirname "$0")/consumer/count_echoes.cpp" $flags -o "$work/count_pc" ||
   fail "pkg-config build failed"
 cmp <("$work/count_pc" "$sample") "$work/count" || fail "pkg-config build reads differently"
 echo "install test: all passed"

@@ -31,6 +31,11 @@ std::optional<double> critical_of(const snd::scaler::ScaleResult& r, Layer layer
 
 }  // namespace
 
+std::optional<double> model_e_critical(double sun_zenith_cos) {
+  if (!(sun_zenith_cos >= kModelESunCosine)) return std::nullopt;
+  return 0.9 * std::pow((180.0 + 1.44 * kModelESunspots) * sun_zenith_cos, 0.25);
+}
+
 TraceSet traces_of(const snd::scaler::ScaleResult& result) {
   TraceSet set;
   for (const snd::scaler::Trace& t : result.traces) {
@@ -71,6 +76,9 @@ TrueHeightProfile profile_of(const snd::scaler::ScaleResult& result,
   bool assumed = false;
   settings.field = field_for(result, station, &assumed);
   if (used) *used = settings.field;
+  if (!settings.model_e_mhz && !result.trace(snd::scaler::Layer::E, Polarization::O) &&
+      !critical_of(result, Layer::E))
+    settings.model_e_mhz = model_e_critical(result.sun_zenith_cos);
   TrueHeightProfile p = invert(traces_of(result), settings);
   if (assumed && settings.field.gyro_mhz > 0.0) {
     char buf[160];

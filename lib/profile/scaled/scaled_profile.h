@@ -14,6 +14,14 @@ namespace snd::trueheight {
 inline constexpr double kScalerGyroHeightKm = 300.0;
 inline constexpr double kAssumedDipDeg = 60.0;
 
+// By day with no E scaled a model E is laid under the first echo, its critical frequency from the
+// sun's zenith angle, foE = 0.9 [(180 + 1.44 R) cos chi]^0.25 MHz, for this sunspot number R
+// (a mid-cycle value) and when the sun is at least this high (cosine).
+inline constexpr double kModelESunspots = 100.0;
+inline constexpr double kModelESunCosine = 0.05;
+// foE of the model, or none at night or without the site's position.
+std::optional<double> model_e_critical(double sun_zenith_cos);
+
 // The inversion's input from the scaled traces.
 TraceSet traces_of(const snd::scaler::ScaleResult& result);
 

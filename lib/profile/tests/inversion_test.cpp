@@ -233,6 +233,57 @@ TEST(Inversion, ShortLayerIsPassedOverAndTheNextStartsFromTheGround) {
   EXPECT_NEAR(*prof.hmF2, f2.hm, 1.0);
 }
 
+// By day an E the ionogram does not show (fmin above foE) still retards the lowest F echoes: the
+// model E laid below them gives the F2 layer back. An underside reaching below any ionosphere is
+// no profile.
+TEST(Inversion, HiddenEIsModelledOrTheStartIsRejected) {
+  const FieldModel field(kField);
+  const Chapman e{3.0, 110.0, 10.0};
+  const Parabola f2{8.0, 280.0, 100.0};
+  const TabulatedProfile truth =
+      tabulate([&](double h) { return std::max(e.fn2(h), f2.fn2(h)); }, 0.02);
+  TraceSet traces;
+  traces.ordinary.push_back(trace_of(truth, Layer::F2, Wave::ordinary, 3.3, 7.9, 0.1, field, 8.0));
+  InversionSettings settings;
+  settings.field = kField;
+  const TrueHeightProfile bare = invert(traces, settings);
+  ASSERT_TRUE(bare.hmF2);
+  EXPECT_GT(std::abs(*bare.hmF2 - f2.hm), 5.0);
+
+  settings.model_e_mhz = e.fc;
+  const TrueHeightProfile prof = invert(traces, settings);
+  ASSERT_TRUE(prof.ok()) << status_name(prof.status);
+  ASSERT_TRUE(prof.hmF2);
+  EXPECT_NEAR(*prof.hmF2, f2.hm, 2.0);
+  EXPECT_LT(worst_height_error(prof, truth, traces.ordinary[0]), 2.0);
+  EXPECT_FALSE(prof.hmE);  // a model, not a measured layer
+  ASSERT_TRUE(prof.assumptions.model_e);
+  EXPECT_DOUBLE_EQ(prof.assumptions.model_e->critical_mhz, e.fc);
+  bool noted = false;
+  for (const std::string& n : prof.assumptions.notes) noted |= n.starts_with("start: no E scaled");
+  EXPECT_TRUE(noted);
+
+  // An echo below the model's foE: the model is not laid.
+  settings.model_e_mhz = 3.5;
+  EXPECT_FALSE(invert(traces, settings).assumptions.model_e);
+}
+
+TEST(Inversion, StartBelowTheIonosphereGivesNoProfile) {
+  const FieldModel field(kNoField);
+  const Parabola deep{8.0, 300.0, 270.0};  // its underside reaches down to 30 km
+  const TabulatedProfile truth = tabulate([&](double h) { return deep.fn2(h); }, 0.05, 20.0);
+  TraceSet traces;
+  traces.ordinary.push_back(trace_of(truth, Layer::F2, Wave::ordinary, 2.0, 7.9, 0.1, field, 8.0));
+  const TrueHeightProfile prof = invert(traces, {});
+  EXPECT_EQ(prof.status, InversionStatus::start_too_low);
+  EXPECT_FALSE(prof.ok());
+  EXPECT_FALSE(prof.hmF2);
+  EXPECT_TRUE(prof.points.empty());
+  ASSERT_FALSE(prof.skipped.empty());
+  EXPECT_TRUE(prof.skipped.back().starts_with("F2: the start fitted reaches down to 3"))
+      << prof.skipped.back();
+}
+
 }  // namespace
 }  // namespace snd::trueheight
 
