@@ -1,6 +1,7 @@
 // The scaler's speed: one typical model sounding scaled in process (from memory, reading
-// included), a typical day's soundings one after another, and sndscale -j 1 over 200 typical
-// soundings on disk, whole run (soundings a second as a counter).
+// included), a typical day's soundings one after another, the sample generator's noisy log sweep
+// (dense noise among its echoes), the viewer benchmarks' sounding of random records, and sndscale
+// -j 1 over 200 typical soundings on disk, whole run (soundings a second as a counter).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "catalog.h"
 #include "day.h"
 #include "scale_file.h"
+#include "test_soundings.h"
 
 extern char** environ;
 
@@ -55,6 +58,28 @@ void BM_ScaleTypicalDays(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScaleTypicalDays)->Unit(benchmark::kMillisecond);
+
+// The first of the generator's samples: a 400-pulse-set log sweep with about 3,150 echo records,
+// many of them noise.
+void BM_ScaleNoisyLogSweep(benchmark::State& state) {
+  static const std::vector<uint8_t> bytes = sndsynth::build_samples().front().bytes;
+  for (auto _ : state) benchmark::DoNotOptimize(snd::scaler::scale_bytes(bytes));
+}
+BENCHMARK(BM_ScaleNoisyLogSweep)->Unit(benchmark::kMillisecond);
+
+// The viewer's drawing benchmarks' sounding: 400 pulse sets of 60 records of random words, all
+// noise (24,000 echo groups); arg: pulse sets (fewer shows whether the cost grows faster than
+// the echoes).
+void BM_ScaleRandomRecords(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = sndsynth::typical_ionogram(int(state.range(0)), 12345);
+  for (auto _ : state) benchmark::DoNotOptimize(snd::scaler::scale_bytes(bytes));
+  const snd::scaler::Flags f = snd::scaler::scale_bytes(bytes).result.flags;
+  state.counters["echoes"] = f.echoes;
+  state.counters["isolated"] = f.isolated;
+  state.counters["unpolarized"] = f.unpolarized;
+  state.counters["oblique"] = f.oblique + f.impossible;
+}
+BENCHMARK(BM_ScaleRandomRecords)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
 void BM_SndscaleWholeRun(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("scaler_bench_" + std::to_string(::getpid()));

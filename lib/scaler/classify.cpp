@@ -37,13 +37,16 @@ constexpr double kSteepShare = 0.3;
 // ... for echo groups of at least this many range bins.
 constexpr int kSteepMinBins = 2;
 
-bool close_place(const Echo& a, const Echo& b) {
+// (Of echoes or of a step index's copies of them.)
+template <class A, class B>
+bool close_place(const A& a, const B& b) {
   const double tol = kClosePlaceKm + kClosePlaceShare * std::max(a.range_km, b.range_km);
   const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
   return de * de + dn * dn <= tol * tol;
 }
 
-bool same_place(const Echo& a, const Echo& b) {
+template <class A, class B>
+bool same_place(const A& a, const B& b) {
   const double tol = kSamePlaceKm + kSamePlaceShare * std::max(a.range_km, b.range_km);
   const double de = a.east_km - b.east_km, dn = a.north_km - b.north_km;
   return de * de + dn * dn <= tol * tol;
@@ -51,13 +54,13 @@ bool same_place(const Echo& a, const Echo& b) {
 
 // The first valid echo of the sign on a step within [lo, hi] km, other than `self` (and, when
 // `near` is given, arriving from about its place); -1 for none.
-int echo_within(const std::vector<Echo>& echoes, std::span<const Ranged> step, int sign, double lo,
-                double hi, int self, double min_amplitude = 0, const Echo* near = nullptr) {
+int echo_within(const std::vector<Echo>& echoes, std::span<const Ranged> step, RisingSearch& search,
+                int sign, double lo, double hi, int self, double min_amplitude = 0,
+                const Echo* near = nullptr) {
   const Ranged* const end = step.data() + step.size();
-  for (const Ranged* it = first_at(step, lo); it != end && it->range_km <= hi; ++it) {
-    const Echo& e = echoes[it->echo];
-    if (it->echo != self && e.cls == EchoClass::Valid && e.sign == sign &&
-        e.amplitude >= min_amplitude && (!near || same_place(*near, e)))
+  for (const Ranged* it = search.first_at(step, lo); it != end && it->range_km <= hi; ++it) {
+    if (it->echo != self && it->sign == sign && it->amplitude >= min_amplitude &&
+        (!near || same_place(*near, *it)) && echoes[std::size_t(it->echo)].cls == EchoClass::Valid)
       return it->echo;
   }
   return -1;
@@ -80,13 +83,25 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       ++flags.oblique;
     }
   }
-  // Isolated echoes: nothing of their sign near them on the neighbouring steps.
-  const StepIndex steps_of(echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid; });
+  // Isolated echoes: nothing of their sign near them on the neighbouring steps. (The searches
+  // are for echoes of one sign: an index of each sign's.)
+  const StepIndex by_sign(echoes, steps, 2, [](const Echo& e) {
+    return e.cls == EchoClass::Valid ? int(e.sign > 0) : -1;
+  });
+  struct OfSign {
+    const StepIndex& index;
+    int kind;
+    std::span<const Ranged> operator[](int s) const { return index.of(kind, s); }
+  };
+  auto steps_of = [&](int sign) { return OfSign{by_sign, int(sign > 0)}; };
   {
     std::vector<int> isolated;
     // Echoes already known to have a neighbour: one found as another's neighbour has that one
     // as its own when the other lies within its range tolerance too.
     std::vector<char> neighboured(echoes.size(), 0);
+    // One search for each neighbouring step (below and above, 1 and 2 steps off), each rule
+    // and sign.
+    RisingSearch near_search[2][2 * kNeighbourSteps], steep_search[2][2 * kNeighbourSteps];
     auto tolerance = [](const Echo& e) { return kNeighbourKm + kNeighbourShare * e.range_km; };
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
@@ -94,19 +109,23 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       const double tol = tolerance(e);
       int found = -1;
       for (int d = 1; d <= kNeighbourSteps && found < 0; ++d)
-        for (int s : {e.step - d, e.step + d}) {
+        for (int side = 0; side < 2; ++side) {
+          const int s = side == 0 ? e.step - d : e.step + d;
           if (found >= 0 || s < 0 || s >= steps) continue;
-          found = echo_within(echoes, steps_of[s], e.sign, e.range_km - tol, e.range_km + tol, i, 0,
-                              &e);
+          found =
+              echo_within(echoes, steps_of(e.sign)[s], near_search[e.sign > 0][2 * (d - 1) + side],
+                          e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
         }
       // A steep rise: a neighbour further in range but from very nearly the same place (for
       // echoes as long as a pulse, not one-bin spikes).
       const double steep = kNeighbourKm + kSteepShare * e.range_km;
       for (int d = 1; d <= kNeighbourSteps && found < 0 && e.bins >= kSteepMinBins; ++d)
-        for (int s : {e.step - d, e.step + d}) {
+        for (int side = 0; side < 2; ++side) {
+          const int s = side == 0 ? e.step - d : e.step + d;
           if (found >= 0 || s < 0 || s >= steps) continue;
-          const int n = echo_within(echoes, steps_of[s], e.sign, e.range_km - steep,
-                                    e.range_km + steep, i, 0, &e);
+          const int n =
+              echo_within(echoes, steps_of(e.sign)[s], steep_search[e.sign > 0][2 * (d - 1) + side],
+                          e.sign, e.range_km - steep, e.range_km + steep, i, 0, &e);
           if (n >= 0 && close_place(e, echoes[n])) found = n;
         }
       if (found < 0) {
@@ -123,21 +142,23 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
   // stronger, and its second hop shows it is no noise: it is kept.
   {
     std::vector<int> multiple, confirmed;
+    // One search for each hop (twice, three times the range), each rule and sign.
+    RisingSearch valid_search[2][2], isolated_search[2][2];
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
       if (e.cls != EchoClass::Valid) continue;
       for (int k = 2; k <= 3; ++k) {
         const double r = e.range_km / k;
         const double tol = kHopKm + kHopShare * e.range_km;
-        int lower = echo_within(echoes, steps_of[e.step], e.sign, r - tol, r + tol, i, e.amplitude);
+        int lower = echo_within(echoes, steps_of(e.sign)[e.step], valid_search[e.sign > 0][k - 2],
+                                e.sign, r - tol, r + tol, i, e.amplitude);
         if (lower < 0) {
-          const auto step = steps_of[e.step];
+          const auto step = steps_of(e.sign)[e.step];
           const Ranged* const end = step.data() + step.size();
-          for (const Ranged* it = first_at(step, r - tol); it != end && it->range_km <= r + tol;
-               ++it) {
-            const Echo& l = echoes[it->echo];
-            if (l.cls == EchoClass::Isolated && l.sign == e.sign &&
-                l.amplitude >= kConfirmingShare * e.amplitude) {
+          for (const Ranged* it = isolated_search[e.sign > 0][k - 2].first_at(step, r - tol);
+               it != end && it->range_km <= r + tol; ++it) {
+            if (it->sign == e.sign && it->amplitude >= kConfirmingShare * e.amplitude &&
+                echoes[std::size_t(it->echo)].cls == EchoClass::Isolated) {
               lower = it->echo;
               confirmed.push_back(lower);
               break;
@@ -186,13 +207,15 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 }
 
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
-  const StepIndex steps_of(echoes, steps, [](const Echo& e) { return e.cls == EchoClass::Valid; });
+  // The valid echoes of each step, one index for each polarization.
+  const StepIndex by_polarization(echoes, steps, 2, [](const Echo& e) {
+    return e.cls == EchoClass::Valid ? int(!e.ordinary) : -1;
+  });
   std::vector<Followed> out;
   struct Pair {
     double cost;
     int echo, act;
   };
-  std::vector<Ranged> here;
   std::vector<Pair> pairs;
   std::vector<char> echo_used, act_used;
   for (int pol = 0; pol < 2; ++pol) {
@@ -211,9 +234,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
       active.erase(std::remove_if(active.begin(), active.end(),
                                   [&](const Active& a) { return s - a.last_step > kMaxGapSteps; }),
                    active.end());
-      here.clear();
-      for (const Ranged& x : steps_of[s])
-        if (echoes[x.echo].ordinary == ordinary) here.push_back(x);
+      const std::span<const Ranged> here = by_polarization.of(pol, s);
       // An echo at range r continues a trace when |r - predicted| is within
       // 5 km + 3% of r + the slope's drift (a young trace: a share of r more, as it may fall
       // from a cusp); only the echoes of that window of ranges are tried.
@@ -241,7 +262,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
           double tol = 5.0 + 0.03 * r + std::fabs(slope * df);
           if (young) tol += (d < 0 ? 0.3 : 0.1) * r;
           if (d > 0) tol += rise;
-          if (std::fabs(d) <= tol && same_place(echoes[it->echo], echoes[a.last_echo]))
+          if (std::fabs(d) <= tol && same_place(*it, echoes[std::size_t(a.last_echo)]))
             pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.data()), ai});
         }
       }

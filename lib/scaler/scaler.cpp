@@ -123,14 +123,9 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
   const PhaseCodes codes = phase_codes(sct_);
 
   // Records by range bin (the sounder writes them so; a damaged file may not).
-  struct Rec {
-    uint16_t bin;
-    int sign;
-    double amp;
-    std::size_t index;
-  };
-  std::vector<Rec> recs;
-  recs.reserve(n);
+  using Rec = RecordSummary;
+  std::vector<Rec>& recs = records_;
+  recs.clear();
   bool sorted = true;
   for (std::size_t e = 0; e < n; ++e) {
     const auto rec = records.subspan(e * w, w);

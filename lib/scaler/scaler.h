@@ -180,6 +180,14 @@ class Scaler {
   };
   std::vector<PeakRecord> peaks_;
   std::vector<int16_t> peak_words_;
+  // The records of the pulse set being added (kept for the next one's).
+  struct RecordSummary {
+    uint16_t bin;
+    int sign;
+    double amp;
+    std::size_t index;
+  };
+  std::vector<RecordSummary> records_;
 };
 
 // The transmission-curve tangency on an O trace (points by rising frequency, virtual heights):
