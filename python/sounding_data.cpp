@@ -87,18 +87,6 @@ void EchoColumns::reserve(std::size_t n) {
   quality.reserve(n);
 }
 
-double echo_amplitude(const int16_t* record, uint16_t words_per_echo) {
-  const int pairs = (words_per_echo - 1) / 2;
-  if (pairs <= 0) return 0.0;
-  double sum = 0.0;
-  for (int j = 0; j < pairs; ++j) {
-    const double i = record[1 + 2 * j];
-    const double q = record[2 + 2 * j];
-    sum += i * i + q * q;
-  }
-  return std::sqrt(sum / pairs);
-}
-
 namespace {
 
 // The damage texts, as the viewer's loader words them.
@@ -223,7 +211,7 @@ SoundingData read_sounding(const std::string& path) {
       c.doppler_mps.push_back(q.doppler);
       c.quality.push_back(quality_code(
           snd::position_quality(q.position.east_km, q.position.north_km, physics_km)));
-      c.amplitude.push_back(echo_amplitude(rec_words.data(), w));
+      c.amplitude.push_back(snd::echo_rms_amplitude(rec_words));
     }
   }
   return d;

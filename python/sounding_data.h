@@ -92,7 +92,4 @@ inline constexpr std::size_t kMaxCopiedBytes = std::size_t{1} << 30;
 // Reads path: header, chain, pulse sets and echo columns; problems as failure or warnings.
 SoundingData read_sounding(const std::string& path);
 
-// RMS magnitude of an echo's I/Q samples (words 1 .. W-1 in pairs), ADC counts.
-double echo_amplitude(const int16_t* record, uint16_t words_per_echo);
-
 }  // namespace pysnd

@@ -33,15 +33,6 @@ constexpr CharacteristicInfo kInfo[kCharacteristicCount] = {
     {Characteristic::fmin, "42", "fmin", "MHz", "fmin", 3},
 };
 
-// RMS amplitude of one record's samples (every word after the range bin).
-double record_amplitude(std::span<const int16_t> rec) {
-  if (rec.size() < 2) return 0;
-  // Integer squares sum exactly (and vectorize); 2^15 squared times 2^16 words fits 64 bits.
-  int64_t sum = 0;
-  for (std::size_t i = 1; i < rec.size(); ++i) sum += int32_t(rec[i]) * int32_t(rec[i]);
-  return std::sqrt(2.0 * double(sum) / double(rec.size() - 1));
-}
-
 Stepping stepping_of(const std::vector<double>& steps, const Sct& sct) {
   Stepping s;
   s.frequencies = int(steps.size());
@@ -132,7 +123,7 @@ void Scaler::add_pulse_set(const Pct& pct, std::span<const int16_t> records, uin
     // The ionogram colour gives the colour phase's sign (10 negative, 12 positive).
     const int colour = echo_colour(codes, rec);
     const int sign = colour == 12 ? 1 : colour == 10 ? -1 : 0;
-    recs.push_back({range_bin(rec), sign, record_amplitude(rec), e});
+    recs.push_back({range_bin(rec), sign, snd::echo_rms_amplitude(rec), e});
     if (e > 0 && recs[e].bin < recs[e - 1].bin) sorted = false;
   }
   if (!sorted)

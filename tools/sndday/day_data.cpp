@@ -15,18 +15,6 @@ namespace {
 
 constexpr double kHzPerMHz = 1e6;
 
-// RMS magnitude of an echo's I/Q samples, ADC counts.
-double rms_amplitude(std::span<const int16_t> echo) {
-  const std::size_t pairs = echo.size() > 0 ? (echo.size() - 1) / 2 : 0;
-  if (pairs == 0) return 0;
-  double sum = 0;
-  for (std::size_t j = 0; j < pairs; ++j) {
-    const double i = echo[1 + 2 * j], q = echo[2 + 2 * j];
-    sum += i * i + q * q;
-  }
-  return std::sqrt(sum / static_cast<double>(pairs));
-}
-
 void keep_max(double& slot, double v) {
   if (std::isnan(slot) || v > slot) slot = v;
 }
@@ -73,7 +61,7 @@ std::optional<Sounding> gather(const std::string& path, const GatherSettings& se
     for (std::size_t e = 0; e < ps.echo_count; ++e) {
       const auto echo = ps.echo(e, w);
       const double range_km = static_cast<uint16_t>(echo[0]) * snd::kKmPerBin;
-      const double db = decibels(rms_amplitude(echo));
+      const double db = decibels(snd::echo_rms_amplitude(echo));
       if (in_band) s.band.push_back({range_km, db});
       const double phase = snd::colour_phase(codes, echo);
       if (phase == 0 || std::isnan(phase)) continue;

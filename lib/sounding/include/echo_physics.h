@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -84,6 +85,16 @@ struct EchoQuantities {
   Position position;
   int32_t doppler;
 };
+// RMS magnitude of an echo record's I/Q samples (every word after the range bin; a pair's
+// magnitude squared is I^2 + Q^2), ADC counts; 0 for a record without samples. Integer squares
+// sum exactly: 2^15 squared times 2^16 words fits 64 bits.
+inline double echo_rms_amplitude(std::span<const int16_t> echo) {
+  if (echo.size() < 2) return 0;
+  int64_t sum = 0;
+  for (std::size_t i = 1; i < echo.size(); ++i) sum += int32_t(echo[i]) * int32_t(echo[i]);
+  return std::sqrt(2.0 * double(sum) / double(echo.size() - 1));
+}
+
 // Zenith angle of arrival beyond which an echo's position counts as off vertical, degrees.
 inline constexpr double kMaxZenithDeg = 45.0;
 // The quality of an arrival position at range_km: "impossible" when its horizontal distance
