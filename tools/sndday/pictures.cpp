@@ -147,8 +147,7 @@ void draw_series(cairo_t* cr, const Span& span, const Panel& p, const SeriesStyl
   } else {
     SeriesStyle dots = style;
     dots.dashed = false;
-    std::vector<SeriesPoint> no_lines = span.series;
-    draw_points(cr, span, no_lines, p, dots, 0, 0.35, 0.25);
+    draw_points(cr, span, span.series, p, dots, 0, 0.35, 0.25);
     draw_points(cr, span, daily_medians(span, index_of(style.c)), p, style, 1.5 * 86400, 0.9, 1);
   }
   cairo_restore(cr);
