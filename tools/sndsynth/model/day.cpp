@@ -265,7 +265,6 @@ std::string truth_json(const DayOptions& o, const std::vector<DaySounding>& soun
     j.key("model");
     j.open('{');
     const Conditions& c = d.conditions;
-    const Profile profile(c.layers, c.field);
     for (const Characteristic& x : d.truth.scaled) {
       j.key(x.name.c_str());
       if (x.model > 0) {
@@ -275,11 +274,11 @@ std::string truth_json(const DayOptions& o, const std::vector<DaySounding>& soun
       }
     }
     j.key("E");
-    layer_json(j, c.layers[0], profile.peak_shows(LayerId::E));
+    layer_json(j, c.layers[0], d.truth.cusp[0]);
     j.key("F1");
-    layer_json(j, c.layers[1], profile.peak_shows(LayerId::F1));
+    layer_json(j, c.layers[1], d.truth.cusp[1]);
     j.key("F2");
-    layer_json(j, c.layers[2], profile.peak_shows(LayerId::F2));
+    layer_json(j, c.layers[2], d.truth.cusp[2]);
     j.key("hmF2_km");
     j.num(c.layers[2].hm_km, 2);
     j.key("ymF2_km");

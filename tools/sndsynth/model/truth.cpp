@@ -13,6 +13,8 @@ namespace {
 constexpr double kCuspBand = 0.10;      // echoes counted within this share below a cusp
 constexpr double kCuspGapShare = 0.02;  // highest echo at most this share (or 3 steps) below
 constexpr int kGapSteps = 3;
+constexpr double kTraceScanKm = 0.01;  // height step of the search for the top of a layer's trace
+constexpr double kJustBelow = 1e-6;    // share below the top of a trace where its h' is taken
 
 struct Written {
   double f;
@@ -69,6 +71,32 @@ const Characteristic* SoundingTruth::find(const std::string& name) const {
     if (c.name == name) return &c;
   }
   return nullptr;
+}
+
+std::optional<double> cusp_mhz(const VirtualHeights& heights, LayerId id) {
+  const Profile& profile = heights.profile();
+  const Layer& l = profile.layer(id);
+  if (!l.present || l.fc_mhz <= 0.0) return std::nullopt;
+  if (profile.peak_shows(id)) return l.fc_mhz;
+  // The top of the layer's O trace: the largest density at which this layer, going up, sets a
+  // new maximum of the profile (a wave turns at the lowest height its plasma frequency is met).
+  double reached = 0.0, top = 0.0;
+  const int steps = static_cast<int>((l.hm_km - VirtualHeights::kBottomKm) / kTraceScanKm);
+  for (int k = 0; k <= steps; ++k) {
+    const double h = VirtualHeights::kBottomKm + k * kTraceScanKm;
+    const double all = profile.fn2(h);
+    if (all <= reached) continue;
+    reached = all;
+    if (profile.dominant(h) == id) top = all;
+  }
+  if (top <= 0.0) return std::nullopt;
+  const double f_top = std::sqrt(top);
+  // The group retardation over the trace's last steps: a cusp bends it up, a ledge does not.
+  const auto end = heights.reflect(Mode::Ordinary, f_top * (1.0 - kJustBelow));
+  const auto before = heights.reflect(Mode::Ordinary, f_top * (1.0 - kCuspRiseShare));
+  if (!end || !before || end->layer != id || before->layer != id) return std::nullopt;
+  if (end->virtual_km - before->virtual_km < kCuspRiseKm) return std::nullopt;
+  return f_top;
 }
 
 std::optional<Tangency> transmission_muf(const Profile& profile, double distance_km, bool curved) {
@@ -137,14 +165,19 @@ SoundingTruth make_truth(const Conditions& cond, const Synthesis& s) {
   const double fh = profile.gyro_mhz(f2.hm_km);
   const double fx = 0.5 * fh + std::sqrt(0.25 * fh * fh + f2.fc_mhz * f2.fc_mhz);
   add("fxF2", fx, f2.present && shows_top(f2x, fx, sweep) ? std::optional(fx) : std::nullopt, fx);
-  const bool f1_cusp = profile.peak_shows(LayerId::F1);
+  std::array<std::optional<double>, kLayerCount> cusps;
+  for (int k = 0; k < kLayerCount; ++k) {
+    cusps[k] = cusp_mhz(vh, static_cast<LayerId>(k));
+    t.cusp[k] = cusps[k].has_value();
+  }
+  // foF1 and foE where their traces end in a cusp and the written echoes reach it.
+  const auto& f1_cusp = cusps[static_cast<int>(LayerId::F1)];
   add("foF1", f1.present ? f1.fc_mhz : 0.0,
-      f1_cusp && shows_top(f1o, f1.fc_mhz, sweep) ? std::optional(f1.fc_mhz) : std::nullopt,
-      f1.fc_mhz);
+      f1_cusp && shows_top(f1o, *f1_cusp, sweep) ? f1_cusp : std::nullopt,
+      f1_cusp.value_or(f1.fc_mhz));
+  const auto& e_cusp = cusps[static_cast<int>(LayerId::E)];
   add("foE", e.present ? e.fc_mhz : 0.0,
-      profile.peak_shows(LayerId::E) && shows_top(eo, e.fc_mhz, sweep) ? std::optional(e.fc_mhz)
-                                                                       : std::nullopt,
-      e.fc_mhz);
+      e_cusp && shows_top(eo, *e_cusp, sweep) ? e_cusp : std::nullopt, e_cusp.value_or(e.fc_mhz));
 
   // Sporadic E and its blanketing.
   const auto& es = cond.es;

@@ -2,9 +2,11 @@
 // the written echoes do not show them), the model's own parameters, and its profile.
 //
 // Conventions:
-// - A critical frequency (foE, foF1, foF2, fxF2) is the model's, shown when the first-hop trace
-//   of that layer and wave has at least kCuspEchoes written echoes within 10% below it and the
-//   highest of them lies within max(3 sweep steps, 2%) of it (foF1 also needs a real F1 peak).
+// - A critical frequency (foE, foF1, foF2, fxF2) is shown when the first-hop trace of that layer
+//   and wave has at least kCuspEchoes written echoes within 10% below it and the highest of them
+//   lies within max(3 sweep steps, 2%) of it. foE and foF1 also need the layer's O trace to end
+//   in a cusp (see `cusp_mhz`), and are the frequency of that cusp: the layer's critical
+//   frequency, or a little below it where the next layer up overtakes it just under its peak.
 // - foEs: the model's top frequency of the flat O trace, shown under the same rule (the trace
 //   simply ends); fbEs: the model's blanketing frequency, shown when Es echoes are written below
 //   it and first-hop O echoes of a higher layer return within max(3 steps, 0.1 MHz) above it.
@@ -20,15 +22,23 @@
 // - Each shown value carries the sweep's frequency step at the frequency it was read from.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ionogram.h"
+#include "virtual_height.h"
 
 namespace sndmodel {
 
 inline constexpr int kCuspEchoes = 3;
+// A layer overtaken below its peak still ends its O trace in a cusp when the model O virtual
+// height rises at least kCuspRiseKm over the trace's last kCuspRiseShare of frequency: the group
+// retardation of a layer near its peak bends the trace up towards the vertical, as an unhidden
+// peak does. Less than that is a ledge (an inflection without a cusp: no value, letter L).
+inline constexpr double kCuspRiseKm = 20.0;
+inline constexpr double kCuspRiseShare = 0.02;
 inline constexpr double kMufDistanceKm = 3000.0;
 
 struct Characteristic {
@@ -48,6 +58,12 @@ struct Tangency {
 // spherical earth (curved) or flat. None when the layer gives no trace.
 std::optional<Tangency> transmission_muf(const Profile& profile, double distance_km, bool curved);
 
+// The frequency (MHz) at which a layer's O trace ends in a cusp: its critical frequency when its
+// peak is a maximum of the whole profile (`Profile::peak_shows`); the plasma frequency of the top
+// of its trace when a higher layer overtakes it below its peak and the trace still bends up into
+// a cusp there (kCuspRiseKm); none when it gives no trace, or only a ledge.
+std::optional<double> cusp_mhz(const VirtualHeights& heights, LayerId id);
+
 struct SoundingTruth {
   std::vector<Characteristic> scaled;
   // True height (km) at which the O wave reflects, for plasma frequencies 0.05, 0.10, ... MHz
@@ -55,6 +71,8 @@ struct SoundingTruth {
   std::vector<double> true_height_km;
   // Plasma frequency (MHz) at 60, 62, ... 800 km.
   std::vector<double> profile_fn_mhz;
+  // Per layer (E, F1, F2): whether its O trace ends in a cusp (`cusp_mhz`).
+  std::array<bool, kLayerCount> cusp{};
   int sets_written = 0;
   int trace_echoes_written = 0;
 
