@@ -260,6 +260,80 @@ TEST(Truth, TangencyMufAgainstADirectSearch) {
   }
 }
 
+// ---- Where the F1 trace ends: a day profile (E, F1 5 MHz at 185 km) under F2 layers that leave
+// the F1 peak clear, overtake it just below its peak, or well down its underside.
+
+struct F1Case {
+  const char* what;
+  double f2_fc_mhz, f2_hm_km;
+  bool hidden;  // the F2 reaches the F1 peak's density below it
+  bool cusp;    // the F1 O trace still ends in a cusp
+};
+
+TEST(Truth, F1CriticalFrequencyIsWhereItsTraceEndsInACusp) {
+  for (const F1Case c : {F1Case{"peak clear", 7.0, 270.0, false, true},
+                         F1Case{"overtaken just below the peak", 8.0, 250.0, true, true},
+                         F1Case{"overtaken far down: a ledge", 10.0, 250.0, true, false}}) {
+    SCOPED_TRACE(c.what);
+    SoundingPlan plan = plan_at(sndsynth::SiteId::General, 720, Tier::Clean);
+    Conditions& cond = plan.conditions;
+    cond.es.reset();
+    cond.spread_f.reset();
+    cond.layers[0] = {true, LayerShape::Chapman, 3.5, 112.0, 20.0};
+    cond.layers[1] = {true, LayerShape::Parabolic, 5.0, 185.0, 50.0};
+    cond.layers[2] = {true, LayerShape::Chapman, c.f2_fc_mhz, c.f2_hm_km, 100.0};
+    const Profile profile(cond.layers, cond.field);
+    ASSERT_EQ(profile.peak_shows(LayerId::F1), !c.hidden);
+    // Where the F2 overtakes the F1 (by bisection): the top of the F1 trace.
+    double lo = 140.0, hi = 185.0;
+    for (int k = 0; k < 60; ++k) {
+      const double m = 0.5 * (lo + hi);
+      (cond.layers[2].fn2(m) >= cond.layers[1].fn2(m) ? hi : lo) = m;
+    }
+    const double top = c.hidden ? std::sqrt(cond.layers[1].fn2(lo)) : 5.0;
+
+    const Synthesis syn = synthesise(plan);
+    const SoundingTruth truth = make_truth(cond, syn);
+    // The written F1 O echoes reach the top of the trace in every case.
+    double highest = 0;
+    for (const TraceEcho& e : syn.echoes) {
+      if (e.written && e.hops == 1 && e.layer == TraceLayer::F1 && e.mode == Mode::Ordinary) {
+        highest = std::max(highest, syn.sweep_mhz[e.set]);
+      }
+    }
+    EXPECT_LT(highest, top);
+    EXPECT_LE(top - highest, 3 * sweep_step_mhz(syn.sweep_mhz, top));
+
+    const Characteristic* fof1 = truth.find("foF1");
+    EXPECT_DOUBLE_EQ(fof1->model, 5.0);
+    EXPECT_EQ(truth.cusp[1], c.cusp);
+    if (c.cusp) {
+      ASSERT_TRUE(fof1->value.has_value());
+      EXPECT_NEAR(*fof1->value, top, 1e-3);
+      if (c.hidden) {
+        EXPECT_LT(*fof1->value, 4.95);  // the crossing, not the F1 peak
+      }
+    } else {
+      EXPECT_FALSE(fof1->value.has_value());
+    }
+    EXPECT_DOUBLE_EQ(*truth.find("foE")->value, 3.5);
+    EXPECT_TRUE(truth.cusp[0]);
+
+    // truth.json's F1 "cusp" flag says the same.
+    DaySounding d;
+    d.name = "03211200.SND";
+    d.conditions = cond;
+    d.truth = truth;
+    DayOptions o;
+    o.date = *CivilDate::parse("2024-03-21");
+    const std::string json = truth_json(o, {d});
+    const auto f1 = json.find("\"F1\":{");
+    ASSERT_NE(f1, std::string::npos);
+    const std::string flag = c.cusp ? "\"cusp\":true}" : "\"cusp\":false}";
+    EXPECT_EQ(json.find(flag, f1), json.find('}', f1) - flag.size() + 1);
+  }
+}
+
 // ---- The program.
 
 TEST(SndsynthDay, WritesTheDayAndItsTruthThatSnddumpReadsCleanly) {
