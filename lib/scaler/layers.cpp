@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <climits>
 #include <cstdio>
 
 #include "scaler_internal.h"
@@ -477,6 +478,55 @@ bool o_top_echoes(const std::vector<Echo>& echoes, const StepIndex& valid_by_ste
   return false;
 }
 
+// fmin: a trace fades out towards low frequencies (absorption), where its echoes come and go
+// with fading and the classifier sets many aside as isolated, or as oblique where their weak
+// samples give a poor arrival position. From the lowest echo of each trace the trace is followed
+// down through such echoes: of its sign, at its range, not far off vertical, with gaps of a few
+// steps. The lowest of them with another within two steps above it is the trace's lowest
+// frequency (a lone echo is no trace).
+constexpr int kFloorGapSteps = 10;          // chained echoes at most this many steps apart
+constexpr int kFloorPairSteps = 2;         // ... the lowest within this of the next
+constexpr double kFloorKm = 5.0, kFloorShare = 0.03;  // range tolerance (km plus a share)
+constexpr double kFloorCosine = 0.75;      // direction cosine limit of a weak echo
+
+int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& starts) {
+  int top = -1;
+  for (int id : starts) top = std::max(top, echoes[id].step);
+  if (top <= 0) return top;
+  // The echoes below the highest start that may belong to a trace's weak low end, by step.
+  std::vector<std::vector<int>> below(std::size_t(top), std::vector<int>{});
+  for (int i = 0; i < int(echoes.size()); ++i) {
+    const Echo& e = echoes[i];
+    if (e.step < 0 || e.step >= top) continue;
+    if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique)
+      continue;
+    const double limit = kFloorCosine * e.range_km;
+    if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
+    below[std::size_t(e.step)].push_back(i);
+  }
+  int floor = INT_MAX;
+  for (int id : starts) {
+    const Echo& s = echoes[id];
+    int at = s.step, lowest = s.step;
+    double r = s.range_km;
+    for (int step = s.step - 1; step >= 0 && at - step <= kFloorGapSteps; --step) {
+      const double tol = kFloorKm + kFloorShare * r;
+      int best = -1;
+      for (int i : below[std::size_t(step)]) {
+        const Echo& e = echoes[i];
+        if (e.sign != s.sign || std::fabs(e.range_km - r) > tol) continue;
+        if (best < 0 || e.range_km < echoes[best].range_km) best = i;
+      }
+      if (best < 0) continue;
+      if (at - step <= kFloorPairSteps) lowest = step;
+      at = step;
+      r = echoes[best].range_km;
+    }
+    floor = std::min(floor, lowest);
+  }
+  return floor;
+}
+
 bool in_branch(const Branch& b, int echo) {
   for (const Point& p : b)
     if (p.echo == echo) return true;
@@ -614,17 +664,19 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   if (!x.f2.empty()) result.traces.push_back(make_trace(echoes, x.f2, Layer::F2, false));
 
   ScaleResult& r = result;
-  // fmin: the lowest frequency of any real trace.
+  // fmin: the lowest frequency of the traces, followed down through their weak low ends.
   {
-    double fmin = INFINITY;
-    for (const Trace& t : r.traces)
-      if (!t.points.empty()) fmin = std::min(fmin, t.points.front().freq_mhz);
-    if (std::isinf(fmin)) {
+    std::vector<int> starts;
+    for (const Branch* b : {&o.e, &x.e, &o.f1, &x.f1, &o.f2, &x.f2})
+      if (!b->empty()) starts.push_back(b->front().echo);
+    if (!es_ids.empty()) starts.push_back(es_ids.front());
+    const int floor = trace_floor_step(echoes, starts);
+    if (starts.empty() || floor < 0 || floor >= n_steps) {
       none(r[Characteristic::fmin], "no echo trace");
-    } else if (!steps.empty() && fmin <= steps.front() + 1e-6) {
-      set(r[Characteristic::fmin], fmin, 0.5, 'E', 'E', "echoes from the start of the sweep");
+    } else if (floor == 0) {
+      set(r[Characteristic::fmin], steps[0], 0.5, 'E', 'E', "echoes from the start of the sweep");
     } else {
-      set(r[Characteristic::fmin], fmin, 0.9);
+      set(r[Characteristic::fmin], steps[std::size_t(floor)], 0.9);
     }
   }
 

@@ -121,6 +121,24 @@ TEST(Scaler, NoiseCloudIsSetAside) {
   EXPECT_NEAR(r[C::fmin].value, 1.6, 0.06);
 }
 
+TEST(Scaler, FminFollowsATraceDownThroughItsSparseWeakEchoes) {
+  // The E trace is whole from 2.0 MHz; below it, as absorption and fading thin it out, echoes on
+  // its line further apart than trace following bridges: a lone one at 1.75, a pair at 1.45 and
+  // 1.50 and a lone one at 1.20. Beneath them a pair at another range (no part of the trace) and
+  // a pair far off vertical: fmin is 1.45.
+  IonogramBuilder b(1.0, 12.0, 0.05);
+  IonogramBuilder::Layers l = day();
+  l.fmin = 2.0;
+  b.layers(l);
+  auto e_height = [](double f) { return scalertest::parabolic_height(f, 3.0, 100, 15); };
+  for (double f : {1.75, 1.50, 1.45, 1.20}) b.echo(f, e_height(f), 1, 260);
+  for (double f : {1.05, 1.10}) b.echo(f, 300.0, 1, 400);
+  for (double f : {1.30, 1.35}) b.echo(f, e_height(f), 1, 400, 90, 0);
+  const ScaleResult r = scale(b).result;
+  EXPECT_NEAR(r[C::fmin].value, 1.45, 0.01) << r[C::fmin].reason;
+  EXPECT_NEAR(r[C::foE].value, 3.0, 0.1);
+}
+
 TEST(Scaler, SporadicEOverABlanketedE) {
   // A flat Es at 105 km up to 4.5 MHz, blanketing everything above it below 4.0 MHz: the E cusp
   // at 3 MHz is hidden, the F trace shows from 4.0 MHz.
