@@ -64,6 +64,9 @@ constexpr double kMinGyroMhz = 0.5, kMaxGyroMhz = 1.9;
 // least this many of them.
 constexpr double kGyroRiseKm = 20.0;
 constexpr int kGyroPairs = 4;
+// An O echo near a cusp read from the X trace stands within this (km plus a share) of the X
+// trace's height for its plasma frequency.
+constexpr double kTopMatchKm = 10.0, kTopMatchShare = 0.08;
 
 struct Point {
   int echo;
@@ -460,20 +463,30 @@ double gyro_from_traces(const Branch& o, const Branch& x) {
   return g >= kMinGyroMhz && g <= kMaxGyroMhz ? g : NAN;
 }
 
-// Whether O echoes show just below a critical frequency read from the X trace: an O echo of its
-// steep rise (above the O trace's end, below its second hop) within a few steps of it. Without
-// them the O cusp is not on the ionogram, whatever the X trace shows.
-bool o_top_echoes(const std::vector<Echo>& echoes, const StepIndex& valid_by_step,
-                  const Branch& o_f2, const std::vector<double>& step_mhz, double fo) {
-  if (o_f2.empty()) return false;
+// Whether O echoes show just below a critical frequency read from the X trace: an O echo (of
+// the trace or set aside as isolated, its neighbours dropped out) within a few steps of it, at
+// the height of the X trace where it reflects the same plasma frequency. Without them the O cusp
+// is not on the ionogram, whatever the X trace shows.
+bool o_top_echoes(const std::vector<Echo>& echoes, const Branch& x_f2,
+                  const std::vector<double>& step_mhz, double fo, double fh) {
+  if (x_f2.size() < 2) return false;
   const double gap = std::max(kDoubtfulSteps * step_near(step_mhz, fo), kSeenShare * fo);
-  const double lo = o_f2.back().r, hi = 2.0 * o_f2.back().r;
-  const auto first = std::lower_bound(step_mhz.begin(), step_mhz.end(), fo - gap);
-  for (auto it = first; it != step_mhz.end() && *it <= fo; ++it) {
-    const auto here = valid_by_step[int(it - step_mhz.begin())];
-    const Ranged* const end = here.data() + here.size();
-    for (const Ranged* e = first_at(here, lo); e != end && e->range_km < hi; ++e)
-      if (echoes[e->echo].ordinary && echoes[e->echo].cls == EchoClass::Valid) return true;
+  // The X trace's height at a frequency, NaN beyond its ends.
+  auto x_height = [&](double f) {
+    for (std::size_t k = 1; k < x_f2.size(); ++k)
+      if (x_f2[k - 1].f <= f && f <= x_f2[k].f) {
+        const double span = x_f2[k].f - x_f2[k - 1].f;
+        const double t = span > 0 ? (f - x_f2[k - 1].f) / span : 0.0;
+        return x_f2[k - 1].r + t * (x_f2[k].r - x_f2[k - 1].r);
+      }
+    return double(NAN);
+  };
+  for (const Echo& e : echoes) {
+    if (!e.ordinary || e.freq_mhz < fo - gap || e.freq_mhz > fo) continue;
+    if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated) continue;
+    const double f_x = 0.5 * fh + std::sqrt(0.25 * fh * fh + e.freq_mhz * e.freq_mhz);
+    const double h = x_height(f_x);
+    if (std::fabs(e.range_km - h) <= kTopMatchKm + kTopMatchShare * h) return true;
   }
   return false;
 }
@@ -641,8 +654,18 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   Branches o = envelope_branches(echoes, cand[1], traces, valid_by_step, steps);
   Branches x = envelope_branches(echoes, cand[0], traces, valid_by_step, steps);
   // F1 is a layer of the sunlit ionosphere: at night a cusp below F2 is none (spread echoes).
+  // A branch just beyond such a cusp that never rises to the cusp's top is no trace of its own
+  // but the echoes of spread F beyond foF2 (frequency spread): the cusp is the layer's.
   for (Branches* b : {&o, &x})
     if (!sun_up && !b->f1.empty()) {
+      double top = 0;
+      for (const Point& p : b->f2) top = std::max(top, p.r);
+      const Point& cusp = b->f1.back();
+      if (top < cusp.r && b->f2.back().f - cusp.f < kMinBranchSpan * cusp.f) {
+        b->f2 = std::move(b->f1);
+        b->f1.clear();
+        continue;
+      }
       Branch merged = b->f1;
       merged.insert(merged.end(), b->f2.begin(), b->f2.end());
       b->f2 = std::move(merged);
@@ -759,7 +782,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     const bool set_gyro = settings.gyro_mhz > 0;
     const double fh = set_gyro ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
     const double v = fx.value * (fx.value - fh);
-    if (v > 0 && (set_gyro || o_top_echoes(echoes, valid_by_step, o.f2, steps, std::sqrt(v))))
+    if (v > 0 && (set_gyro || o_top_echoes(echoes, x.f2, steps, std::sqrt(v), fh)))
       set(fo, std::sqrt(v), 0.6 * fx.confidence, 'J', 0, "from fxF2 and fH");
   }
 
@@ -795,9 +818,10 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   } else if (f2o && f2o->points.size() >= 3) {
     const Tangency t = transmission_tangency(f2o->points, kMufDistanceKm, true);
     const bool at_end = t.freq_mhz >= f2o->points.back().freq_mhz - 1e-9;
-    // A tangency at the trace's end is the cusp's: not seen when the trace stops short of it
-    // (no cusp, or foF2 read from the X trace).
-    if (std::isnan(t.muf_mhz) || (at_end && (!has_cusp(o.f2) || fo.qualifying == 'J'))) {
+    if (fo.qualifying == 'J') {
+      // The O trace stops short of its cusp: its top, where the tangency mostly lies, is not seen.
+      none(r[Characteristic::MUF3000F2], "foF2 from fxF2: the F2 O trace's top is not seen");
+    } else if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
       none(r[Characteristic::MUF3000F2], "no tangency on the F2 O trace");
     } else {
       set(r[Characteristic::MUF3000F2], t.muf_mhz,
