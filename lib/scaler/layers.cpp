@@ -65,8 +65,10 @@ constexpr double kMinGyroMhz = 0.5, kMaxGyroMhz = 1.9;
 constexpr double kGyroRiseKm = 20.0;
 constexpr int kGyroPairs = 4;
 // An O echo near a cusp read from the X trace stands within this (km plus a share) of the X
-// trace's height for its plasma frequency.
-constexpr double kTopMatchKm = 10.0, kTopMatchShare = 0.08;
+// trace's height for its plasma frequency; X echoes near a cusp read from the O trace, which
+// are weaker and more often lost among noise, within a narrower share, on this many steps.
+constexpr double kTopMatchKm = 10.0, kTopMatchShare = 0.08, kTopMatchXShare = 0.04;
+constexpr int kTopMatchXSteps = 3;
 
 struct Point {
   int echo;
@@ -463,30 +465,39 @@ double gyro_from_traces(const Branch& o, const Branch& x) {
   return g >= kMinGyroMhz && g <= kMaxGyroMhz ? g : NAN;
 }
 
-// Whether O echoes show just below a critical frequency read from the X trace: an O echo (of
-// the trace or set aside as isolated, its neighbours dropped out) within a few steps of it, at
-// the height of the X trace where it reflects the same plasma frequency. Without them the O cusp
-// is not on the ionogram, whatever the X trace shows.
-bool o_top_echoes(const std::vector<Echo>& echoes, const Branch& x_f2,
-                  const std::vector<double>& step_mhz, double fo, double fh) {
-  if (x_f2.size() < 2) return false;
-  const double gap = std::max(kDoubtfulSteps * step_near(step_mhz, fo), kSeenShare * fo);
-  // The X trace's height at a frequency, NaN beyond its ends.
-  auto x_height = [&](double f) {
-    for (std::size_t k = 1; k < x_f2.size(); ++k)
-      if (x_f2[k - 1].f <= f && f <= x_f2[k].f) {
-        const double span = x_f2[k].f - x_f2[k - 1].f;
-        const double t = span > 0 ? (f - x_f2[k - 1].f) / span : 0.0;
-        return x_f2[k - 1].r + t * (x_f2[k].r - x_f2[k - 1].r);
+// Whether echoes of one wave show just below a critical frequency read from the other wave's
+// trace: echoes (of a trace, or set aside as isolated, their neighbours dropped out) within a
+// few steps of it, at the other trace's height where that reflects the same plasma frequency (for
+// which fo^2 = fx (fx - fH)). Without them the cusp is not on the ionogram, whatever the other
+// trace shows.
+bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& other,
+                const std::vector<double>& step_mhz, double fc, double fh) {
+  if (other.size() < 2) return false;
+  const double gap = std::max(kDoubtfulSteps * step_near(step_mhz, fc), kSeenShare * fc);
+  // The other trace's height at a frequency, NaN beyond its ends.
+  auto other_height = [&](double f) {
+    for (std::size_t k = 1; k < other.size(); ++k)
+      if (other[k - 1].f <= f && f <= other[k].f) {
+        const double span = other[k].f - other[k - 1].f;
+        const double t = span > 0 ? (f - other[k - 1].f) / span : 0.0;
+        return other[k - 1].r + t * (other[k].r - other[k - 1].r);
       }
     return double(NAN);
   };
+  const int need = ordinary ? 1 : kTopMatchXSteps;
+  const double share = ordinary ? kTopMatchShare : kTopMatchXShare;
+  int seen = 0, last = -1;
   for (const Echo& e : echoes) {
-    if (!e.ordinary || e.freq_mhz < fo - gap || e.freq_mhz > fo) continue;
+    if (e.ordinary != ordinary || e.freq_mhz < fc - gap || e.freq_mhz > fc) continue;
     if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated) continue;
-    const double f_x = 0.5 * fh + std::sqrt(0.25 * fh * fh + e.freq_mhz * e.freq_mhz);
-    const double h = x_height(f_x);
-    if (std::fabs(e.range_km - h) <= kTopMatchKm + kTopMatchShare * h) return true;
+    const double f = e.freq_mhz;
+    const double f_other =
+        ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f) : std::sqrt(f * std::max(0.0, f - fh));
+    const double h = other_height(f_other);
+    if (std::fabs(e.range_km - h) <= kTopMatchKm + share * h && e.step != last) {
+      last = e.step;
+      if (++seen >= need) return true;
+    }
   }
   return false;
 }
@@ -782,8 +793,14 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     const bool set_gyro = settings.gyro_mhz > 0;
     const double fh = set_gyro ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
     const double v = fx.value * (fx.value - fh);
-    if (v > 0 && (set_gyro || o_top_echoes(echoes, x.f2, steps, std::sqrt(v), fh)))
+    if (v > 0 && (set_gyro || top_echoes(echoes, true, x.f2, steps, std::sqrt(v), fh)))
       set(fo, std::sqrt(v), 0.6 * fx.confidence, 'J', 0, "from fxF2 and fH");
+  } else if (fo.has() && !fx.has() && fo.qualifying != 'J' && !x.f2.empty()) {
+    // Likewise fxF2 from foF2 where the X cusp is not seen but X echoes show near it.
+    const double fh = settings.gyro_mhz > 0 ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
+    const double f = 0.5 * fh + std::sqrt(0.25 * fh * fh + fo.value * fo.value);
+    if (fh > 0 && top_echoes(echoes, false, o.f2, steps, f, fh))
+      set(fx, f, 0.6 * fo.confidence, 0, 0, "from foF2 and fH");
   }
 
   // Spread F: F echoes spread in range near the top of the F2 trace.
