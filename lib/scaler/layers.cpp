@@ -494,7 +494,10 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
     const double f_other =
         ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f) : std::sqrt(f * std::max(0.0, f - fh));
     const double h = other_height(f_other);
-    if (std::fabs(e.range_km - h) <= kTopMatchKm + share * h && e.step != last) {
+    // (X echoes beyond the O trace's end: its height is not known there but above its top.)
+    const bool beyond = std::isnan(h) && f_other > other.back().f && !ordinary &&
+                        e.range_km >= other.back().r - kTopMatchKm && e.range_km < 2.0 * other.back().r;
+    if ((beyond || std::fabs(e.range_km - h) <= kTopMatchKm + share * h) && e.step != last) {
       last = e.step;
       if (++seen >= need) return true;
     }
