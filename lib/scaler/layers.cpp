@@ -26,6 +26,13 @@ constexpr double kERegionTopKm = 160.0;
 // kEsFlatKm of each other.
 constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
 constexpr int kEsPoints = 4;
+// A layer above shows through the Es with an echo this far (km) above the Es echo of its step;
+// blanketing shows when that is more than this many steps above the Es trace's lowest frequency.
+constexpr double kEsClearKm = 2.0;
+constexpr double kEsBlanketSteps = 2.0;
+// A layer first seen within this many steps above foEs was blanketed up to foEs; one seen only
+// further above (or never) leaves the blanketing frequency unknown.
+constexpr double kEsAboveSteps = 7.0;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
 // A cusp inside a branch whose rise above the branch's foot is at least this share of the foot
@@ -474,6 +481,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // The Es trace: the longest flat trace and every other flat piece at its height; its height
   // and frequencies. Echoes there belong to it, not to the layers above.
   std::vector<int> es_ids;
+  std::vector<char> es_piece(traces.size(), 0);  // flat pieces at the Es height
   double es_h = NAN, es_f1 = NAN;
   if (es >= 0) {
     es_h = INFINITY;
@@ -485,6 +493,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       for (int id : traces[t].echoes)
         flat = flat && std::fabs(echoes[id].range_km - es_h) <= kEsFlatKm * 0.7;
       if (!flat) continue;
+      es_piece[t] = 1;
       for (int id : traces[t].echoes) {
         int& at = by_step[echoes[id].step];
         if (at < 0 || std::fabs(echoes[id].range_km - es_h) < std::fabs(echoes[at].range_km - es_h))
@@ -563,13 +572,39 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     es_top = echoes[ids.back()].freq_mhz;
     set(r[Characteristic::foEs], es_top, 0.85);
     set(r[Characteristic::hpEs], h, 0.9);
-    // Blanketing: the lowest frequency within the Es trace where a layer above shows.
-    double fb = es_top;
-    for (const Branch* b : {&o.e, &o.f1, &o.f2})
-      for (const Point& p : *b)
-        if (p.f >= es_bottom && p.f <= es_top && p.r > h + 10.0) fb = std::min(fb, p.f);
-    set(r[Characteristic::fbEs], fb, 0.8);
-    r.flags.es_blanketing = fb > es_bottom + 2 * step_near(steps, es_bottom);
+    // Blanketing: the lowest frequency within the Es trace at which a layer above is seen
+    // through it, an echo of another O trace standing clear above the Es echo of its step
+    // (the E trace emerges just above the Es); none above: it blankets up to foEs. Layers seen
+    // through it from its lowest frequency show no blanketing: no fbEs.
+    std::vector<double> es_range(std::size_t(n_steps), h);
+    for (int id : ids) es_range[std::size_t(echoes[id].step)] = echoes[id].range_km;
+    const double above_mhz = kEsAboveSteps * step_near(steps, es_top);
+    double fb = INFINITY;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+      if (!good[t] || !traces[t].ordinary || int(t) == es || es_piece[t]) continue;
+      // (Not a piece of the Es's own second or third hop, where its first hop dropped out.)
+      const bool es_hop = std::all_of(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
+        const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
+        return std::fabs(range - 2 * h) <= tol || std::fabs(range - 3 * h) <= tol;
+      });
+      if (es_hop) continue;
+      for (int id : traces[t].echoes) {
+        const Echo& e = echoes[id];
+        if (e.freq_mhz > std::min(es_top + above_mhz, fb)) break;
+        if (e.freq_mhz >= es_bottom &&
+            e.range_km > es_range[std::size_t(e.step)] + kEsClearKm) {
+          fb = e.freq_mhz;
+          break;
+        }
+      }
+    }
+    r.flags.es_blanketing = fb > es_bottom + kEsBlanketSteps * step_near(steps, es_bottom);
+    if (std::isinf(fb))
+      none(r[Characteristic::fbEs], "no layer above the Es is seen up to foEs", 'A');
+    else if (!r.flags.es_blanketing)
+      none(r[Characteristic::fbEs], "no blanketing: the layers above show through the whole Es trace");
+    else
+      set(r[Characteristic::fbEs], std::min(fb, es_top), 0.8);
   } else {
     none(r[Characteristic::foEs], "no sporadic E trace");
     none(r[Characteristic::hpEs], "no sporadic E trace");
