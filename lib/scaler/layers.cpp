@@ -582,12 +582,13 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     double fb = INFINITY;
     for (std::size_t t = 0; t < traces.size(); ++t) {
       if (!good[t] || !traces[t].ordinary || int(t) == es || es_piece[t]) continue;
-      // (Not a piece of the Es's own second or third hop, where its first hop dropped out.)
-      const bool es_hop = std::all_of(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
+      // (Not a piece of the Es's own second or third hop where its first hop dropped out, with
+      // perhaps a noise echo: a trace needs echoes enough off those ranges.)
+      const auto off_hops = std::count_if(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
         const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
-        return std::fabs(range - 2 * h) <= tol || std::fabs(range - 3 * h) <= tol;
+        return std::fabs(range - 2 * h) > tol && std::fabs(range - 3 * h) > tol;
       });
-      if (es_hop) continue;
+      if (off_hops < kMinTracePoints) continue;
       for (int id : traces[t].echoes) {
         const Echo& e = echoes[id];
         if (e.freq_mhz > std::min(es_top + above_mhz, fb)) break;
