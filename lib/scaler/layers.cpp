@@ -18,6 +18,9 @@ constexpr int kMinTracePoints = 3;
 constexpr double kMinBranchSpan = 0.12;
 // F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
+// An F branch lying wholly at this many times the last range of the branch below or more is
+// that one's second hop.
+constexpr double kHopOfBelow = 1.8;
 // The heights of a sporadic E trace rise by at most this along frequency (km/MHz, fitted).
 constexpr double kEsMaxSlope = 1.5;
 // Below this virtual height (km) a branch is E region.
@@ -50,9 +53,29 @@ constexpr double kSeenShare = 0.02;
 // beyond the last echo (the F2 trace steepens later than a parabola's, retarded by the layers
 // below): the F2 cusp is that extrapolation scaled by this.
 constexpr double kF2ExtrapolationScale = 1.3;
+// The O cusp of F2 counts as seen over this share of the extrapolation allowed other cusps: a
+// foF2 beyond the last echo of a trace whose top dropped out is as often not on the ionogram.
+constexpr double kF2SeenScale = 0.85;
 constexpr double kSearchSteps = 4.5;
+// The top of an F trace is looked for up to this many steps beyond its end, rising from it by at
+// most this share of its range (plus its trend); a single echo found counts within
+// kBridgeOneSteps. The last kStrayEnd echoes may lie below the rise.
+constexpr int kBridgeSteps = 8, kBridgeOneSteps = 3;
+constexpr double kBridgeRiseShare = 0.3;
+constexpr std::size_t kStrayEnd = 2;
 // X and O cusps of F2 lie about fH/2 apart: spacings outside this (MHz) are doubtful.
 constexpr double kMinOxSpacing = 0.15, kMaxOxSpacing = 1.2;
+// Gyrofrequencies (MHz) of the Earth's field at F heights lie within these.
+constexpr double kMinGyroMhz = 0.5, kMaxGyroMhz = 1.9;
+// The gyrofrequency from the traces: heights at least this far (km) above the traces' feet, at
+// least this many of them.
+constexpr double kGyroRiseKm = 20.0;
+constexpr int kGyroPairs = 4;
+// An O echo near a cusp read from the X trace stands within this (km plus a share) of the X
+// trace's height for its plasma frequency; X echoes near a cusp read from the O trace, which
+// are weaker and more often lost among noise, within a narrower share, on this many steps.
+constexpr double kTopMatchKm = 10.0, kTopMatchShare = 0.08, kTopMatchXShare = 0.04;
+constexpr int kTopMatchXSteps = 3;
 
 struct Point {
   int echo;
@@ -193,9 +216,10 @@ std::string mhz(double f) {
 }
 
 // A critical frequency from a branch: the cusp's asymptote, doubtful when far extrapolated.
-// extrapolation_scale: the fitted cusp's extrapolation beyond the last echo is scaled by this.
+// extrapolation_scale: the fitted cusp's extrapolation beyond the last echo is scaled by this;
+// seen_scale: the extrapolation up to which the cusp counts as seen, likewise.
 void critical(Value& v, const Branch& b, const std::vector<double>& steps, const char* what,
-              double extrapolation_scale = 1.0) {
+              double extrapolation_scale = 1.0, double seen_scale = 1.0) {
   if (!has_cusp(b)) {
     none(v, std::string("no cusp: the ") + what + " trace ends at " + mhz(b.back().f) +
                 " without rising");
@@ -205,7 +229,7 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
   Cusp c = fit_cusp(b, step);
   c.fc = b.back().f + extrapolation_scale * (c.fc - b.back().f);
   c.beyond_steps *= extrapolation_scale;
-  if (c.beyond_steps > std::max(kDoubtfulSteps, kSeenShare * c.fc / step)) {
+  if (c.beyond_steps > seen_scale * std::max(kDoubtfulSteps, kSeenShare * c.fc / step)) {
     none(v, std::string("the ") + what + " cusp is not seen: the trace ends " +
                 mhz(c.fc - b.back().f) + " below its asymptote");
     return;
@@ -226,8 +250,57 @@ struct Branches {
 
 // The lowest echo of each step among the candidate echoes, split into branches at cusps and
 // named E, F1, F2.
+// The top of an F branch whose cusp is not seen (the trace ends without rising, or well short
+// of the asymptote): its last echoes may have dropped out, or gone to traces too short to keep.
+// Echoes of the branch's wave further on that go on rising from its end (no faster than a rise
+// into a cusp, so not a second hop) are its top. A last echo or two below the rise before them
+// (stray echoes under a dropout) give way to them.
+void extend_top(Branch& b, const std::vector<Echo>& echoes, const StepIndex& valid_by_step,
+                const std::vector<double>& step_mhz) {
+  const int steps = int(step_mhz.size());
+  if (int(b.size()) < kMinFPoints) return;
+  const double f_end = b.back().f;
+  if (has_cusp(b) && fit_cusp(b, step_near(step_mhz, f_end)).beyond_steps <= kPlainSteps) return;
+  const bool ordinary = echoes[b.front().echo].ordinary;
+  // The stray end: up to two last echoes below the highest of the few before them.
+  std::size_t top = b.size() - 1;
+  for (std::size_t k = b.size() - 1; k + kStrayEnd + 1 > b.size() && k > 0; --k)
+    if (b[k - 1].r > b[top].r) top = k - 1;
+  const std::size_t keep = top + 1;
+  Branch added;
+  Point cur = b[top];
+  double slope = 0;  // km per MHz over the last echoes
+  if (top >= 2 && cur.f > b[top - 2].f) slope = std::max(0.0, (cur.r - b[top - 2].r) / (cur.f - b[top - 2].f));
+  for (int s = cur.step + 1; s < steps && s - cur.step <= kBridgeSteps; ++s) {
+    const auto here = valid_by_step[s];
+    if (here.empty()) continue;
+    const double f = echoes[here.front().echo].freq_mhz;
+    const double lo = cur.r - (5.0 + 0.02 * cur.r);
+    const double hi = cur.r + 15.0 + kBridgeRiseShare * cur.r + 3.0 * slope * (f - cur.f);
+    const Ranged* const end = here.data() + here.size();
+    for (const Ranged* it = first_at(here, lo); it != end && it->range_km <= hi; ++it) {
+      const Echo& e = echoes[it->echo];
+      if (e.cls != EchoClass::Valid || e.ordinary != ordinary) continue;
+      const double df = e.freq_mhz - cur.f;
+      if (df > 0) slope = 0.5 * slope + 0.5 * std::max(0.0, (e.range_km - cur.r) / df);
+      cur = {it->echo, s, e.freq_mhz, e.range_km};
+      added.push_back(cur);
+      break;
+    }
+  }
+  // One echo far beyond the end may be noise: two, or one close by.
+  if (added.empty() || (added.size() < 2 && added.back().step - b[top].step > kBridgeOneSteps))
+    return;
+  Branch extended(b.begin(), b.begin() + long(keep));
+  extended.insert(extended.end(), added.begin(), added.end());
+  if (!has_cusp(extended)) return;
+  b = std::move(extended);
+}
+
 Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<int>& candidates,
-                           const std::vector<Followed>& traces, int steps) {
+                           const std::vector<Followed>& traces, const StepIndex& valid_by_step,
+                           const std::vector<double>& step_mhz) {
+  const int steps = int(step_mhz.size());
   std::vector<int> lowest(steps, -1);
   for (int i : candidates) {
     const Echo& e = echoes[i];
@@ -345,17 +418,95 @@ Branches envelope_branches(const std::vector<Echo>& echoes, const std::vector<in
   }
   // After a cusp, a branch that neither falls from the cusp at its start nor ends in a cusp of
   // its own is no layer (diffuse echoes of spread F beyond foF2).
-  while (f.size() >= 2 && has_cusp(f[f.size() - 2]) && !has_cusp(f.back())) {
+  if (!f.empty()) extend_top(f.back(), echoes, valid_by_step, step_mhz);
+  // A branch whose every echo lies at about twice the range of the end of the branch below or
+  // more is that one's second hop, its first hop dropped out.
+  while (f.size() >= 2) {
     const Branch& b = f.back();
-    double low = INFINITY;
-    for (std::size_t k = 0; k <= b.size() / 2; ++k) low = std::min(low, b[k].r);
-    const bool spans = b.back().f - b.front().f >= kMinBranchSpan * b.front().f;
-    if (b.front().r - low >= std::max(15.0, 0.05 * low) && spans) break;
+    if (min_range(b) < kHopOfBelow * f[f.size() - 2].back().r) {
+      if (!has_cusp(f[f.size() - 2]) || has_cusp(b)) break;
+      double low = INFINITY;
+      for (std::size_t k = 0; k <= b.size() / 2; ++k) low = std::min(low, b[k].r);
+      const bool spans = b.back().f - b.front().f >= kMinBranchSpan * b.front().f;
+      if (b.front().r - low >= std::max(15.0, 0.05 * low) && spans) break;
+    }
     f.pop_back();
+    extend_top(f.back(), echoes, valid_by_step, step_mhz);
   }
   if (!f.empty()) out.f2 = f.back();
   if (f.size() >= 2 && has_cusp(f[f.size() - 2])) out.f1 = f[f.size() - 2];
   return out;
+}
+
+// The gyrofrequency from the O and X F2 traces: on their rising parts the X echo at a virtual
+// height and the O echo at the same height come from about one plasma frequency, for which
+// fo^2 = fx (fx - fH). The median over the heights both traces rise through; NaN when they share
+// too few.
+double gyro_from_traces(const Branch& o, const Branch& x) {
+  if (o.size() < 3 || x.size() < 3) return NAN;
+  auto rising_from = [](const Branch& b) {
+    std::size_t lo = 0;
+    for (std::size_t k = 1; k < b.size(); ++k)
+      if (b[k].r < b[lo].r) lo = k;
+    return lo;
+  };
+  const std::size_t o0 = rising_from(o), x0 = rising_from(x);
+  const double o_lo = o[o0].r, x_lo = x[x0].r;
+  std::vector<double> fh;
+  for (std::size_t k = x0; k < x.size(); ++k) {
+    const double h = x[k].r;
+    // Heights well above both traces' feet, where the traces rise steadily.
+    if (h < std::max(o_lo, x_lo) + kGyroRiseKm) continue;
+    for (std::size_t j = o0 + 1; j < o.size(); ++j) {
+      if (!(o[j - 1].r <= h && h < o[j].r)) continue;
+      const double t = (h - o[j - 1].r) / (o[j].r - o[j - 1].r);
+      const double fo = o[j - 1].f + t * (o[j].f - o[j - 1].f);
+      const double fx = x[k].f;
+      if (fx > fo) fh.push_back(fx - fo * fo / fx);
+      break;
+    }
+  }
+  if (int(fh.size()) < kGyroPairs) return NAN;
+  std::nth_element(fh.begin(), fh.begin() + long(fh.size() / 2), fh.end());
+  const double g = fh[fh.size() / 2];
+  return g >= kMinGyroMhz && g <= kMaxGyroMhz ? g : NAN;
+}
+
+// Whether echoes of one wave show just below a critical frequency read from the other wave's
+// trace: echoes (of a trace, or set aside as isolated, their neighbours dropped out) within a
+// few steps of it, at the other trace's height where that reflects the same plasma frequency (for
+// which fo^2 = fx (fx - fH)). Without them the cusp is not on the ionogram, whatever the other
+// trace shows.
+bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& other,
+                const std::vector<double>& step_mhz, double fc, double fh) {
+  if (other.size() < 2) return false;
+  const double gap = std::max(kDoubtfulSteps * step_near(step_mhz, fc), kSeenShare * fc);
+  // The other trace's height at a frequency, NaN beyond its ends.
+  auto other_height = [&](double f) {
+    for (std::size_t k = 1; k < other.size(); ++k)
+      if (other[k - 1].f <= f && f <= other[k].f) {
+        const double span = other[k].f - other[k - 1].f;
+        const double t = span > 0 ? (f - other[k - 1].f) / span : 0.0;
+        return other[k - 1].r + t * (other[k].r - other[k - 1].r);
+      }
+    return double(NAN);
+  };
+  const int need = ordinary ? 1 : kTopMatchXSteps;
+  const double share = ordinary ? kTopMatchShare : kTopMatchXShare;
+  int seen = 0, last = -1;
+  for (const Echo& e : echoes) {
+    if (e.ordinary != ordinary || e.freq_mhz < fc - gap || e.freq_mhz > fc) continue;
+    if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated) continue;
+    const double f = e.freq_mhz;
+    const double f_other =
+        ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f) : std::sqrt(f * std::max(0.0, f - fh));
+    const double h = other_height(f_other);
+    if (std::fabs(e.range_km - h) <= kTopMatchKm + share * h && e.step != last) {
+      last = e.step;
+      if (++seen >= need) return true;
+    }
+  }
+  return false;
 }
 
 // fmin: a trace fades out towards low frequencies (absorption), where its echoes come and go
@@ -520,11 +671,21 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       continue;
     cand[e.ordinary].push_back(i);
   }
-  Branches o = envelope_branches(echoes, cand[1], traces, n_steps);
-  Branches x = envelope_branches(echoes, cand[0], traces, n_steps);
+  Branches o = envelope_branches(echoes, cand[1], traces, valid_by_step, steps);
+  Branches x = envelope_branches(echoes, cand[0], traces, valid_by_step, steps);
   // F1 is a layer of the sunlit ionosphere: at night a cusp below F2 is none (spread echoes).
+  // A branch just beyond such a cusp that never rises to the cusp's top is no trace of its own
+  // but the echoes of spread F beyond foF2 (frequency spread): the cusp is the layer's.
   for (Branches* b : {&o, &x})
     if (!sun_up && !b->f1.empty()) {
+      double top = 0;
+      for (const Point& p : b->f2) top = std::max(top, p.r);
+      const Point& cusp = b->f1.back();
+      if (top < cusp.r && b->f2.back().f - cusp.f < kMinBranchSpan * cusp.f) {
+        b->f2 = std::move(b->f1);
+        b->f1.clear();
+        continue;
+      }
       Branch merged = b->f1;
       merged.insert(merged.end(), b->f2.begin(), b->f2.end());
       b->f2 = std::move(merged);
@@ -636,7 +797,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   if (!o.f2.empty()) {
     set(r[Characteristic::hpF2], min_range(o.f2), 0.9);
     if (o.f1.empty()) set(r[Characteristic::hpF], min_range(o.f2), 0.9);
-    critical(r[Characteristic::foF2], o.f2, steps, "F2 O", kF2ExtrapolationScale);
+    critical(r[Characteristic::foF2], o.f2, steps, "F2 O", kF2ExtrapolationScale, kF2SeenScale);
   } else {
     none(r[Characteristic::foF2], "no F2 trace");
     none(r[Characteristic::hpF2], "no F2 trace");
@@ -661,10 +822,21 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     } else if (std::isnan(r.gyro_mhz)) {
       r.gyro_mhz = fx.value - fo.value * fo.value / fx.value;
     }
-  } else if (!fo.has() && fx.has() && settings.gyro_mhz > 0) {
-    const double fh = settings.gyro_mhz;
+  }
+  // foF2 from fxF2 where the O cusp is not seen: by the station's gyrofrequency when set, else
+  // by the one the O and X traces give, and then only where O echoes show near it.
+  if (!fo.has() && fx.has()) {
+    const bool set_gyro = settings.gyro_mhz > 0;
+    const double fh = set_gyro ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
     const double v = fx.value * (fx.value - fh);
-    if (v > 0) set(fo, std::sqrt(v), 0.6 * fx.confidence, 'J', 0, "from fxF2 and fH");
+    if (v > 0 && (set_gyro || top_echoes(echoes, true, x.f2, steps, std::sqrt(v), fh)))
+      set(fo, std::sqrt(v), 0.6 * fx.confidence, 'J', 0, "from fxF2 and fH");
+  } else if (fo.has() && !fx.has() && fo.qualifying != 'J' && !x.f2.empty()) {
+    // Likewise fxF2 from foF2 where the X cusp is not seen but X echoes show near it.
+    const double fh = settings.gyro_mhz > 0 ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
+    const double f = 0.5 * fh + std::sqrt(0.25 * fh * fh + fo.value * fo.value);
+    if (fh > 0 && top_echoes(echoes, false, o.f2, steps, f, fh))
+      set(fx, f, 0.6 * fo.confidence, 0, 0, "from foF2 and fH");
   }
 
   // Spread F: F echoes spread in range near the top of the F2 trace.
@@ -699,7 +871,10 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   } else if (f2o && f2o->points.size() >= 3) {
     const Tangency t = transmission_tangency(f2o->points, kMufDistanceKm, true);
     const bool at_end = t.freq_mhz >= f2o->points.back().freq_mhz - 1e-9;
-    if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
+    if (fo.qualifying == 'J') {
+      // The O trace stops short of its cusp: its top, where the tangency mostly lies, is not seen.
+      none(r[Characteristic::MUF3000F2], "foF2 from fxF2: the F2 O trace's top is not seen");
+    } else if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
       none(r[Characteristic::MUF3000F2], "no tangency on the F2 O trace");
     } else {
       set(r[Characteristic::MUF3000F2], t.muf_mhz,
