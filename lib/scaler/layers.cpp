@@ -7,6 +7,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 #include "scaler_internal.h"
 
@@ -242,6 +243,42 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
     ql = 'U';
   }
   set(v, c.fc, conf, ql, 0, c.beyond_steps > kPlainSteps ? "cusp extrapolated" : "");
+}
+
+// The top of a trace under a dropout: its last echoes before the cusp lost (dropouts, deviative
+// absorption), a weak echo set aside as isolated or poorly placed may still stand on the rise
+// into the cusp, a few steps past the branch's end, above its last echo and below the trace of
+// the layer above (which starts high past the cusp). The branch with the first such echo, or
+// none.
+constexpr int kWeakTopSteps = kBridgeSteps;
+// Weak echoes' arrival positions are poor: they may stand this far off vertical (direction cosine).
+constexpr double kWeakEchoCosine = 0.75;
+constexpr double kWeakTopShare = 0.5;  // at most this share above the branch's last echo
+std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
+                                    const std::vector<Echo>& echoes) {
+  if (b.empty()) return std::nullopt;
+  const Point& last = b.back();
+  const bool ordinary = echoes[last.echo].ordinary;
+  const double ceiling = std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : min_range(above));
+  int best = -1;
+  for (int i = 0; i < int(echoes.size()); ++i) {
+    const Echo& e = echoes[i];
+    if (e.step <= last.step || e.step > last.step + kWeakTopSteps || e.ordinary != ordinary)
+      continue;
+    if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique)
+      continue;
+    const double limit = kWeakEchoCosine * e.range_km;
+    if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
+    if (!(e.range_km > last.r && e.range_km < ceiling)) continue;
+    if (!above.empty() && e.step > above.front().step) continue;
+    if (best < 0 || e.step < echoes[best].step ||
+        (e.step == echoes[best].step && e.range_km < echoes[best].range_km))
+      best = i;
+  }
+  if (best < 0) return std::nullopt;
+  Branch out = b;
+  out.push_back({best, echoes[best].step, echoes[best].freq_mhz, echoes[best].range_km});
+  return out;
 }
 
 struct Branches {
@@ -518,7 +555,6 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
 constexpr int kFloorGapSteps = 10;          // chained echoes at most this many steps apart
 constexpr int kFloorPairSteps = 2;         // ... the lowest within this of the next
 constexpr double kFloorKm = 5.0, kFloorShare = 0.03;  // range tolerance (km plus a share)
-constexpr double kFloorCosine = 0.75;      // direction cosine limit of a weak echo
 
 int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& starts) {
   int top = -1;
@@ -531,7 +567,7 @@ int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& st
     if (e.step < 0 || e.step >= top) continue;
     if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique)
       continue;
-    const double limit = kFloorCosine * e.range_km;
+    const double limit = kWeakEchoCosine * e.range_km;
     if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
     below[std::size_t(e.step)].push_back(i);
   }
@@ -788,6 +824,17 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // F1.
   if (!o.f1.empty()) {
     critical(r[Characteristic::foF1], o.f1, steps, "F1");
+    if (!r[Characteristic::foF1].has() && has_cusp(o.f1))
+      if (const auto topped = with_weak_top(o.f1, o.f2, echoes)) {
+        Value v;
+        critical(v, *topped, steps, "F1");
+        if (v.has()) {
+          v.qualifying = 'U';
+          v.confidence = std::min(v.confidence, 0.5);
+          v.reason = "cusp under a dropout, from a weak echo on its rise";
+          r[Characteristic::foF1] = v;
+        }
+      }
     set(r[Characteristic::hpF], min_range(o.f1), 0.9);
   } else {
     none(r[Characteristic::foF1], sun_up ? "no F1 cusp" : "night: no F1 layer");
