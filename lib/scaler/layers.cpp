@@ -7,6 +7,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdio>
+#include <optional>
 
 #include "scaler_internal.h"
 
@@ -29,6 +30,13 @@ constexpr double kERegionTopKm = 160.0;
 // kEsFlatKm of each other.
 constexpr double kEsLowKm = 85.0, kEsHighKm = 145.0, kEsFlatKm = 6.0;
 constexpr int kEsPoints = 4;
+// A layer above shows through the Es with an echo this far (km) above the Es echo of its step;
+// blanketing shows when that is more than this many steps above the Es trace's lowest frequency.
+constexpr double kEsClearKm = 2.0;
+constexpr double kEsBlanketSteps = 2.0;
+// A layer first seen within this many steps above foEs was blanketed up to foEs; one seen only
+// further above (or never) leaves the blanketing frequency unknown.
+constexpr double kEsAboveSteps = 7.0;
 // A cusp shows as a rise of the branch's end above its lowest point by this (km and share).
 constexpr double kCuspRiseKm = 12.0, kCuspRiseShare = 0.12;
 // A cusp inside a branch whose rise above the branch's foot is at least this share of the foot
@@ -235,6 +243,42 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
     ql = 'U';
   }
   set(v, c.fc, conf, ql, 0, c.beyond_steps > kPlainSteps ? "cusp extrapolated" : "");
+}
+
+// The top of a trace under a dropout: its last echoes before the cusp lost (dropouts, deviative
+// absorption), a weak echo set aside as isolated or poorly placed may still stand on the rise
+// into the cusp, a few steps past the branch's end, above its last echo and below the trace of
+// the layer above (which starts high past the cusp). The branch with the first such echo, or
+// none.
+constexpr int kWeakTopSteps = kBridgeSteps;
+// Weak echoes' arrival positions are poor: they may stand this far off vertical (direction cosine).
+constexpr double kWeakEchoCosine = 0.75;
+constexpr double kWeakTopShare = 0.5;  // at most this share above the branch's last echo
+std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
+                                    const std::vector<Echo>& echoes) {
+  if (b.empty()) return std::nullopt;
+  const Point& last = b.back();
+  const bool ordinary = echoes[last.echo].ordinary;
+  const double ceiling = std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : min_range(above));
+  int best = -1;
+  for (int i = 0; i < int(echoes.size()); ++i) {
+    const Echo& e = echoes[i];
+    if (e.step <= last.step || e.step > last.step + kWeakTopSteps || e.ordinary != ordinary)
+      continue;
+    if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique)
+      continue;
+    const double limit = kWeakEchoCosine * e.range_km;
+    if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
+    if (!(e.range_km > last.r && e.range_km < ceiling)) continue;
+    if (!above.empty() && e.step > above.front().step) continue;
+    if (best < 0 || e.step < echoes[best].step ||
+        (e.step == echoes[best].step && e.range_km < echoes[best].range_km))
+      best = i;
+  }
+  if (best < 0) return std::nullopt;
+  Branch out = b;
+  out.push_back({best, echoes[best].step, echoes[best].freq_mhz, echoes[best].range_km});
+  return out;
 }
 
 struct Branches {
@@ -514,7 +558,6 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
 constexpr int kFloorGapSteps = 10;          // chained echoes at most this many steps apart
 constexpr int kFloorPairSteps = 2;         // ... the lowest within this of the next
 constexpr double kFloorKm = 5.0, kFloorShare = 0.03;  // range tolerance (km plus a share)
-constexpr double kFloorCosine = 0.75;      // direction cosine limit of a weak echo
 
 int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& starts) {
   int top = -1;
@@ -527,7 +570,7 @@ int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& st
     if (e.step < 0 || e.step >= top) continue;
     if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique)
       continue;
-    const double limit = kFloorCosine * e.range_km;
+    const double limit = kWeakEchoCosine * e.range_km;
     if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
     below[std::size_t(e.step)].push_back(i);
   }
@@ -628,6 +671,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // The Es trace: the longest flat trace and every other flat piece at its height; its height
   // and frequencies. Echoes there belong to it, not to the layers above.
   std::vector<int> es_ids;
+  std::vector<char> es_piece(traces.size(), 0);  // flat pieces at the Es height
   double es_h = NAN, es_f1 = NAN;
   if (es >= 0) {
     es_h = INFINITY;
@@ -639,6 +683,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       for (int id : traces[t].echoes)
         flat = flat && std::fabs(echoes[id].range_km - es_h) <= kEsFlatKm * 0.7;
       if (!flat) continue;
+      es_piece[t] = 1;
       for (int id : traces[t].echoes) {
         int& at = by_step[echoes[id].step];
         if (at < 0 || std::fabs(echoes[id].range_km - es_h) < std::fabs(echoes[at].range_km - es_h))
@@ -727,13 +772,40 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     es_top = echoes[ids.back()].freq_mhz;
     set(r[Characteristic::foEs], es_top, 0.85);
     set(r[Characteristic::hpEs], h, 0.9);
-    // Blanketing: the lowest frequency within the Es trace where a layer above shows.
-    double fb = es_top;
-    for (const Branch* b : {&o.e, &o.f1, &o.f2})
-      for (const Point& p : *b)
-        if (p.f >= es_bottom && p.f <= es_top && p.r > h + 10.0) fb = std::min(fb, p.f);
-    set(r[Characteristic::fbEs], fb, 0.8);
-    r.flags.es_blanketing = fb > es_bottom + 2 * step_near(steps, es_bottom);
+    // Blanketing: the lowest frequency within the Es trace at which a layer above is seen
+    // through it, an echo of another O trace standing clear above the Es echo of its step
+    // (the E trace emerges just above the Es); none above: it blankets up to foEs. Layers seen
+    // through it from its lowest frequency show no blanketing: no fbEs.
+    std::vector<double> es_range(std::size_t(n_steps), h);
+    for (int id : ids) es_range[std::size_t(echoes[id].step)] = echoes[id].range_km;
+    const double above_mhz = kEsAboveSteps * step_near(steps, es_top);
+    double fb = INFINITY;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+      if (!good[t] || !traces[t].ordinary || int(t) == es || es_piece[t]) continue;
+      // (Not a piece of the Es's own second or third hop where its first hop dropped out, with
+      // perhaps a noise echo: a trace needs echoes enough off those ranges.)
+      const auto off_hops = std::count_if(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
+        const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
+        return std::fabs(range - 2 * h) > tol && std::fabs(range - 3 * h) > tol;
+      });
+      if (off_hops < kMinTracePoints) continue;
+      for (int id : traces[t].echoes) {
+        const Echo& e = echoes[id];
+        if (e.freq_mhz > std::min(es_top + above_mhz, fb)) break;
+        if (e.freq_mhz >= es_bottom &&
+            e.range_km > es_range[std::size_t(e.step)] + kEsClearKm) {
+          fb = e.freq_mhz;
+          break;
+        }
+      }
+    }
+    r.flags.es_blanketing = fb > es_bottom + kEsBlanketSteps * step_near(steps, es_bottom);
+    if (std::isinf(fb))
+      none(r[Characteristic::fbEs], "no layer above the Es is seen up to foEs", 'A');
+    else if (!r.flags.es_blanketing)
+      none(r[Characteristic::fbEs], "no blanketing: the layers above show through the whole Es trace");
+    else
+      set(r[Characteristic::fbEs], std::min(fb, es_top), 0.8);
   } else {
     none(r[Characteristic::foEs], "no sporadic E trace");
     none(r[Characteristic::hpEs], "no sporadic E trace");
@@ -755,6 +827,17 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // F1.
   if (!o.f1.empty()) {
     critical(r[Characteristic::foF1], o.f1, steps, "F1");
+    if (!r[Characteristic::foF1].has() && has_cusp(o.f1))
+      if (const auto topped = with_weak_top(o.f1, o.f2, echoes)) {
+        Value v;
+        critical(v, *topped, steps, "F1");
+        if (v.has()) {
+          v.qualifying = 'U';
+          v.confidence = std::min(v.confidence, 0.5);
+          v.reason = "cusp under a dropout, from a weak echo on its rise";
+          r[Characteristic::foF1] = v;
+        }
+      }
     set(r[Characteristic::hpF], min_range(o.f1), 0.9);
   } else {
     none(r[Characteristic::foF1], sun_up ? "no F1 cusp" : "night: no F1 layer");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ionogram_builder.h"
 #include "scale_file.h"
@@ -160,6 +161,99 @@ TEST(Scaler, SporadicEOverABlanketedE) {
   EXPECT_EQ(r[C::foE].descriptive, 'A');
   EXPECT_TRUE(r.flags.es_blanketing);
   EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+}
+
+TEST(Scaler, F1CuspUnderADropoutFromAWeakEchoOnItsRise) {
+  // E (3 MHz), F1 (4.5 MHz) and F2 (8 MHz) O traces; the F1 trace's last echoes before its cusp
+  // dropped out but for one weak echo on the rise, set aside as isolated.
+  using scalertest::parabolic_excess;
+  using scalertest::parabolic_height;
+  auto build = [](bool weak_top) {
+    IonogramBuilder b(1.0, 12.0, 0.05);
+    for (double f : b.freqs()) {
+      if (f < 1.6) continue;
+      double h;
+      if (f < 2.999)
+        h = parabolic_height(f, 3.0, 100, 15);
+      else if (f < 4.499)
+        h = parabolic_height(f, 4.5, 170, 50) + parabolic_excess(f, 3.0, 15);
+      else if (f < 7.999)
+        h = parabolic_height(f, 8.0, 240, 90) + parabolic_excess(f, 3.0, 15) +
+            parabolic_excess(f, 4.5, 50);
+      else
+        continue;
+      if (f > 3.01 && h > 880) continue;
+      const bool dropped = f > 4.19 && f < 4.46;
+      if (!dropped) b.echo(f, h, 1, 2000);
+      if (weak_top && std::fabs(f - 4.35) < 1e-6) b.echo(f, h, 1, 300);
+    }
+    return b;
+  };
+  const ScaleResult with = scale(build(true)).result;
+  EXPECT_NEAR(with[C::foF1].value, 4.5, 0.1) << with[C::foF1].reason;
+  EXPECT_EQ(with[C::foF1].qualifying, 'U');
+  EXPECT_NEAR(with[C::foF2].value, 8.0, 0.15) << with[C::foF2].reason;
+  const ScaleResult without = scale(build(false)).result;
+  EXPECT_FALSE(without[C::foF1].has()) << without[C::foF1].value;
+}
+
+TEST(Scaler, BlanketingFrequencyOfSporadicE) {
+  // A flat Es (O and X) from 1.6 to 4.5 MHz and, above it, what each case adds; fbEs is the
+  // lowest frequency at which a layer above shows through it.
+  struct Case {
+    const char* what;
+    double es_km;
+    bool es_dropout;  // the Es's first hop missing from 2.50 to 2.60 MHz
+    void (*above)(IonogramBuilder&);
+    std::optional<double> fbes;
+  };
+  const Case cases[] = {
+      {"the E trace emerging just above the Es from 2.0 MHz", 104.0, false,
+       [](IonogramBuilder& b) {
+         IonogramBuilder::Layers l = day();
+         l.fmin = 2.0;
+         b.layers(l);
+       },
+       2.0},
+      {"the Es's second hop where its first hop dropped out is no layer above", 105.0, true,
+       [](IonogramBuilder& b) {
+         for (double f = 2.45; f < 2.66; f += 0.05) b.echo(std::round(f * 100) / 100, 210.0, 1, 700);
+         IonogramBuilder::Layers l = day();
+         l.fmin = 4.0;
+         b.layers(l);
+       },
+       4.0},
+      {"no layer seen above the Es up to foEs and well beyond: no fbEs", 105.0, false,
+       [](IonogramBuilder& b) {
+         IonogramBuilder::Layers l = day();
+         l.fmin = 6.0;
+         b.layers(l);
+       },
+       std::nullopt},
+      {"the layers above seen through the whole Es: no blanketing, no fbEs", 95.0, false,
+       [](IonogramBuilder& b) {
+         IonogramBuilder::Layers l = day();
+         l.fmin = 1.6;
+         b.layers(l);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IonogramBuilder b(1.0, 12.0, 0.05);
+    for (double f : b.freqs()) {
+      const bool dropped = c.es_dropout && f > 2.47 && f < 2.63;
+      if (f >= 1.6 && f <= 4.5 && !dropped) b.echo(f, c.es_km, 1, 2500, 2, 2, 0);
+      if (f >= 1.6 && f <= 4.5) b.echo(f, c.es_km + 2.0, -1, 1200, 2, 2, 0);
+    }
+    c.above(b);
+    const ScaleResult r = scale(b).result;
+    EXPECT_NEAR(r[C::foEs].value, 4.5, 0.06) << r[C::foEs].reason;
+    if (c.fbes)
+      EXPECT_NEAR(r[C::fbEs].value, *c.fbes, 0.06) << r[C::fbEs].reason;
+    else
+      EXPECT_FALSE(r[C::fbEs].has()) << r[C::fbEs].value;
+  }
 }
 
 TEST(Scaler, ObliqueEchoesAreSetAside) {
