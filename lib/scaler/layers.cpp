@@ -17,6 +17,8 @@ namespace {
 constexpr int kMinTracePoints = 3;
 // An F2 branch after an F1 cusp spans at least this share of its start frequency.
 constexpr double kMinBranchSpan = 0.12;
+// Echoes of spread F reach at most this share beyond foF2 in frequency.
+constexpr double kSpreadSpan = 0.2;
 // F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
 // An F branch lying wholly at this many times the last range of the branch below or more is
@@ -720,7 +722,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       double top = 0;
       for (const Point& p : b->f2) top = std::max(top, p.r);
       const Point& cusp = b->f1.back();
-      if (top < cusp.r && b->f2.back().f - cusp.f < kMinBranchSpan * cusp.f) {
+      if (top < cusp.r && b->f2.back().f - cusp.f < kSpreadSpan * cusp.f) {
         b->f2 = std::move(b->f1);
         b->f1.clear();
         continue;
