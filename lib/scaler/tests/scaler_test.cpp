@@ -387,6 +387,39 @@ TEST(Scaler, OneWavesCriticalFrequencyFromTheOthersWhereItsTopEchoesShow) {
   }
 }
 
+TEST(Scaler, FrequencySpreadBeyondANightCuspIsNoLayer) {
+  // At night (00:30 local time) an F layer (fc 4.3 MHz) whose O echoes spread on beyond its cusp
+  // for half a megahertz, at about the height the trace has a little below the cusp, rising at
+  // their end like a cusp of their own but never as high as the layer's: the layer's cusp is
+  // foF2.
+  IonogramBuilder b(2.0, 6.0, 0.03);
+  b.set_position(-34, 118);
+  b.set_time(1711038600);  // 2024-03-21 16:30 UT
+  const double fc = 4.3;
+  for (double f : b.freqs())
+    for (int pol : {1, -1}) {
+      const double fo = pol > 0 ? f : f - 0.6;
+      if (fo < 2.0) continue;
+      if (fo < fc * 0.999) {
+        b.echo(f, scalertest::parabolic_height(fo, fc, 200, 100), pol, pol > 0 ? 2000 : 1100);
+      } else if (pol > 0 && fo < fc + 0.5) {
+        const int k = int(std::lround(f / 0.03));
+        const double end_rise[] = {80, 45, 20};  // over the last three steps
+        const int to_end = int(std::lround((fc + 0.5 - f) / 0.03));
+        const double rise = to_end >= 1 && to_end <= 3 ? end_rise[to_end - 1] : 6.0 * (k % 4);
+        b.echo(f, scalertest::parabolic_height(0.97 * fc, fc, 200, 100) + rise, pol, 800);
+      }
+    }
+  const ScaleResult r = scale(b).result;
+  ASSERT_LT(r.sun_zenith_cos, 0.0);
+  ASSERT_TRUE(r[C::foF2].has()) << r[C::foF2].reason;
+  EXPECT_NEAR(r[C::foF2].value, fc, 0.1);
+  EXPECT_NEAR(r[C::fxF2].value, fc + 0.6, 0.1);
+  const Trace* o = r.trace(Layer::F2, Polarization::O);
+  ASSERT_NE(o, nullptr);
+  EXPECT_LT(o->points.back().freq_mhz, fc);
+}
+
 TEST(Scaler, NoValueWhereTheIonogramDoesNotShowIt) {
   // The sweep ends at 7 MHz, below foF2: no cusp, so no foF2, MUF or M factor.
   IonogramBuilder b(1.0, 7.0, 0.05);
