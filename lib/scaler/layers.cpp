@@ -151,9 +151,9 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
     c.beyond_steps = 0.5;
     return c;
   }
-  double best = INFINITY;
+  // The residual of the fit at the k-th candidate fc (infinite where it fails).
   constexpr int kCandidates = 80;
-  for (int k = 1; k <= kCandidates; ++k) {
+  auto residual = [&](int k) {
     const double fc = f_last + step_mhz * kSearchSteps * k / kCandidates;
     // Linear least squares for a and b at this fc.
     double sg = 0, sr = 0, sgg = 0, sgr = 0;
@@ -170,20 +170,36 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
       sgr += gx * p->r;
     }
     const double den = n * sgg - sg * sg;
-    if (!(std::fabs(den) > 1e-12)) continue;
+    if (!(std::fabs(den) > 1e-12)) return double(INFINITY);
     const double bb = (n * sgr - sg * sr) / den;
     const double aa = (sr - bb * sg) / n;
-    if (!(bb > 0)) continue;
+    if (!(bb > 0)) return double(INFINITY);
     double ss = 0;
     for (std::size_t i = 0; i < steep.size(); ++i) {
       const double m = steep[i]->r - (aa + bb * g[i]);
       ss += m * m;
     }
-    if (ss < best) {
-      best = ss;
-      c.fc = fc;
-    }
+    return ss;
+  };
+  // Every kCoarse-th candidate, then the candidates around the best of those (the residual has
+  // one minimum over the search).
+  constexpr int kCoarse = 4;
+  double best = INFINITY;
+  int best_k = 0;
+  for (int k = kCoarse; k <= kCandidates; k += kCoarse) {
+    const double ss = residual(k);
+    if (ss < best) best = ss, best_k = k;
   }
+  // (Where no coarse candidate fits, all of them are tried.)
+  const int from = best_k > 0 ? std::max(1, best_k - kCoarse + 1) : 1;
+  const int to = best_k > 0 ? std::min(kCandidates, best_k + kCoarse - 1) : kCandidates;
+  best = INFINITY;
+  best_k = 0;
+  for (int k = from; k <= to; ++k) {
+    const double ss = residual(k);
+    if (ss < best) best = ss, best_k = k;
+  }
+  if (best_k > 0) c.fc = f_last + step_mhz * kSearchSteps * best_k / kCandidates;
   if (std::isnan(c.fc)) c.fc = f_last + 0.5 * step_mhz;
   c.beyond_steps = (c.fc - f_last) / step_mhz;
   return c;
