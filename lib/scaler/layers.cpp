@@ -636,9 +636,15 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   for (std::size_t t = 0; t < traces.size(); ++t) {
     const auto& ids = traces[t].echoes;
     if (int(ids.size()) < kMinTracePoints) continue;
-    int multiple = 0;
-    for (int id : ids) multiple += is_multiple(id);
-    good[t] = multiple * 10 < int(ids.size()) * 6;
+    // Good while fewer than 60% of its echoes are multiples: counted until that is settled.
+    const int n = int(ids.size());
+    int multiple = 0, seen = 0;
+    for (int id : ids) {
+      multiple += is_multiple(id);
+      ++seen;
+      if (multiple * 10 >= n * 6 || (multiple + n - seen) * 10 < n * 6) break;
+    }
+    good[t] = multiple * 10 < n * 6;
   }
 
   // Sporadic E: the longest flat O trace in the E region.
