@@ -259,7 +259,8 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
   if (b.empty()) return std::nullopt;
   const Point& last = b.back();
   const bool ordinary = echoes[last.echo].ordinary;
-  const double ceiling = std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : min_range(above));
+  const double ceiling =
+      std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : above.front().r);
   int best = -1;
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
