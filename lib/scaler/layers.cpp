@@ -277,7 +277,8 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
   if (b.empty()) return std::nullopt;
   const Point& last = b.back();
   const bool ordinary = echoes[last.echo].ordinary;
-  const double ceiling = std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : min_range(above));
+  const double ceiling =
+      std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : above.front().r);
   int best = -1;
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
@@ -657,9 +658,15 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   for (std::size_t t = 0; t < traces.size(); ++t) {
     const auto& ids = traces[t].echoes;
     if (int(ids.size()) < kMinTracePoints) continue;
-    int multiple = 0;
-    for (int id : ids) multiple += is_multiple(id);
-    good[t] = multiple * 10 < int(ids.size()) * 6;
+    // Good while fewer than 60% of its echoes are multiples: counted until that is settled.
+    const int n = int(ids.size());
+    int multiple = 0, seen = 0;
+    for (int id : ids) {
+      multiple += is_multiple(id);
+      ++seen;
+      if (multiple * 10 >= n * 6 || (multiple + n - seen) * 10 < n * 6) break;
+    }
+    good[t] = multiple * 10 < n * 6;
   }
 
   // Sporadic E: the longest flat O trace in the E region.
