@@ -248,19 +248,21 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
 // The top of a trace under a dropout: its last echoes before the cusp lost (dropouts, deviative
 // absorption), a weak echo set aside as isolated or poorly placed may still stand on the rise
 // into the cusp, a few steps past the branch's end, above its last echo and below the trace of
-// the layer above (which starts high past the cusp). The branch with the first such echo, or
-// none.
+// the layer above (which starts high past the cusp, within a few steps of it). The branch with
+// the first such echo, or none.
 constexpr int kWeakTopSteps = kBridgeSteps;
 // Weak echoes' arrival positions are poor: they may stand this far off vertical (direction cosine).
 constexpr double kWeakEchoCosine = 0.75;
 constexpr double kWeakTopShare = 0.5;  // at most this share above the branch's last echo
 std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
                                     const std::vector<Echo>& echoes) {
-  if (b.empty()) return std::nullopt;
+  // (The layer above is a trace of its own, spanning frequencies from the cusp, not a stub.)
+  if (b.empty() || above.empty() ||
+      above.back().f - above.front().f < kMinBranchSpan * above.front().f)
+    return std::nullopt;
   const Point& last = b.back();
   const bool ordinary = echoes[last.echo].ordinary;
-  const double ceiling =
-      std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : above.front().r);
+  const double ceiling = std::min(last.r * (1.0 + kWeakTopShare), above.front().r);
   int best = -1;
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
@@ -271,7 +273,7 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
     const double limit = kWeakEchoCosine * e.range_km;
     if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
     if (!(e.range_km > last.r && e.range_km < ceiling)) continue;
-    if (!above.empty() && e.step > above.front().step) continue;
+    if (e.step > above.front().step || above.front().step - e.step > kWeakTopSteps) continue;
     if (best < 0 || e.step < echoes[best].step ||
         (e.step == echoes[best].step && e.range_km < echoes[best].range_km))
       best = i;
