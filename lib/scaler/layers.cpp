@@ -17,6 +17,8 @@ namespace {
 constexpr int kMinTracePoints = 3;
 // An F2 branch after an F1 cusp spans at least this share of its start frequency.
 constexpr double kMinBranchSpan = 0.12;
+// Echoes of spread F reach at most this share beyond foF2 in frequency.
+constexpr double kSpreadSpan = 0.2;
 // F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
 // An F branch lying wholly at this many times the last range of the branch below or more is
@@ -149,9 +151,9 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
     c.beyond_steps = 0.5;
     return c;
   }
-  double best = INFINITY;
+  // The residual of the fit at the k-th candidate fc (infinite where it fails).
   constexpr int kCandidates = 80;
-  for (int k = 1; k <= kCandidates; ++k) {
+  auto residual = [&](int k) {
     const double fc = f_last + step_mhz * kSearchSteps * k / kCandidates;
     // Linear least squares for a and b at this fc.
     double sg = 0, sr = 0, sgg = 0, sgr = 0;
@@ -168,20 +170,36 @@ Cusp fit_cusp(const Branch& b, double step_mhz) {
       sgr += gx * p->r;
     }
     const double den = n * sgg - sg * sg;
-    if (!(std::fabs(den) > 1e-12)) continue;
+    if (!(std::fabs(den) > 1e-12)) return double(INFINITY);
     const double bb = (n * sgr - sg * sr) / den;
     const double aa = (sr - bb * sg) / n;
-    if (!(bb > 0)) continue;
+    if (!(bb > 0)) return double(INFINITY);
     double ss = 0;
     for (std::size_t i = 0; i < steep.size(); ++i) {
       const double m = steep[i]->r - (aa + bb * g[i]);
       ss += m * m;
     }
-    if (ss < best) {
-      best = ss;
-      c.fc = fc;
-    }
+    return ss;
+  };
+  // Every kCoarse-th candidate, then the candidates around the best of those (the residual has
+  // one minimum over the search).
+  constexpr int kCoarse = 4;
+  double best = INFINITY;
+  int best_k = 0;
+  for (int k = kCoarse; k <= kCandidates; k += kCoarse) {
+    const double ss = residual(k);
+    if (ss < best) best = ss, best_k = k;
   }
+  // (Where no coarse candidate fits, all of them are tried.)
+  const int from = best_k > 0 ? std::max(1, best_k - kCoarse + 1) : 1;
+  const int to = best_k > 0 ? std::min(kCandidates, best_k + kCoarse - 1) : kCandidates;
+  best = INFINITY;
+  best_k = 0;
+  for (int k = from; k <= to; ++k) {
+    const double ss = residual(k);
+    if (ss < best) best = ss, best_k = k;
+  }
+  if (best_k > 0) c.fc = f_last + step_mhz * kSearchSteps * best_k / kCandidates;
   if (std::isnan(c.fc)) c.fc = f_last + 0.5 * step_mhz;
   c.beyond_steps = (c.fc - f_last) / step_mhz;
   return c;
@@ -541,7 +559,10 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
     const double f_other =
         ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f) : std::sqrt(f * std::max(0.0, f - fh));
     const double h = other_height(f_other);
-    if (std::fabs(e.range_km - h) <= kTopMatchKm + share * h && e.step != last) {
+    // (X echoes beyond the O trace's end: its height is not known there but above its top.)
+    const bool beyond = std::isnan(h) && f_other > other.back().f && !ordinary &&
+                        e.range_km >= other.back().r - kTopMatchKm && e.range_km < 2.0 * other.back().r;
+    if ((beyond || std::fabs(e.range_km - h) <= kTopMatchKm + share * h) && e.step != last) {
       last = e.step;
       if (++seen >= need) return true;
     }
@@ -726,7 +747,7 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       double top = 0;
       for (const Point& p : b->f2) top = std::max(top, p.r);
       const Point& cusp = b->f1.back();
-      if (top < cusp.r && b->f2.back().f - cusp.f < kMinBranchSpan * cusp.f) {
+      if (top < cusp.r && b->f2.back().f - cusp.f < kSpreadSpan * cusp.f) {
         b->f2 = std::move(b->f1);
         b->f1.clear();
         continue;

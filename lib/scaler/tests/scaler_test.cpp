@@ -297,6 +297,129 @@ TEST(Scaler, TraceRisingSteeplyIntoItsCuspKeepsItsTopEchoes) {
   EXPECT_GE(f2->points.back().freq_mhz, 7.9);
 }
 
+// An F layer alone (fc 8 MHz) with O and X traces, the X trace half a gyrofrequency higher, of
+// which echoes drop out as asked.
+struct FTraces {
+  double o_until = 8.0, x_until = 8.6;  // each wave's trace ends here ...
+  double o_from = 8.0, x_from = 8.6;    // ... and shows again from here
+  bool o_hop2 = false;                  // second hops of O, where its first hops show or not
+};
+IonogramBuilder f_traces(const FTraces& t) {
+  IonogramBuilder b(4.0, 10.0, 0.05);
+  for (double f : b.freqs())
+    for (int pol : {1, -1}) {
+      const double fo = pol > 0 ? f : f - 0.6;
+      if (fo < 4.0 || fo >= 7.999) continue;
+      const double h = scalertest::parabolic_height(fo, 8.0, 200, 150);
+      const bool shows = pol > 0 ? f < t.o_until || f >= t.o_from : f < t.x_until || f >= t.x_from;
+      if (shows) b.echo(f, h, pol, pol > 0 ? 2000 : 1100);
+      if (pol > 0 && t.o_hop2 && 2 * h < 1100) b.echo(f, 2 * h, pol, 700, 10, -6);
+    }
+  return b;
+}
+
+TEST(Scaler, TopOfATraceBeyondADropout) {
+  // The O trace's echoes drop out over seven steps below its cusp, from 7.5 MHz: the echoes
+  // beyond rise on from its end and are its top, the cusp read from them.
+  FTraces t;
+  t.o_until = 7.5;
+  t.o_from = 7.85;
+  const ScaleResult r = scale(f_traces(t)).result;
+  ASSERT_TRUE(r[C::foF2].has()) << r[C::foF2].reason;
+  EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
+  EXPECT_EQ(r[C::foF2].qualifying, 0);
+  const Trace* o = r.trace(Layer::F2, Polarization::O);
+  ASSERT_NE(o, nullptr);
+  EXPECT_GE(o->points.back().freq_mhz, 7.9);
+  EXPECT_TRUE(r[C::MUF3000F2].has());
+}
+
+TEST(Scaler, SecondHopOverADroppedOutFirstHopIsNoLayer) {
+  // The first hops stop at 7 MHz, their second hops go on to the cusp: the F2 trace and its
+  // heights are the first hop's, and its cusp is not seen.
+  FTraces t;
+  t.o_until = 7.0;
+  t.o_hop2 = true;
+  const ScaleResult r = scale(f_traces(t)).result;
+  const Trace* o = r.trace(Layer::F2, Polarization::O);
+  ASSERT_NE(o, nullptr);
+  EXPECT_LT(o->points.back().freq_mhz, 7.01);
+  EXPECT_NEAR(r[C::hpF2].value, scalertest::parabolic_height(4.0, 8.0, 200, 150), 1.0);
+  EXPECT_FALSE(r[C::MUF3000F2].has());
+  EXPECT_FALSE(r[C::M3000F2].has());
+}
+
+TEST(Scaler, OneWavesCriticalFrequencyFromTheOthersWhereItsTopEchoesShow) {
+  // One wave's trace stops well short of its cusp. Where a few of its echoes still show near
+  // the cusp (too few and too far on to be its trace), the cusp is read from the other wave's by
+  // the gyrofrequency the two traces give; where none show, there is no value.
+  struct Case {
+    const char* name;
+    FTraces t;
+    C derived;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"O top shows", {7.3, 8.6, 7.88, 8.6, false}, C::foF2, true},
+      {"O top gone", {7.3, 8.6, 8.0, 8.6, false}, C::foF2, false},
+      {"X top shows", {8.0, 7.9, 8.0, 8.43, false}, C::fxF2, true},
+      {"X top gone", {8.0, 7.9, 8.0, 8.6, false}, C::fxF2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScaleResult r = scale(f_traces(c.t)).result;
+    const C seen = c.derived == C::foF2 ? C::fxF2 : C::foF2;
+    ASSERT_TRUE(r[seen].has()) << r[seen].reason;
+    EXPECT_NEAR(r[seen].value, c.derived == C::foF2 ? 8.6 : 8.0, 0.1);
+    const Value& v = r[c.derived];
+    if (!c.shows) {
+      EXPECT_FALSE(v.has()) << v.value;
+      continue;
+    }
+    ASSERT_TRUE(v.has()) << v.reason;
+    EXPECT_NEAR(v.value, c.derived == C::foF2 ? 8.0 : 8.6, 0.1);
+    EXPECT_LT(v.confidence, r[seen].confidence);
+    if (c.derived == C::foF2) {
+      EXPECT_EQ(v.qualifying, 'J');
+      // The O trace's top is not seen: no tangency on it.
+      EXPECT_FALSE(r[C::MUF3000F2].has());
+    }
+  }
+}
+
+TEST(Scaler, FrequencySpreadBeyondANightCuspIsNoLayer) {
+  // At night (00:30 local time) an F layer (fc 4.3 MHz) whose O echoes spread on beyond its cusp
+  // for half a megahertz, at about the height the trace has a little below the cusp, rising at
+  // their end like a cusp of their own but never as high as the layer's: the layer's cusp is
+  // foF2.
+  IonogramBuilder b(2.0, 6.0, 0.03);
+  b.set_position(-34, 118);
+  b.set_time(1711038600);  // 2024-03-21 16:30 UT
+  const double fc = 4.3;
+  for (double f : b.freqs())
+    for (int pol : {1, -1}) {
+      const double fo = pol > 0 ? f : f - 0.6;
+      if (fo < 2.0) continue;
+      if (fo < fc * 0.999) {
+        b.echo(f, scalertest::parabolic_height(fo, fc, 200, 100), pol, pol > 0 ? 2000 : 1100);
+      } else if (pol > 0 && fo < fc + 0.5) {
+        const int k = int(std::lround(f / 0.03));
+        const double end_rise[] = {80, 45, 20};  // over the last three steps
+        const int to_end = int(std::lround((fc + 0.5 - f) / 0.03));
+        const double rise = to_end >= 1 && to_end <= 3 ? end_rise[to_end - 1] : 6.0 * (k % 4);
+        b.echo(f, scalertest::parabolic_height(0.97 * fc, fc, 200, 100) + rise, pol, 800);
+      }
+    }
+  const ScaleResult r = scale(b).result;
+  ASSERT_LT(r.sun_zenith_cos, 0.0);
+  ASSERT_TRUE(r[C::foF2].has()) << r[C::foF2].reason;
+  EXPECT_NEAR(r[C::foF2].value, fc, 0.1);
+  EXPECT_NEAR(r[C::fxF2].value, fc + 0.6, 0.1);
+  const Trace* o = r.trace(Layer::F2, Polarization::O);
+  ASSERT_NE(o, nullptr);
+  EXPECT_LT(o->points.back().freq_mhz, fc);
+}
+
 TEST(Scaler, NoValueWhereTheIonogramDoesNotShowIt) {
   // The sweep ends at 7 MHz, below foF2: no cusp, so no foF2, MUF or M factor.
   IonogramBuilder b(1.0, 7.0, 0.05);
