@@ -4,8 +4,8 @@
 // letters; no value where a cusp or trace is not seen.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -576,8 +576,8 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
 // down through such echoes: of its sign, at its range, not far off vertical, with gaps of a few
 // steps. The lowest of them with another within two steps above it is the trace's lowest
 // frequency (a lone echo is no trace).
-constexpr int kFloorGapSteps = 10;          // chained echoes at most this many steps apart
-constexpr int kFloorPairSteps = 2;         // ... the lowest within this of the next
+constexpr int kFloorGapSteps = 10;  // chained echoes at most this many steps apart
+constexpr int kFloorPairSteps = 2;  // ... the lowest within this of the next
 constexpr double kFloorKm = 5.0, kFloorShare = 0.03;  // range tolerance (km plus a share)
 
 int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& starts) {
@@ -811,16 +811,16 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       if (!good[t] || !traces[t].ordinary || int(t) == es || es_piece[t]) continue;
       // (Not a piece of the Es's own second or third hop where its first hop dropped out, with
       // perhaps a noise echo: a trace needs echoes enough off those ranges.)
-      const auto off_hops = std::count_if(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
-        const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
-        return std::fabs(range - 2 * h) > tol && std::fabs(range - 3 * h) > tol;
-      });
+      const auto off_hops =
+          std::count_if(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
+            const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
+            return std::fabs(range - 2 * h) > tol && std::fabs(range - 3 * h) > tol;
+          });
       if (off_hops < kMinTracePoints) continue;
       for (int id : traces[t].echoes) {
         const Echo& e = echoes[id];
         if (e.freq_mhz > std::min(es_top + above_mhz, fb)) break;
-        if (e.freq_mhz >= es_bottom &&
-            e.range_km > es_range[std::size_t(e.step)] + kEsClearKm) {
+        if (e.freq_mhz >= es_bottom && e.range_km > es_range[std::size_t(e.step)] + kEsClearKm) {
           fb = e.freq_mhz;
           break;
         }
@@ -830,7 +830,8 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     if (std::isinf(fb))
       none(r[Characteristic::fbEs], "no layer above the Es is seen up to foEs", 'A');
     else if (!r.flags.es_blanketing)
-      none(r[Characteristic::fbEs], "no blanketing: the layers above show through the whole Es trace");
+      none(r[Characteristic::fbEs],
+           "no blanketing: the layers above show through the whole Es trace");
     else
       set(r[Characteristic::fbEs], std::min(fb, es_top), 0.8);
   } else {
