@@ -4,8 +4,8 @@
 // letters; no value where a cusp or trace is not seen.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -266,19 +266,21 @@ void critical(Value& v, const Branch& b, const std::vector<double>& steps, const
 // The top of a trace under a dropout: its last echoes before the cusp lost (dropouts, deviative
 // absorption), a weak echo set aside as isolated or poorly placed may still stand on the rise
 // into the cusp, a few steps past the branch's end, above its last echo and below the trace of
-// the layer above (which starts high past the cusp). The branch with the first such echo, or
-// none.
+// the layer above (which starts high past the cusp, within a few steps of it). The branch with
+// the first such echo, or none.
 constexpr int kWeakTopSteps = kBridgeSteps;
 // Weak echoes' arrival positions are poor: they may stand this far off vertical (direction cosine).
 constexpr double kWeakEchoCosine = 0.75;
 constexpr double kWeakTopShare = 0.5;  // at most this share above the branch's last echo
 std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
                                     const std::vector<Echo>& echoes) {
-  if (b.empty()) return std::nullopt;
+  // (The layer above is a trace of its own, spanning frequencies from the cusp, not a stub.)
+  if (b.empty() || above.empty() ||
+      above.back().f - above.front().f < kMinBranchSpan * above.front().f)
+    return std::nullopt;
   const Point& last = b.back();
   const bool ordinary = echoes[last.echo].ordinary;
-  const double ceiling =
-      std::min(last.r * (1.0 + kWeakTopShare), above.empty() ? INFINITY : above.front().r);
+  const double ceiling = std::min(last.r * (1.0 + kWeakTopShare), above.front().r);
   int best = -1;
   for (int i = 0; i < int(echoes.size()); ++i) {
     const Echo& e = echoes[i];
@@ -289,7 +291,7 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
     const double limit = kWeakEchoCosine * e.range_km;
     if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
     if (!(e.range_km > last.r && e.range_km < ceiling)) continue;
-    if (!above.empty() && e.step > above.front().step) continue;
+    if (e.step > above.front().step || above.front().step - e.step > kWeakTopSteps) continue;
     if (best < 0 || e.step < echoes[best].step ||
         (e.step == echoes[best].step && e.range_km < echoes[best].range_km))
       best = i;
@@ -574,8 +576,8 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
 // down through such echoes: of its sign, at its range, not far off vertical, with gaps of a few
 // steps. The lowest of them with another within two steps above it is the trace's lowest
 // frequency (a lone echo is no trace).
-constexpr int kFloorGapSteps = 10;          // chained echoes at most this many steps apart
-constexpr int kFloorPairSteps = 2;         // ... the lowest within this of the next
+constexpr int kFloorGapSteps = 10;  // chained echoes at most this many steps apart
+constexpr int kFloorPairSteps = 2;  // ... the lowest within this of the next
 constexpr double kFloorKm = 5.0, kFloorShare = 0.03;  // range tolerance (km plus a share)
 
 int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& starts) {
@@ -809,16 +811,16 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       if (!good[t] || !traces[t].ordinary || int(t) == es || es_piece[t]) continue;
       // (Not a piece of the Es's own second or third hop where its first hop dropped out, with
       // perhaps a noise echo: a trace needs echoes enough off those ranges.)
-      const auto off_hops = std::count_if(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
-        const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
-        return std::fabs(range - 2 * h) > tol && std::fabs(range - 3 * h) > tol;
-      });
+      const auto off_hops =
+          std::count_if(traces[t].echoes.begin(), traces[t].echoes.end(), [&](int id) {
+            const double range = echoes[id].range_km, tol = 3.0 + 0.02 * range;
+            return std::fabs(range - 2 * h) > tol && std::fabs(range - 3 * h) > tol;
+          });
       if (off_hops < kMinTracePoints) continue;
       for (int id : traces[t].echoes) {
         const Echo& e = echoes[id];
         if (e.freq_mhz > std::min(es_top + above_mhz, fb)) break;
-        if (e.freq_mhz >= es_bottom &&
-            e.range_km > es_range[std::size_t(e.step)] + kEsClearKm) {
+        if (e.freq_mhz >= es_bottom && e.range_km > es_range[std::size_t(e.step)] + kEsClearKm) {
           fb = e.freq_mhz;
           break;
         }
@@ -828,7 +830,8 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     if (std::isinf(fb))
       none(r[Characteristic::fbEs], "no layer above the Es is seen up to foEs", 'A');
     else if (!r.flags.es_blanketing)
-      none(r[Characteristic::fbEs], "no blanketing: the layers above show through the whole Es trace");
+      none(r[Characteristic::fbEs],
+           "no blanketing: the layers above show through the whole Es trace");
     else
       set(r[Characteristic::fbEs], std::min(fb, es_top), 0.8);
   } else {

@@ -217,7 +217,8 @@ TEST(Scaler, BlanketingFrequencyOfSporadicE) {
        2.0},
       {"the Es's second hop where its first hop dropped out is no layer above", 105.0, true,
        [](IonogramBuilder& b) {
-         for (double f = 2.45; f < 2.66; f += 0.05) b.echo(std::round(f * 100) / 100, 210.0, 1, 700);
+         for (double f = 2.45; f < 2.66; f += 0.05)
+           b.echo(std::round(f * 100) / 100, 210.0, 1, 700);
          IonogramBuilder::Layers l = day();
          l.fmin = 4.0;
          b.layers(l);
