@@ -328,7 +328,8 @@ void extend_top(Branch& b, const std::vector<Echo>& echoes, const StepIndex& val
   Branch added;
   Point cur = b[top];
   double slope = 0;  // km per MHz over the last echoes
-  if (top >= 2 && cur.f > b[top - 2].f) slope = std::max(0.0, (cur.r - b[top - 2].r) / (cur.f - b[top - 2].f));
+  if (top >= 2 && cur.f > b[top - 2].f)
+    slope = std::max(0.0, (cur.r - b[top - 2].r) / (cur.f - b[top - 2].f));
   for (int s = cur.step + 1; s < steps && s - cur.step <= kBridgeSteps; ++s) {
     const auto here = valid_by_step[s];
     if (here.empty()) continue;
@@ -556,12 +557,13 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
     if (e.ordinary != ordinary || e.freq_mhz < fc - gap || e.freq_mhz > fc) continue;
     if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated) continue;
     const double f = e.freq_mhz;
-    const double f_other =
-        ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f) : std::sqrt(f * std::max(0.0, f - fh));
+    const double f_other = ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f)
+                                    : std::sqrt(f * std::max(0.0, f - fh));
     const double h = other_height(f_other);
     // (X echoes beyond the O trace's end: its height is not known there but above its top.)
     const bool beyond = std::isnan(h) && f_other > other.back().f && !ordinary &&
-                        e.range_km >= other.back().r - kTopMatchKm && e.range_km < 2.0 * other.back().r;
+                        e.range_km >= other.back().r - kTopMatchKm &&
+                        e.range_km < 2.0 * other.back().r;
     if ((beyond || std::fabs(e.range_km - h) <= kTopMatchKm + share * h) && e.step != last) {
       last = e.step;
       if (++seen >= need) return true;
