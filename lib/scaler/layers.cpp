@@ -302,6 +302,80 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
   return out;
 }
 
+// The top of a trace under a dropout read from its second hop: where the first hop's last
+// echoes before the cusp are lost, its second hop (at twice its range, weaker in noise but
+// often kept) may still rise into the cusp. The branch's last echoes must show their second
+// hop, then the echoes at twice a range rising from the branch's end, steadily and below the
+// layer above, up to the step before that layer's start, stand for the lost first hop (at half
+// their range). The branch so extended, or none.
+constexpr double kHopMatchKm = 3.0, kHopMatchShare = 0.02;  // second-hop range tolerance
+constexpr int kHopCheckPoints = 3, kHopCheckNeeded = 2, kHopTopMin = 2;
+std::optional<Branch> with_second_hop_top(const Branch& b, const Branch& above,
+                                          const std::vector<Echo>& echoes) {
+  if (int(b.size()) < kHopCheckPoints || above.empty() ||
+      above.back().f - above.front().f < kMinBranchSpan * above.front().f)
+    return std::nullopt;
+  const Point& last = b.back();
+  // The layer above may start with some of those second-hop echoes (their first hops lost, they
+  // join the envelope): its own trace starts at its first echo not rising from the branch's end
+  // at twice its range.
+  std::size_t start = 0;
+  for (double prev = last.r; start + 1 < above.size(); ++start) {
+    const double half = 0.5 * above[start].r;
+    const int prev_step = start == 0 ? last.step : above[start - 1].step;
+    if (above[start].step - prev_step > 2 || !(half > prev && half < prev * (1.0 + kWeakTopShare)))
+      break;
+    prev = half;
+  }
+  const Point& top_start = above[start];
+  if (top_start.step <= last.step || top_start.step - last.step > kWeakTopSteps)
+    return std::nullopt;
+  const bool ordinary = echoes[last.echo].ordinary;
+  auto hop_ok = [&](const Echo& e) {
+    if (e.ordinary != ordinary) return false;
+    if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique &&
+        e.cls != EchoClass::Multiple)
+      return false;
+    const double limit = kWeakEchoCosine * e.range_km;
+    return e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit;
+  };
+  // The second hop of the branch's last echoes.
+  int matched = 0;
+  for (std::size_t k = b.size() - kHopCheckPoints; k < b.size(); ++k) {
+    const double want = 2.0 * b[k].r, tol = kHopMatchKm + kHopMatchShare * want;
+    for (const Echo& e : echoes)
+      if (e.step == b[k].step && hop_ok(e) && std::fabs(e.range_km - want) <= tol) {
+        ++matched;
+        break;
+      }
+  }
+  if (matched < kHopCheckNeeded) return std::nullopt;
+  // The second hop on past the branch's end, step by step: the lowest echo rising from the
+  // point before (at most kWeakTopShare above it) and below the layer above.
+  Branch out = b;
+  int added = 0;
+  for (int s = last.step + 1; s < top_start.step; ++s) {
+    const Point& prev = out.back();
+    const double ceiling = std::min(prev.r * (1.0 + kWeakTopShare), top_start.r);
+    int best = -1;
+    double best_r = INFINITY;
+    for (int i = 0; i < int(echoes.size()); ++i) {
+      const Echo& e = echoes[i];
+      if (e.step != s || !hop_ok(e)) continue;
+      // (A first-hop echo of a trace that still shows counts at its own range.)
+      const double half =
+          e.cls == EchoClass::Valid && e.range_km < ceiling ? e.range_km : 0.5 * e.range_km;
+      if (!(half > prev.r && half < ceiling)) continue;
+      if (best < 0 || half < best_r) best = i, best_r = half;
+    }
+    if (best < 0) continue;
+    out.push_back({best, s, echoes[best].freq_mhz, best_r});
+    ++added;
+  }
+  if (added < kHopTopMin || !has_cusp(out)) return std::nullopt;
+  return out;
+}
+
 struct Branches {
   Branch e, f1, f2;
 };
@@ -874,6 +948,17 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
           v.qualifying = 'U';
           v.confidence = std::min(v.confidence, 0.5);
           v.reason = "cusp under a dropout, from a weak echo on its rise";
+          r[Characteristic::foF1] = v;
+        }
+      }
+    if (!r[Characteristic::foF1].has() && has_cusp(o.f1))
+      if (const auto topped = with_second_hop_top(o.f1, o.f2, echoes)) {
+        Value v;
+        critical(v, *topped, steps, "F1");
+        if (v.has()) {
+          v.qualifying = 'U';
+          v.confidence = std::min(v.confidence, 0.5);
+          v.reason = "cusp under a dropout, from its second hop";
           r[Characteristic::foF1] = v;
         }
       }

@@ -163,19 +163,23 @@ TEST(Scaler, SporadicEOverABlanketedE) {
   EXPECT_NEAR(r[C::foF2].value, 8.0, 0.1);
 }
 
-TEST(Scaler, F1CuspUnderADropoutFromAWeakEchoOnItsRise) {
+TEST(Scaler, F1CuspUnderADropoutFromAWeakEchoOrItsSecondHop) {
   // E (3 MHz), F1 (4.5 MHz) and F2 (8 MHz) O traces; the F1 trace's last echoes before its cusp
-  // dropped out but for one weak echo on the rise, set aside as isolated.
+  // dropped out. What is left of its top: one weak echo on the rise (set aside as isolated), or
+  // the second hop of the F1 trace, or that second hop only where the first hop dropped out (no
+  // second hop under the trace's last echoes to show it is one).
   using scalertest::parabolic_excess;
   using scalertest::parabolic_height;
-  auto build = [](bool weak_top) {
+  enum class Top { None, WeakEcho, SecondHop, UnconfirmedHop };
+  auto build = [](Top top) {
     IonogramBuilder b(1.0, 12.0, 0.05);
     for (double f : b.freqs()) {
       if (f < 1.6) continue;
       double h;
+      const bool f1 = f >= 2.999 && f < 4.499;
       if (f < 2.999)
         h = parabolic_height(f, 3.0, 100, 15);
-      else if (f < 4.499)
+      else if (f1)
         h = parabolic_height(f, 4.5, 170, 50) + parabolic_excess(f, 3.0, 15);
       else if (f < 7.999)
         h = parabolic_height(f, 8.0, 240, 90) + parabolic_excess(f, 3.0, 15) +
@@ -185,16 +189,38 @@ TEST(Scaler, F1CuspUnderADropoutFromAWeakEchoOnItsRise) {
       if (f > 3.01 && h > 880) continue;
       const bool dropped = f > 4.19 && f < 4.46;
       if (!dropped) b.echo(f, h, 1, 2000);
-      if (weak_top && std::fabs(f - 4.35) < 1e-6) b.echo(f, h, 1, 300);
+      if (top == Top::WeakEcho && std::fabs(f - 4.35) < 1e-6) b.echo(f, h, 1, 300);
+      if (f1 && f > 3.5 && 2 * h < 880 &&
+          (top == Top::SecondHop || (top == Top::UnconfirmedHop && dropped)))
+        b.echo(f, 2 * h, 1, 600);
     }
     return b;
   };
-  const ScaleResult with = scale(build(true)).result;
-  EXPECT_NEAR(with[C::foF1].value, 4.5, 0.1) << with[C::foF1].reason;
-  EXPECT_EQ(with[C::foF1].qualifying, 'U');
-  EXPECT_NEAR(with[C::foF2].value, 8.0, 0.15) << with[C::foF2].reason;
-  const ScaleResult without = scale(build(false)).result;
-  EXPECT_FALSE(without[C::foF1].has()) << without[C::foF1].value;
+  struct Case {
+    const char* what;
+    Top top;
+    const char* reason;  // of the value read, or null for none
+  };
+  const Case cases[] = {
+      {"a weak echo on the rise", Top::WeakEcho,
+       "cusp under a dropout, from a weak echo on its rise"},
+      {"the second hop", Top::SecondHop, "cusp under a dropout, from its second hop"},
+      {"echoes at twice a range only over the dropout", Top::UnconfirmedHop, nullptr},
+      {"nothing", Top::None, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScaleResult r = scale(build(c.top)).result;
+    const Value& v = r[C::foF1];
+    if (c.reason) {
+      EXPECT_NEAR(v.value, 4.5, 0.1) << v.reason;
+      EXPECT_EQ(v.qualifying, 'U');
+      EXPECT_EQ(v.reason, c.reason);
+    } else {
+      EXPECT_FALSE(v.has()) << v.value << " " << v.reason;
+    }
+    EXPECT_NEAR(r[C::foF2].value, 8.0, 0.15) << r[C::foF2].reason;
+  }
 }
 
 TEST(Scaler, BlanketingFrequencyOfSporadicE) {
