@@ -21,6 +21,9 @@ constexpr double kMinBranchSpan = 0.12;
 constexpr double kSpreadSpan = 0.2;
 // A trace resumes after a stray echo within this (km plus a share) below its height before it.
 constexpr double kResumeKm = 5.0, kResumeShare = 0.02;
+// A trace only climbs: echoes that fall (by more than this, km) from one step to the next on
+// this share of their steps or more are scattered spread, not a trace.
+constexpr double kSpreadFallKm = 2.0, kSpreadFallShare = 0.4;
 // F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
 // An F branch lying wholly at this many times the last range of the branch below or more is
@@ -757,10 +760,10 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   Branches o = envelope_branches(echoes, cand[1], traces, valid_by_step, steps);
   Branches x = envelope_branches(echoes, cand[0], traces, valid_by_step, steps);
   // F1 is a layer of the sunlit ionosphere: at night a cusp below F2 is none (spread echoes).
-  // A branch just beyond such a cusp that never rises to the cusp's top, or starts well below
-  // the rise into it (a trace cut by a stray echo resumes at the height it had before), is no
-  // trace of its own but the echoes of spread F beyond foF2 (frequency spread): the cusp is the
-  // layer's.
+  // A branch just beyond such a cusp that never rises to the cusp's top, starts well below the
+  // rise into it (a trace cut by a stray echo resumes at the height it had before) or scatters
+  // up and down, is no trace of its own but the echoes of spread F beyond foF2 (frequency spread):
+  // the cusp is the layer's.
   for (Branches* b : {&o, &x})
     if (!sun_up && !b->f1.empty()) {
       double top = 0;
@@ -768,7 +771,11 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
       const Point& cusp = b->f1.back();
       const Point& before = b->f1.size() >= 2 ? b->f1[b->f1.size() - 2] : cusp;
       const bool resumes = b->f2.front().r >= before.r - (kResumeKm + kResumeShare * before.r);
-      if ((top < cusp.r || !resumes) && b->f2.back().f - cusp.f < kSpreadSpan * cusp.f) {
+      int falls = 0;
+      for (std::size_t k = 1; k < b->f2.size(); ++k)
+        falls += b->f2[k].r < b->f2[k - 1].r - kSpreadFallKm;
+      const bool rough = falls >= kSpreadFallShare * double(b->f2.size());
+      if ((top < cusp.r || !resumes || rough) && b->f2.back().f - cusp.f < kSpreadSpan * cusp.f) {
         b->f2 = std::move(b->f1);
         b->f1.clear();
         continue;

@@ -403,19 +403,25 @@ TEST(Scaler, FrequencySpreadBeyondANightCuspIsNoLayer) {
   // At night (00:30 local time) an F layer (fc 4.3 MHz) whose O echoes spread on beyond its cusp
   // for half a megahertz, rising at their end like a cusp of their own: at about the height the
   // trace has a little below the cusp, never as high as the layer's; or from well below the
-  // trace's rise into the cusp (no trace resumes there), ending above the layer's cusp. Either
-  // way the layer's cusp is foF2.
+  // trace's rise into the cusp (no trace resumes there), ending above the layer's cusp; or at the
+  // rise's height but up and down from step to step (no trace does that), ending above the
+  // layer's cusp. Each way the layer's cusp is foF2.
   const double fc = 4.3;
   const double top = scalertest::parabolic_height(4.28, fc, 200, 100);
   struct Case {
     const char* name;
     double base_fo;      // the spread's height: the trace's at this plasma frequency
     double end_rise[3];  // ... and its rise over the last three steps
+    int period = 4;      // ... rising by 6 km a step before, falling back every period steps
   };
   const double low = scalertest::parabolic_height(0.9 * fc, fc, 200, 100);
   const Case cases[] = {
       {"below the cusp's top", 0.97 * fc, {80, 45, 20}},
       {"from well below the rise, over the cusp's top", 0.9 * fc, {top - low + 40, 45, 20}},
+      {"up and down at the rise's height, over the cusp's top",
+       4.25,
+       {top - scalertest::parabolic_height(4.25, fc, 200, 100) + 40, 45, 20},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,7 +438,8 @@ TEST(Scaler, FrequencySpreadBeyondANightCuspIsNoLayer) {
         } else if (pol > 0 && fo < fc + 0.5) {
           const int k = int(std::lround(f / 0.03));
           const int to_end = int(std::lround((fc + 0.5 - f) / 0.03));
-          const double rise = to_end >= 1 && to_end <= 3 ? c.end_rise[to_end - 1] : 6.0 * (k % 4);
+          const double rise =
+              to_end >= 1 && to_end <= 3 ? c.end_rise[to_end - 1] : 6.0 * (k % c.period);
           b.echo(f, base + rise, pol, 800);
         }
       }
