@@ -604,16 +604,24 @@ int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& st
   int top = -1;
   for (int id : starts) top = std::max(top, echoes[id].step);
   if (top <= 0) return top;
-  // The echoes below the highest start that may belong to a trace's weak low end, by step.
-  std::vector<std::vector<int>> below(std::size_t(top), std::vector<int>{});
-  for (int i = 0; i < int(echoes.size()); ++i) {
-    const Echo& e = echoes[i];
-    if (e.step < 0 || e.step >= top) continue;
+  // The echoes below the highest start that may belong to a trace's weak low end, by step
+  // (those of step s at [first[s], first[s + 1]) of `below`).
+  auto usable = [&](const Echo& e) {
+    if (e.step < 0 || e.step >= top) return false;
     if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated && e.cls != EchoClass::Oblique)
-      continue;
+      return false;
     const double limit = kWeakEchoCosine * e.range_km;
-    if (!(e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit)) continue;
-    below[std::size_t(e.step)].push_back(i);
+    return e.east_km * e.east_km + e.north_km * e.north_km <= limit * limit;
+  };
+  std::vector<int> first(std::size_t(top) + 1, 0);
+  for (const Echo& e : echoes)
+    if (usable(e)) ++first[std::size_t(e.step) + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<int> below(std::size_t(first.back()));
+  {
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (int i = 0; i < int(echoes.size()); ++i)
+      if (usable(echoes[i])) below[std::size_t(fill[std::size_t(echoes[i].step)]++)] = i;
   }
   int floor = INT_MAX;
   for (int id : starts) {
@@ -623,7 +631,8 @@ int trace_floor_step(const std::vector<Echo>& echoes, const std::vector<int>& st
     for (int step = s.step - 1; step >= 0 && at - step <= kFloorGapSteps; --step) {
       const double tol = kFloorKm + kFloorShare * r;
       int best = -1;
-      for (int i : below[std::size_t(step)]) {
+      for (int k = first[std::size_t(step)]; k < first[std::size_t(step) + 1]; ++k) {
+        const int i = below[std::size_t(k)];
         const Echo& e = echoes[i];
         if (e.sign != s.sign || std::fabs(e.range_km - r) > tol) continue;
         if (best < 0 || e.range_km < echoes[best].range_km) best = i;
