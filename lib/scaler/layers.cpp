@@ -19,6 +19,11 @@ constexpr int kMinTracePoints = 3;
 constexpr double kMinBranchSpan = 0.12;
 // Echoes of spread F reach at most this share beyond foF2 in frequency.
 constexpr double kSpreadSpan = 0.2;
+// A trace resumes after a stray echo within this (km plus a share) below its height before it.
+constexpr double kResumeKm = 5.0, kResumeShare = 0.02;
+// A trace only climbs: echoes that fall (by more than this, km) from one step to the next on
+// this share of their steps or more are scattered spread, not a trace.
+constexpr double kSpreadFallKm = 2.0, kSpreadFallShare = 0.4;
 // F branches shorter than this are set aside (stray runs of noise or multiple hops).
 constexpr int kMinFPoints = 6;
 // An F branch lying wholly at this many times the last range of the branch below or more is
@@ -605,13 +610,25 @@ double gyro_from_traces(const Branch& o, const Branch& x) {
   return g >= kMinGyroMhz && g <= kMaxGyroMhz ? g : NAN;
 }
 
+// Whether an O echo may stand on the O trace's rise just below its cusp: an echo of a trace (a
+// lone O echo there is as often noise), not below the highest echo of the O trace at lower
+// frequencies (the rise only climbs).
+constexpr double kRiseSlackKm = 2.0;
+bool o_top_candidate(const Echo& e, const Branch& own) {
+  if (e.cls != EchoClass::Valid) return false;
+  double top = 0;
+  for (const Point& p : own)
+    if (p.f < e.freq_mhz) top = std::max(top, p.r);
+  return e.range_km >= top - kRiseSlackKm;
+}
+
 // Whether echoes of one wave show just below a critical frequency read from the other wave's
 // trace: echoes (of a trace, or set aside as isolated, their neighbours dropped out) within a
 // few steps of it, at the other trace's height where that reflects the same plasma frequency (for
-// which fo^2 = fx (fx - fH)). Without them the cusp is not on the ionogram, whatever the other
-// trace shows.
+// which fo^2 = fx (fx - fH)); O echoes only where they may stand on the rise of their own trace
+// `own`. Without them the cusp is not on the ionogram, whatever the other trace shows.
 bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& other,
-                const std::vector<double>& step_mhz, double fc, double fh) {
+                const Branch& own, const std::vector<double>& step_mhz, double fc, double fh) {
   if (other.size() < 2) return false;
   const double gap = std::max(kDoubtfulSteps * step_near(step_mhz, fc), kSeenShare * fc);
   // The other trace's height at a frequency, NaN beyond its ends.
@@ -631,6 +648,7 @@ bool top_echoes(const std::vector<Echo>& echoes, bool ordinary, const Branch& ot
     if (e.ordinary != ordinary || e.freq_mhz < fc - gap || e.freq_mhz > fc) continue;
     if (e.cls != EchoClass::Valid && e.cls != EchoClass::Isolated) continue;
     const double f = e.freq_mhz;
+    if (ordinary && !o_top_candidate(e, own)) continue;
     const double f_other = ordinary ? 0.5 * fh + std::sqrt(0.25 * fh * fh + f * f)
                                     : std::sqrt(f * std::max(0.0, f - fh));
     const double h = other_height(f_other);
@@ -825,14 +843,22 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   Branches o = envelope_branches(echoes, cand[1], traces, valid_by_step, steps);
   Branches x = envelope_branches(echoes, cand[0], traces, valid_by_step, steps);
   // F1 is a layer of the sunlit ionosphere: at night a cusp below F2 is none (spread echoes).
-  // A branch just beyond such a cusp that never rises to the cusp's top is no trace of its own
-  // but the echoes of spread F beyond foF2 (frequency spread): the cusp is the layer's.
+  // A branch just beyond such a cusp that never rises to the cusp's top, starts well below the
+  // rise into it (a trace cut by a stray echo resumes at the height it had before) or scatters
+  // up and down, is no trace of its own but the echoes of spread F beyond foF2 (frequency spread):
+  // the cusp is the layer's.
   for (Branches* b : {&o, &x})
     if (!sun_up && !b->f1.empty()) {
       double top = 0;
       for (const Point& p : b->f2) top = std::max(top, p.r);
       const Point& cusp = b->f1.back();
-      if (top < cusp.r && b->f2.back().f - cusp.f < kSpreadSpan * cusp.f) {
+      const Point& before = b->f1.size() >= 2 ? b->f1[b->f1.size() - 2] : cusp;
+      const bool resumes = b->f2.front().r >= before.r - (kResumeKm + kResumeShare * before.r);
+      int falls = 0;
+      for (std::size_t k = 1; k < b->f2.size(); ++k)
+        falls += b->f2[k].r < b->f2[k - 1].r - kSpreadFallKm;
+      const bool rough = falls >= kSpreadFallShare * double(b->f2.size());
+      if ((top < cusp.r || !resumes || rough) && b->f2.back().f - cusp.f < kSpreadSpan * cusp.f) {
         b->f2 = std::move(b->f1);
         b->f1.clear();
         continue;
@@ -1003,13 +1029,13 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
     const bool set_gyro = settings.gyro_mhz > 0;
     const double fh = set_gyro ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
     const double v = fx.value * (fx.value - fh);
-    if (v > 0 && (set_gyro || top_echoes(echoes, true, x.f2, steps, std::sqrt(v), fh)))
+    if (v > 0 && (set_gyro || top_echoes(echoes, true, x.f2, o.f2, steps, std::sqrt(v), fh)))
       set(fo, std::sqrt(v), 0.6 * fx.confidence, 'J', 0, "from fxF2 and fH");
   } else if (fo.has() && !fx.has() && fo.qualifying != 'J' && !x.f2.empty()) {
     // Likewise fxF2 from foF2 where the X cusp is not seen but X echoes show near it.
     const double fh = settings.gyro_mhz > 0 ? settings.gyro_mhz : gyro_from_traces(o.f2, x.f2);
     const double f = 0.5 * fh + std::sqrt(0.25 * fh * fh + fo.value * fo.value);
-    if (fh > 0 && top_echoes(echoes, false, o.f2, steps, f, fh))
+    if (fh > 0 && top_echoes(echoes, false, o.f2, x.f2, steps, f, fh))
       set(fx, f, 0.6 * fo.confidence, 0, 0, "from foF2 and fH");
   }
 
@@ -1045,8 +1071,9 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   } else if (f2o && f2o->points.size() >= 3) {
     const Tangency t = transmission_tangency(f2o->points, kMufDistanceKm, true);
     const bool at_end = t.freq_mhz >= f2o->points.back().freq_mhz - 1e-9;
-    if (fo.qualifying == 'J') {
-      // The O trace stops short of its cusp: its top, where the tangency mostly lies, is not seen.
+    if (fo.qualifying == 'J' && at_end) {
+      // The O trace stops short of its cusp: the tangency lies at its end, where the trace's top
+      // is not seen (a tangency within the trace is seen whatever its top shows).
       none(r[Characteristic::MUF3000F2], "foF2 from fxF2: the F2 O trace's top is not seen");
     } else if (std::isnan(t.muf_mhz) || (at_end && !has_cusp(o.f2))) {
       none(r[Characteristic::MUF3000F2], "no tangency on the F2 O trace");

@@ -379,15 +379,20 @@ TEST(Scaler, SecondHopOverADroppedOutFirstHopIsNoLayer) {
 TEST(Scaler, OneWavesCriticalFrequencyFromTheOthersWhereItsTopEchoesShow) {
   // One wave's trace stops well short of its cusp. Where a few of its echoes still show near
   // the cusp (too few and too far on to be its trace), the cusp is read from the other wave's by
-  // the gyrofrequency the two traces give; where none show, there is no value.
+  // the gyrofrequency the two traces give; where none show, there is no value. MUF(3000)F2 comes
+  // from such an O trace only where the tangency lies within it, not at its end.
+  const ScaleResult whole = scale(f_traces({})).result;
+  ASSERT_TRUE(whole[C::MUF3000F2].has());
   struct Case {
     const char* name;
     FTraces t;
     C derived;
     bool shows;
+    bool muf = false;
   };
   const Case cases[] = {
-      {"O top shows", {7.3, 8.6, 7.88, 8.6, false}, C::foF2, true},
+      {"O top shows", {7.3, 8.6, 7.88, 8.6, false}, C::foF2, true, true},
+      {"O top shows, trace ends below the tangency", {6.2, 8.6, 7.88, 8.6, false}, C::foF2, true},
       {"O top gone", {7.3, 8.6, 8.0, 8.6, false}, C::foF2, false},
       {"X top shows", {8.0, 7.9, 8.0, 8.43, false}, C::fxF2, true},
       {"X top gone", {8.0, 7.9, 8.0, 8.6, false}, C::fxF2, false},
@@ -406,45 +411,73 @@ TEST(Scaler, OneWavesCriticalFrequencyFromTheOthersWhereItsTopEchoesShow) {
     ASSERT_TRUE(v.has()) << v.reason;
     EXPECT_NEAR(v.value, c.derived == C::foF2 ? 8.0 : 8.6, 0.1);
     EXPECT_LT(v.confidence, r[seen].confidence);
-    if (c.derived == C::foF2) {
-      EXPECT_EQ(v.qualifying, 'J');
-      // The O trace's top is not seen: no tangency on it.
-      EXPECT_FALSE(r[C::MUF3000F2].has());
+    if (c.derived != C::foF2) continue;
+    EXPECT_EQ(v.qualifying, 'J');
+    if (!c.muf) {
+      EXPECT_FALSE(r[C::MUF3000F2].has()) << r[C::MUF3000F2].value;
+      EXPECT_FALSE(r[C::M3000F2].has());
+      continue;
     }
+    ASSERT_TRUE(r[C::MUF3000F2].has()) << r[C::MUF3000F2].reason;
+    EXPECT_NEAR(r[C::MUF3000F2].value, whole[C::MUF3000F2].value, 0.05);
+    ASSERT_TRUE(r[C::M3000F2].has());
+    EXPECT_EQ(r[C::M3000F2].qualifying, 'J');
   }
 }
 
 TEST(Scaler, FrequencySpreadBeyondANightCuspIsNoLayer) {
   // At night (00:30 local time) an F layer (fc 4.3 MHz) whose O echoes spread on beyond its cusp
-  // for half a megahertz, at about the height the trace has a little below the cusp, rising at
-  // their end like a cusp of their own but never as high as the layer's: the layer's cusp is
-  // foF2.
-  IonogramBuilder b(2.0, 6.0, 0.03);
-  b.set_position(-34, 118);
-  b.set_time(1711038600);  // 2024-03-21 16:30 UT
+  // for half a megahertz, rising at their end like a cusp of their own: at about the height the
+  // trace has a little below the cusp, never as high as the layer's; or from well below the
+  // trace's rise into the cusp (no trace resumes there), ending above the layer's cusp; or at the
+  // rise's height but up and down from step to step (no trace does that), ending above the
+  // layer's cusp. Each way the layer's cusp is foF2.
   const double fc = 4.3;
-  for (double f : b.freqs())
-    for (int pol : {1, -1}) {
-      const double fo = pol > 0 ? f : f - 0.6;
-      if (fo < 2.0) continue;
-      if (fo < fc * 0.999) {
-        b.echo(f, scalertest::parabolic_height(fo, fc, 200, 100), pol, pol > 0 ? 2000 : 1100);
-      } else if (pol > 0 && fo < fc + 0.5) {
-        const int k = int(std::lround(f / 0.03));
-        const double end_rise[] = {80, 45, 20};  // over the last three steps
-        const int to_end = int(std::lround((fc + 0.5 - f) / 0.03));
-        const double rise = to_end >= 1 && to_end <= 3 ? end_rise[to_end - 1] : 6.0 * (k % 4);
-        b.echo(f, scalertest::parabolic_height(0.97 * fc, fc, 200, 100) + rise, pol, 800);
+  const double top = scalertest::parabolic_height(4.28, fc, 200, 100);
+  struct Case {
+    const char* name;
+    double base_fo;      // the spread's height: the trace's at this plasma frequency
+    double end_rise[3];  // ... and its rise over the last three steps
+    int period = 4;      // ... rising by 6 km a step before, falling back every period steps
+  };
+  const double low = scalertest::parabolic_height(0.9 * fc, fc, 200, 100);
+  const Case cases[] = {
+      {"below the cusp's top", 0.97 * fc, {80, 45, 20}},
+      {"from well below the rise, over the cusp's top", 0.9 * fc, {top - low + 40, 45, 20}},
+      {"up and down at the rise's height, over the cusp's top",
+       4.25,
+       {top - scalertest::parabolic_height(4.25, fc, 200, 100) + 40, 45, 20},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IonogramBuilder b(2.0, 6.0, 0.03);
+    b.set_position(-34, 118);
+    b.set_time(1711038600);  // 2024-03-21 16:30 UT
+    const double base = scalertest::parabolic_height(c.base_fo, fc, 200, 100);
+    for (double f : b.freqs())
+      for (int pol : {1, -1}) {
+        const double fo = pol > 0 ? f : f - 0.6;
+        if (fo < 2.0) continue;
+        if (fo < fc * 0.999) {
+          b.echo(f, scalertest::parabolic_height(fo, fc, 200, 100), pol, pol > 0 ? 2000 : 1100);
+        } else if (pol > 0 && fo < fc + 0.5) {
+          const int k = int(std::lround(f / 0.03));
+          const int to_end = int(std::lround((fc + 0.5 - f) / 0.03));
+          const double rise =
+              to_end >= 1 && to_end <= 3 ? c.end_rise[to_end - 1] : 6.0 * (k % c.period);
+          b.echo(f, base + rise, pol, 800);
+        }
       }
-    }
-  const ScaleResult r = scale(b).result;
-  ASSERT_LT(r.sun_zenith_cos, 0.0);
-  ASSERT_TRUE(r[C::foF2].has()) << r[C::foF2].reason;
-  EXPECT_NEAR(r[C::foF2].value, fc, 0.1);
-  EXPECT_NEAR(r[C::fxF2].value, fc + 0.6, 0.1);
-  const Trace* o = r.trace(Layer::F2, Polarization::O);
-  ASSERT_NE(o, nullptr);
-  EXPECT_LT(o->points.back().freq_mhz, fc);
+    const ScaleResult r = scale(b).result;
+    ASSERT_LT(r.sun_zenith_cos, 0.0);
+    ASSERT_TRUE(r[C::foF2].has()) << r[C::foF2].reason;
+    EXPECT_NEAR(r[C::foF2].value, fc, 0.1);
+    EXPECT_NEAR(r[C::fxF2].value, fc + 0.6, 0.1);
+    const Trace* o = r.trace(Layer::F2, Polarization::O);
+    ASSERT_NE(o, nullptr);
+    EXPECT_LT(o->points.back().freq_mhz, fc);
+  }
 }
 
 TEST(Scaler, NoValueWhereTheIonogramDoesNotShowIt) {
