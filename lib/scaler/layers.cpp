@@ -315,6 +315,9 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
 // their range). The branch so extended, or none.
 constexpr double kHopMatchKm = 3.0, kHopMatchShare = 0.02;  // second-hop range tolerance
 constexpr int kHopCheckPoints = 3, kHopCheckNeeded = 2, kHopTopMin = 2;
+// The layer above starts within this many steps of the branch's end; the second hop is followed
+// over gaps of at most kHopGapSteps.
+constexpr int kHopTopSteps = 2 * kWeakTopSteps, kHopGapSteps = 3;
 std::optional<Branch> with_second_hop_top(const Branch& b, const Branch& above,
                                           const std::vector<Echo>& echoes) {
   if (int(b.size()) < kHopCheckPoints || above.empty() ||
@@ -333,8 +336,7 @@ std::optional<Branch> with_second_hop_top(const Branch& b, const Branch& above,
     prev = half;
   }
   const Point& top_start = above[start];
-  if (top_start.step <= last.step || top_start.step - last.step > kWeakTopSteps)
-    return std::nullopt;
+  if (top_start.step <= last.step || top_start.step - last.step > kHopTopSteps) return std::nullopt;
   const bool ordinary = echoes[last.echo].ordinary;
   auto hop_ok = [&](const Echo& e) {
     if (e.ordinary != ordinary) return false;
@@ -359,7 +361,7 @@ std::optional<Branch> with_second_hop_top(const Branch& b, const Branch& above,
   // point before (at most kWeakTopShare above it) and below the layer above.
   Branch out = b;
   int added = 0;
-  for (int s = last.step + 1; s < top_start.step; ++s) {
+  for (int s = last.step + 1; s < top_start.step && s - out.back().step <= kHopGapSteps; ++s) {
     const Point& prev = out.back();
     const double ceiling = std::min(prev.r * (1.0 + kWeakTopShare), top_start.r);
     int best = -1;
