@@ -309,12 +309,12 @@ std::optional<Branch> with_weak_top(const Branch& b, const Branch& above,
 
 // The top of a trace under a dropout read from its second hop: where the first hop's last
 // echoes before the cusp are lost, its second hop (at twice its range, weaker in noise but
-// often kept) may still rise into the cusp. The branch's last echoes must show their second
+// often kept) may still rise into the cusp. The branch's last three echoes must show their second
 // hop, then the echoes at twice a range rising from the branch's end, steadily and below the
 // layer above, up to the step before that layer's start, stand for the lost first hop (at half
 // their range). The branch so extended, or none.
 constexpr double kHopMatchKm = 3.0, kHopMatchShare = 0.02;  // second-hop range tolerance
-constexpr int kHopCheckPoints = 3, kHopCheckNeeded = 2, kHopTopMin = 2;
+constexpr int kHopCheckPoints = 3, kHopCheckNeeded = 3, kHopTopMin = 2;
 // The layer above starts within this many steps of the branch's end; the second hop is followed
 // over gaps of at most kHopGapSteps.
 constexpr int kHopTopSteps = 2 * kWeakTopSteps, kHopGapSteps = 3;
