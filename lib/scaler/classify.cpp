@@ -148,15 +148,16 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
       const Echo& e = echoes[i];
       if (e.cls != EchoClass::Valid) continue;
       for (int k = 2; k <= 3; ++k) {
-        const double r = e.range_km / k;
+        // |range - k lower| within tol: the lower echo within (range -+ tol) / k.
         const double tol = kHopKm + kHopShare * e.range_km;
+        const double lo = (e.range_km - tol) / k, hi = (e.range_km + tol) / k;
         int lower = echo_within(echoes, steps_of(e.sign)[e.step], valid_search[e.sign > 0][k - 2],
-                                e.sign, r - tol, r + tol, i, e.amplitude);
+                                e.sign, lo, hi, i, e.amplitude);
         if (lower < 0) {
           const auto step = steps_of(e.sign)[e.step];
           const Ranged* const end = step.data() + step.size();
-          for (const Ranged* it = isolated_search[e.sign > 0][k - 2].first_at(step, r - tol);
-               it != end && it->range_km <= r + tol; ++it) {
+          for (const Ranged* it = isolated_search[e.sign > 0][k - 2].first_at(step, lo);
+               it != end && it->range_km <= hi; ++it) {
             if (it->sign == e.sign && it->amplitude >= kConfirmingShare * e.amplitude &&
                 echoes[std::size_t(it->echo)].cls == EchoClass::Isolated) {
               lower = it->echo;

@@ -35,6 +35,7 @@ const char* const kHelp =
     "                 or auto (of two parallel traces the ordinary one lies lower in frequency)\n"
     "  --max-cosine X echoes whose direction cosine off vertical exceeds X are set aside (0.5)\n"
     "  --gyro MHZ     gyrofrequency at F heights: foF2 from fxF2 (letter J) when only X shows\n"
+    "                 (default: from the O and X traces, where O echoes show near the cusp)\n"
     "  --profile      also the true-height profile of each sounding by lamination of the E, F1\n"
     "                 and F2 O traces (the X traces help at the start and in the valleys):\n"
     "                 hmF2, ymF2, hmE, hmF1 in every format, the profile (height km, plasma\n"

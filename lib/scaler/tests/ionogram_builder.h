@@ -42,6 +42,13 @@ class IonogramBuilder {
 
   // Start time of the sounding, seconds since 1970.
   void set_time(int32_t t) { sct_.first_pulse = t, sct_.last_pulse = t + 60; }
+  // The site's position (whole degrees; negative south and west), for the sun over it.
+  void set_position(int lat_deg, int lon_deg) {
+    sct_.lat_hemi = lat_deg < 0 ? "S" : "N";
+    sct_.lat_deg = uint16_t(lat_deg < 0 ? -lat_deg : lat_deg);
+    sct_.lon_hemi = lon_deg < 0 ? "W" : "E";
+    sct_.lon_deg = uint16_t(lon_deg < 0 ? -lon_deg : lon_deg);
+  }
 
   std::vector<uint8_t> bytes() const;
 

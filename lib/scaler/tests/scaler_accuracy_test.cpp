@@ -36,6 +36,9 @@ TEST(ScalerAccuracy, ModelDayWithinMarginsBelowTheGoals) {
     if (!hard) {
       for (C c : {C::fxF2, C::foE, C::fmin, C::MUF3000F2, C::hpF, C::hpF2, C::M3000F2})
         EXPECT_GE(share(row(c).tight, row(c).shown), 0.8) << snd::scaler::info(c).column;
+    } else {
+      // fmin through the hard tier's fading low ends of the traces (goal: 90% within 0.2 MHz).
+      EXPECT_GE(share(row(C::fmin).tight, row(C::fmin).shown), 0.8);
     }
     // Values where the truth has none: the goal is at most 2% (here of the soundings).
     for (const auto& ci : snd::scaler::characteristics())
