@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace snd::trueheight::detail {
 
@@ -20,6 +21,10 @@ constexpr double kFitCostStep = 1e-4;  // relative: a smaller fall of the cost e
 constexpr double kFirstDamping = 1e-3;
 constexpr double kWarmDamping = 1e-7;
 constexpr double kDerivStepKm = 1e-3;
+// A damped step is not tried where its cost, predicted from the last failed one, differs from
+// that one's by less than this share of the amount by which it failed.
+constexpr double kSameOutcomeShare = 0.25;
+constexpr double kSameStepShare = 0.05;  // and the two steps differ by less than this share
 constexpr int kBisections = 60;
 constexpr double kCrossingTolerance = 1e-14;  // relative, in plasma frequency
 constexpr int kTopsideCells = 32;
@@ -396,11 +401,16 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
     residuals(ta, ra);
     residuals(tb, rb);
     double jaa = 0, jab = 0, jbb = 0, ga = 0, gb = 0;
+    std::vector<double>& ja = ra;  // the Jacobian's columns, in place of the residuals
+    std::vector<double>& jb = rb;
     for (std::size_t i = 0; i < r0.size(); ++i) {
-      const double ja = (ra[i] - r0[i]) / da, jb = (rb[i] - r0[i]) / db;
-      jaa += ja * ja, jab += ja * jb, jbb += jb * jb, ga += ja * r0[i], gb += jb * r0[i];
+      ja[i] = (ra[i] - r0[i]) / da, jb[i] = (rb[i] - r0[i]) / db;
+      jaa += ja[i] * ja[i], jab += ja[i] * jb[i], jbb += jb[i] * jb[i];
+      ga += ja[i] * r0[i], gb += jb[i] * r0[i];
     }
     bool improved = false;
+    std::optional<Underside> failed;  // the last step tried, which raised the cost to failed_cost
+    double failed_cost = 0.0;         // (its residuals are in rn)
     for (int tries = 0; tries < 8 && !improved; ++tries) {
       const double maa = jaa * (1 + lambda), mbb = jbb * (1 + lambda);
       const double det = maa * mbb - jab * jab;
@@ -409,6 +419,22 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
       next.a -= (mbb * ga - jab * gb) / det;
       next.b -= (maa * gb - jab * ga) / det;
       if (next.b >= -kMinThicknessKm) next.b = 0.5 * (us.b - kMinThicknessKm);
+      if (failed && std::isfinite(failed_cost)) {
+        // A little more damping often hardly moves the step: where it is still close to the
+        // failed one and the cost there, to first order in the residuals, stays well above the
+        // present one, it would fail as well.
+        const double step_a = next.a - failed->a, step_b = next.b - failed->b;
+        const double moved_from_failed = std::abs(step_a) + std::abs(step_b);
+        const double moved = std::abs(next.a - us.a) + std::abs(next.b - us.b);
+        double predicted = 0.0;
+        for (std::size_t i = 0; i < rn.size(); ++i)
+          predicted += std::pow(rn[i] + ja[i] * step_a + jb[i] * step_b, 2);
+        if (moved_from_failed < kSameStepShare * moved &&
+            std::abs(predicted - failed_cost) < kSameOutcomeShare * (failed_cost - cost)) {
+          lambda *= 10.0;
+          continue;
+        }
+      }
       residuals(next, rn);
       const double cn = cost_of(rn);
       if (std::isfinite(cn) && cn <= cost) {
@@ -421,6 +447,8 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
         improved = true;
         if (settled) return {us, cost, true};
       } else {
+        failed = next;
+        failed_cost = cn;
         lambda *= 10.0;
       }
     }
