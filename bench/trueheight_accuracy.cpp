@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
             th::TrueHeightProfile p = th::profile_of(scaled.result, field);
             for (int k = 1; k < repeat; ++k) p = th::profile_of(scaled.result, field);
             t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
-            if (show_index >= 0 && tier == tiers.front() && shown++ == show_index) show(p, s);
+            const int index = tier == tiers.front() ? shown++ : -1;
+            if (show_index >= 0 && index == show_index) show(p, s);
             if (!p.hmF2) return;
             ++t.inverted;
             const double err = std::abs(*p.hmF2 - s.conditions.layers[2].hm_km);
@@ -226,12 +227,18 @@ int main(int argc, char** argv) {
             t.hm_loose += err <= 20.0;
             if (detail && err > 10.0) {
               const auto& L = s.conditions.layers;
-              std::printf("  %s %s: hmF2 %.1f model %.1f; foF2 %.2f (%.2f) ym %.1f (%.1f %s); E %s%.2f F1 %s%.2f; %s\n",
-                          sndmodel::tier_name(tier), s.name.c_str(), *p.hmF2, L[2].hm_km,
+              using snd::scaler::Characteristic;
+              const auto scaled_fc = [&](Characteristic c) {
+                return scaled.result[c].has() ? scaled.result[c].value : NAN;
+              };
+              std::printf("  #%d %s %s: hmF2 %.1f model %.1f; foF2 %.2f (%.2f) ym %.1f (%.1f %s); "
+                          "foE %.2f (%s%.2f) foF1 %.2f (%s%.2f); %s\n",
+                          index, sndmodel::tier_name(tier), s.name.c_str(), *p.hmF2, L[2].hm_km,
                           scaled.result[snd::scaler::Characteristic::foF2].value, L[2].fc_mhz,
                           p.ymF2.value_or(NAN), L[2].ym_km,
                           L[2].shape == sndmodel::LayerShape::Chapman ? "Chapman" : "parabolic",
-                          L[0].present ? "" : "-", L[0].fc_mhz, L[1].present ? "" : "-", L[1].fc_mhz,
+                          scaled_fc(Characteristic::foE), L[0].present ? "" : "-", L[0].fc_mhz,
+                          scaled_fc(Characteristic::foF1), L[1].present ? "" : "-", L[1].fc_mhz,
                           p.assumptions.notes.empty() ? "" : p.assumptions.notes[0].c_str());
             }
             const ModelHeights truth(s.conditions);
