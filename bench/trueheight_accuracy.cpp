@@ -20,6 +20,7 @@
 #include "profile.h"
 #include "scale_file.h"
 #include "scaled_profile.h"
+#include "virtual_height.h"
 
 namespace {
 
@@ -97,6 +98,23 @@ void compare_layer(const th::TrueHeightProfile& p, const snd::scaler::ScaleResul
     ++n;
   }
   out.add_sounding(s2, n);
+}
+
+// The scaled O and X traces beside the model's virtual heights at their frequencies (every
+// fourth point): where they differ the trace, not the inversion, is wrong.
+void show_traces(const snd::scaler::ScaleResult& r, const sndmodel::DaySounding& s) {
+  const sndmodel::Profile profile(s.conditions.layers, s.conditions.field);
+  const sndmodel::VirtualHeights vh(profile);
+  for (const snd::scaler::Trace& t : r.traces) {
+    const bool o = t.polarization == snd::scaler::Polarization::O;
+    std::printf("  trace %s %s:", std::string(snd::scaler::layer_name(t.layer)).c_str(), o ? "O" : "X");
+    for (std::size_t i = 0; i < t.points.size(); i += 4) {
+      const auto& pt = t.points[i];
+      const auto m = vh.reflect(o ? sndmodel::Mode::Ordinary : sndmodel::Mode::Extraordinary, pt.freq_mhz);
+      std::printf(" %.2f:%.0f/%.0f", pt.freq_mhz, pt.range_km, m ? m->virtual_km : NAN);
+    }
+    std::printf("\n");
+  }
 }
 
 void show(const th::TrueHeightProfile& p, const sndmodel::DaySounding& s) {
@@ -218,7 +236,10 @@ int main(int argc, char** argv) {
             for (int k = 1; k < repeat; ++k) p = th::profile_of(scaled.result, field);
             t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
             const int index = tier == tiers.front() ? shown++ : -1;
-            if (show_index >= 0 && index == show_index) show(p, s);
+            if (show_index >= 0 && index == show_index) {
+              show(p, s);
+              show_traces(scaled.result, s);
+            }
             if (!p.hmF2) return;
             ++t.inverted;
             const double err = std::abs(*p.hmF2 - s.conditions.layers[2].hm_km);

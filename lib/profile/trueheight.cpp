@@ -30,6 +30,7 @@ constexpr double kMinPointSpacingKm = 0.05;
 // The Chapman peak is taken only where it fits the last heights clearly better.
 constexpr double kPeakShapeMargin = 0.5;
 constexpr int kMaxStartXPoints = 4;
+constexpr double kStartXMarginKm = 25.0;
 constexpr int kPeakPieces = 4;
 constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
@@ -227,12 +228,20 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
   const double base0 = r1 - beta * i1;
   const Underside parabolic{base0 + beta, -beta, StartShapeKind::parabolic, fc,
                             kTailFloor * start_pts.front().f};
-  const StartShapeKind wanted = settings.start_shape;
+  const StartShapeKind wanted = below ? settings.valley_shape : settings.start_shape;
   const bool try_chapman =
-      wanted == StartShapeKind::chapman || (wanted == StartShapeKind::from_x && x_decides);
+      wanted == StartShapeKind::chapman || wanted == StartShapeKind::best_fit ||
+      (wanted == StartShapeKind::from_x && x_decides);
   if (warm) {
     StartFit again = fit_start(warm->us, below, start_pts, obs, field, false);
     return again.ok ? again : *warm;
+  }
+  if (wanted == StartShapeKind::chapman && below) {
+    // Only the Chapman underside, from the scan of first guesses.
+    Underside chapman = parabolic;
+    chapman.kind = StartShapeKind::chapman;
+    const StartFit fit = fit_start(chapman, below, start_pts, obs, field, true);
+    if (fit.ok) return fit;
   }
   StartFit fit = fit_start(parabolic, below, start_pts, obs, field, true);
   if (try_chapman) {
@@ -248,6 +257,60 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
     if (alt.ok && (wanted == StartShapeKind::chapman || alt.cost < fit.cost)) fit = alt;
   }
   return fit;
+}
+
+// The model E: an alpha-Chapman layer of scale height ymE/2, laid from kTailFloor of foE in
+// pieces evenly in height; the pieces replace `pieces`.
+PeakBelow lay_model_e(const ModelEAssumption& e, std::vector<Piece>& pieces) {
+  pieces.clear();
+  const double scale_h = 0.5 * e.ym_km;
+  const double w0 = chapman_depth(kTailFloor);
+  double h_prev = e.hm_km - scale_h * w0, fn_prev = kTailFloor * e.critical_mhz;
+  pieces.push_back({{0.0, 0.0, h_prev, 0.0, 0.0}, PointSource::start_model, false});
+  for (int j = 1; j <= kTailPieces; ++j) {
+    const double w = w0 * (1.0 - static_cast<double>(j) / kTailPieces);
+    const double fn = e.critical_mhz * std::exp(0.25 * (1.0 + w - std::exp(w)));
+    const double h = e.hm_km - scale_h * w;
+    pieces.push_back({{e.critical_mhz, h_prev, h, fn_prev, fn}, PointSource::start_model, false});
+    h_prev = h;
+    fn_prev = fn;
+  }
+  return PeakBelow{Layer::E, e.critical_mhz, e.hm_km, e.ym_km, TopsideKind::chapman};
+}
+
+// The minimum over [lo, hi] of a trial's cost (trial(x).fit.cost) from `centre` by successive
+// parabolas through the best and its neighbours, the step halved each time.
+template <class Trial>
+auto minimise_critical(double lo, double hi, double centre, double step, int steps,
+                       const Trial& trial) {
+  centre = std::clamp(centre, lo, hi);
+  auto best = trial(centre);
+  double best_x = centre;
+  if (!(hi > lo)) return best;
+  for (int i = 0; i < steps; ++i) {
+    const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
+    auto r0 = trial(x0);
+    auto r2 = trial(x2);
+    const double y0 = r0.fit.cost, y1 = best.fit.cost, y2 = r2.fit.cost;
+    // The vertex of the parabola through (x0, y0), (centre, y1), (x2, y2).
+    const double d0 = centre - x0, d2 = x2 - centre;
+    const double num = d0 * d0 * (y1 - y2) - d2 * d2 * (y1 - y0);
+    const double den = d0 * (y1 - y2) + d2 * (y1 - y0);
+    double next = centre;
+    if (std::isfinite(num) && std::isfinite(den) && den != 0.0) next = centre - 0.5 * num / den;
+    if (y0 < y1 && y0 <= y2) next = std::min(next, x0);
+    if (y2 < y1 && y2 < y0) next = std::max(next, x2);
+    next = std::clamp(next, lo, hi);
+    if (r0.fit.cost < best.fit.cost) best = std::move(r0), best_x = x0;
+    if (r2.fit.cost < best.fit.cost) best = std::move(r2), best_x = x2;
+    if (std::abs(next - best_x) > 1e-6) {
+      auto rn = trial(next);
+      if (rn.fit.cost < best.fit.cost) best = std::move(rn), best_x = next;
+    }
+    centre = best_x;
+    step *= 0.5;
+  }
+  return best;
 }
 
 // The layer below as laminated: its true heights, where its peak pieces begin, its critical
@@ -296,34 +359,7 @@ RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
     if (!r.fit.ok) r.fit.cost = std::numeric_limits<double>::infinity();
     return r;
   };
-  RefinedPeak best = trial(std::clamp(prev.fc, lo, hi));
-  if (!(hi > lo)) return best;
-  // Successive parabolas through the best and its neighbours, the step halved each time.
-  double centre = std::clamp(prev.fc, lo, hi);
-  double step = kCriticalStep * prev.fc;
-  for (int i = 0; i < kCriticalSteps; ++i) {
-    const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
-    RefinedPeak r0 = trial(x0), r2 = trial(x2);
-    const double y0 = r0.fit.cost, y1 = best.fit.cost, y2 = r2.fit.cost;
-    // The vertex of the parabola through (x0, y0), (centre, y1), (x2, y2).
-    const double d0 = centre - x0, d2 = x2 - centre;
-    const double num = d0 * d0 * (y1 - y2) - d2 * d2 * (y1 - y0);
-    const double den = d0 * (y1 - y2) + d2 * (y1 - y0);
-    double next = centre;
-    if (std::isfinite(num) && std::isfinite(den) && den != 0.0) next = centre - 0.5 * num / den;
-    if (y0 < y1 && y0 <= y2) next = std::min(next, x0);
-    if (y2 < y1 && y2 < y0) next = std::max(next, x2);
-    next = std::clamp(next, lo, hi);
-    for (RefinedPeak* r : {&r0, &r2})
-      if (r->fit.cost < best.fit.cost) best = std::move(*r);
-    if (std::abs(next - best.peak.below.fc) > 1e-6) {
-      RefinedPeak rn = trial(next);
-      if (rn.fit.cost < best.fit.cost) best = std::move(rn);
-    }
-    centre = best.peak.below.fc;
-    step *= 0.5;
-  }
-  return best;
+  return minimise_critical(lo, hi, prev.fc, kCriticalStep * prev.fc, kCriticalSteps, trial);
 }
 
 void set_peak_height(TrueHeightProfile& out, Layer layer, double hm, double ym) {
@@ -364,6 +400,7 @@ const char* start_shape_name(StartShapeKind kind) {
     case StartShapeKind::parabolic: return "parabolic";
     case StartShapeKind::chapman: return "Chapman";
     case StartShapeKind::from_x: return "from the X trace";
+    case StartShapeKind::best_fit: return "best fitting";
   }
   return "?";
 }
@@ -430,40 +467,23 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
   std::vector<Point> x_points;
   for (const LayerTrace& t : traces.extraordinary)
     for (const Point& p : clean_points(t)) x_points.push_back(p);
+  std::sort(x_points.begin(), x_points.end(), [](const Point& a, const Point& b) { return a.f < b.f; });
 
   std::vector<Piece> pieces;
   std::optional<PeakBelow> below;
   std::optional<LowerLayer> prev;  // the layer below, whose peak the next one may refine
+  std::optional<ModelEAssumption> model_e;
   if (settings.model_e_mhz && *settings.model_e_mhz > 0.0 && layers.front().layer != Layer::E &&
       layers.front().points.front().f > *settings.model_e_mhz) {
-    const ModelEAssumption e{*settings.model_e_mhz, settings.model_e_hm_km, settings.model_e_ym_km};
-    // An alpha-Chapman layer of scale height ymE/2, laid from kTailFloor of foE in pieces evenly
-    // in height.
-    const double scale_h = 0.5 * e.ym_km;
-    const double w0 = chapman_depth(kTailFloor);
-    double h_prev = e.hm_km - scale_h * w0, fn_prev = kTailFloor * e.critical_mhz;
-    pieces.push_back({{0.0, 0.0, h_prev, 0.0, 0.0}, PointSource::start_model, false});
-    for (int j = 1; j <= kTailPieces; ++j) {
-      const double w = w0 * (1.0 - static_cast<double>(j) / kTailPieces);
-      const double fn = e.critical_mhz * std::exp(0.25 * (1.0 + w - std::exp(w)));
-      const double h = e.hm_km - scale_h * w;
-      pieces.push_back({{e.critical_mhz, h_prev, h, fn_prev, fn}, PointSource::start_model, false});
-      h_prev = h;
-      fn_prev = fn;
-    }
-    below = PeakBelow{Layer::E, e.critical_mhz, e.hm_km, e.ym_km, TopsideKind::chapman};
-    out.assumptions.model_e = e;
-    out.assumptions.notes.push_back(format(
-        "start: no E scaled, a model alpha-Chapman E below the first echo: foE %.2f MHz (from the sun's "
-        "zenith angle), hmE %.0f km, ymE %.0f km",
-        e.critical_mhz, e.hm_km, e.ym_km));
+    model_e = ModelEAssumption{*settings.model_e_mhz, settings.model_e_hm_km, settings.model_e_ym_km};
+    below = lay_model_e(*model_e, pieces);
   }
   for (const PreparedLayer& L : layers) {
     // The start's points: at least start_points, and all in the lowest start_span of the trace's
     // frequencies, so that the fit sees the underside's curvature.
     std::size_t m = static_cast<std::size_t>(std::max(2, settings.start_points));
     const double f_span_top =
-        L.points.front().f + settings.start_span * (L.points.back().f - L.points.front().f);
+        L.points.front().f + (below ? settings.valley_span : settings.start_span) * (L.points.back().f - L.points.front().f);
     while (m < L.points.size() && L.points[m].f <= f_span_top) ++m;
     m = std::min(m, L.points.size() - 1);
     const std::vector<Point> start_pts(L.points.begin(), L.points.begin() + m);
@@ -481,7 +501,13 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     if (field.has_field()) {
       const double fh = field.gyrofrequency_at(start_pts.front().hv);
       std::vector<Point> in_start;
+      // An X echo reflected in this start comes down no earlier than the start's O echoes less
+      // a margin; one well below them (the sporadic E's flat X trace most of all) is of another
+      // layer, whatever its trace is called, and fitted here it would pull the start down to it.
+      double lowest_o = std::numeric_limits<double>::infinity();
+      for (const Point& p : start_pts) lowest_o = std::min(lowest_o, p.hv);
       for (const Point& p : x_points) {
+        if (p.hv < lowest_o - kStartXMarginKm) continue;
         const double fr = reflection_plasma_frequency(Wave::extraordinary, p.f, fh);
         if (fr > f_floor && fr < f_start_top && p.f > fh) in_start.push_back(p);
       }
@@ -629,6 +655,14 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
           layer_name(L.layer), L.fc));
     set_peak_height(out, L.layer, peak.hm_km, peak.ym_km);
     below = pm.below;
+  }
+  if (model_e) {
+    out.assumptions.model_e = *model_e;
+    out.assumptions.notes.insert(
+        out.assumptions.notes.begin(),
+        format("start: no E scaled, a model alpha-Chapman E below the first echo: foE %.2f MHz "
+               "(from the sun's zenith angle), hmE %.0f km, ymE %.0f km",
+               *settings.model_e_mhz, model_e->hm_km, model_e->ym_km));
   }
   if (out.peaks.empty()) {
     out.status = InversionStatus::inconsistent;
