@@ -34,7 +34,7 @@ constexpr double kStartXMarginKm = 25.0;
 constexpr int kPeakPieces = 4;
 constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
-constexpr int kCriticalSteps = 2;
+constexpr int kCriticalSteps = 4;  // parabola vertices tried after the first three trials
 constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
 constexpr double kCriticalNoteMhz = 0.0005;
 // A start fit this close needs no refined critical frequency below it.
@@ -278,37 +278,56 @@ PeakBelow lay_model_e(const ModelEAssumption& e, std::vector<Piece>& pieces) {
   return PeakBelow{Layer::E, e.critical_mhz, e.hm_km, e.ym_km, TopsideKind::chapman};
 }
 
-// The minimum over [lo, hi] of a trial's cost (trial(x).fit.cost) from `centre` by successive
-// parabolas through the best and its neighbours, the step halved each time.
+// The minimum over [lo, hi] of a trial's cost (trial(x).fit.cost) by successive parabolic
+// interpolation: the centre and a step either way, then each time one trial at the vertex of the
+// parabola through the three best (a step beyond the best one where they are not convex).
 template <class Trial>
-auto minimise_critical(double lo, double hi, double centre, double step, int steps,
+auto minimise_critical(double lo, double hi, double centre, double step, int vertices,
                        const Trial& trial) {
   centre = std::clamp(centre, lo, hi);
   auto best = trial(centre);
-  double best_x = centre;
   if (!(hi > lo)) return best;
-  for (int i = 0; i < steps; ++i) {
-    const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
-    auto r0 = trial(x0);
-    auto r2 = trial(x2);
-    const double y0 = r0.fit.cost, y1 = best.fit.cost, y2 = r2.fit.cost;
-    // The vertex of the parabola through (x0, y0), (centre, y1), (x2, y2).
-    const double d0 = centre - x0, d2 = x2 - centre;
-    const double num = d0 * d0 * (y1 - y2) - d2 * d2 * (y1 - y0);
-    const double den = d0 * (y1 - y2) + d2 * (y1 - y0);
-    double next = centre;
-    if (std::isfinite(num) && std::isfinite(den) && den != 0.0) next = centre - 0.5 * num / den;
-    if (y0 < y1 && y0 <= y2) next = std::min(next, x0);
-    if (y2 < y1 && y2 < y0) next = std::max(next, x2);
-    next = std::clamp(next, lo, hi);
-    if (r0.fit.cost < best.fit.cost) best = std::move(r0), best_x = x0;
-    if (r2.fit.cost < best.fit.cost) best = std::move(r2), best_x = x2;
-    if (std::abs(next - best_x) > 1e-6) {
-      auto rn = trial(next);
-      if (rn.fit.cost < best.fit.cost) best = std::move(rn), best_x = next;
+  struct Sample {
+    double x, y;
+  };
+  std::array<Sample, 3> s = {Sample{centre, best.fit.cost}, Sample{}, Sample{}};
+  const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
+  for (int k = 1; k <= 2; ++k) {
+    const double x = k == 1 ? x0 : x2;
+    auto r = trial(x);
+    s[k] = {x, r.fit.cost};
+    if (r.fit.cost < best.fit.cost) best = std::move(r);
+  }
+  const double tiny = 1e-6 * std::max(1.0, std::abs(centre));
+  for (int i = 0; i < vertices; ++i) {
+    std::sort(s.begin(), s.end(), [](const Sample& a, const Sample& b) { return a.x < b.x; });
+    const Sample& a = s[0];
+    const Sample& m = s[1];
+    const Sample& c = s[2];
+    const double d0 = m.x - a.x, d2 = c.x - m.x;
+    const double num = d0 * d0 * (m.y - c.y) - d2 * d2 * (m.y - a.y);
+    const double den = d0 * (m.y - c.y) + d2 * (m.y - a.y);
+    const Sample* low = &s[0];
+    for (const Sample& q : s)
+      if (q.y < low->y) low = &q;
+    double next;
+    if (std::isfinite(num) && std::isfinite(den) && den < 0.0 && low == &s[1]) {
+      next = m.x - 0.5 * num / den;
+    } else {
+      // Not bracketed: a step beyond the best end.
+      next = low == &s[0] ? a.x - (c.x - a.x) : low == &s[2] ? c.x + (c.x - a.x) : m.x;
     }
-    centre = best_x;
-    step *= 0.5;
+    next = std::clamp(next, lo, hi);
+    bool known = false;
+    for (const Sample& q : s) known |= std::abs(q.x - next) < tiny;
+    if (known) break;
+    auto r = trial(next);
+    // The new sample replaces the worst of the three.
+    Sample* worst = &s[0];
+    for (Sample& q : s)
+      if (q.y > worst->y) worst = &q;
+    *worst = {next, r.fit.cost};
+    if (r.fit.cost < best.fit.cost) best = std::move(r);
   }
   return best;
 }
