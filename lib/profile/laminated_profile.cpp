@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "gauss_legendre.h"
 
@@ -82,14 +83,18 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
     return below ? std::acosh(std::max(1.0, u / r)) : std::asinh(u / r);
   };
   const double fc2_f2 = fc * fc / (f * f);
-  const auto integrand = [&](double t) {
-    const double e = std::exp(t), inv_e = 1.0 / e;
+  const bool field_on = field.has_field();
+  const double inv_f = 1.0 / f;
+  // The integrand at t given e^t and e^-t, the nodes' exponentials coming from the rule.
+  const auto integrand = [&](double e, double inv_e) {
     const double ch = 0.5 * (e + inv_e), sh = 0.5 * (e - inv_e);
     const double u = below ? r * ch : r * sh;
     const double du_dt = below ? r * sh : r * ch;  // also sqrt(u^2 + q)
     const double eps = extraordinary ? fc2_f2 * (u * u + q_o) : fc2_f2 * du_dt * du_dt;
-    const double fh = field.gyrofrequency_at(height_at_u(u));
-    return group_index(wave, f, eps, fh, field) * du_dt;
+    if (!(eps > 0.0)) return std::numeric_limits<double>::infinity();
+    if (!field_on) return du_dt / std::sqrt(eps);
+    const double y = field.gyrofrequency_at(height_at_u(u)) * inv_f;
+    return group_index_y(wave, eps, y, field) * du_dt;
   };
   double integral = 0.0;
   if (dh_du == 0.0) {
@@ -108,13 +113,13 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
     // Graded towards the reflection, where the field's transition from quasi-longitudinal to
     // quasi-transverse propagation is sharpest.
     const double span = t1 - t0;
-    integral = gauss8(t0, t0 + span / 8, integrand) + gauss8(t0 + span / 8, t1, integrand);
+    integral = gauss8_exp(t0, t0 + span / 8, integrand) + gauss8_exp(t0 + span / 8, t1, integrand);
   } else if (x_max < kFlatX) {
-    integral = gauss2(t0, t1, integrand);
+    integral = gauss2_exp(t0, t1, integrand);
   } else if (x_max < kSmoothX) {
-    integral = gauss4(t0, t1, integrand);
+    integral = gauss4_exp(t0, t1, integrand);
   } else {
-    integral = gauss8(t0, t1, integrand);
+    integral = gauss8_exp(t0, t1, integrand);
   }
   PiecePath out{integral * dh_du, reflected, 0.0};
   if (reflected) out.reflection_km = height_at_u(u_r);
