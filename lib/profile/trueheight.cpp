@@ -37,6 +37,7 @@ constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and firs
 constexpr int kCriticalSteps = 4;  // parabola vertices tried after the first three trials
 constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
 constexpr double kCriticalNoteMhz = 0.0005;
+constexpr std::size_t kMaxDroppedEchoes = 2;
 // A start fit this close needs no refined critical frequency below it.
 constexpr double kConsistentRmsKm = 0.3;
 
@@ -345,33 +346,52 @@ struct RefinedPeak {
   PeakModel peak;
   StartFit fit;
   std::vector<double> below_paths;
+  std::size_t dropped = 0;  // the lower layer's last true heights left above its critical frequency
 };
 
 // The lower layer's critical frequency, between its last echo and this layer's first and within
-// kCriticalSearch of the scaled value, that gives the start fit of least cost.
+// kCriticalSearch of the scaled value, that gives the start fit of least cost. It may fall below
+// the lower trace's last echoes (at most kMaxDroppedEchoes, each laminated on its own): a scaled
+// critical frequency above the upper trace's first, most retarded, echo takes that echo into the
+// lower trace, and no critical frequency below it could be tried otherwise. Those echoes' true
+// heights are then left out.
 RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
                             const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
                             bool x_decides, const InversionSettings& settings,
                             const FieldModel& field, const std::vector<Piece>& pieces,
                             const StartFit& first_fit) {
-  // Paths below the lower layer's peak pieces, which stay.
-  const std::vector<Piece> fixed(pieces.begin(), pieces.begin() + static_cast<long>(prev.peak_begin));
-  std::vector<double> fixed_paths;
-  for (const Observation& o : obs) {
-    bool reflected = false;
-    fixed_paths.push_back(path_through(fixed, o.f, o.wave, field, &reflected));
+  // How many of the last true heights may go: laminated pieces of their own, enough left.
+  std::size_t droppable = 0;
+  while (droppable < kMaxDroppedEchoes && prev.node_fh.size() > droppable + kMinLayerPoints &&
+         prev.peak_begin > droppable) {
+    const Piece& pc = pieces[prev.peak_begin - 1 - droppable];
+    if (pc.source != PointSource::laminated || !pc.top_is_node) break;
+    ++droppable;
   }
-  const double f_last = prev.node_fh.back().first;
-  const double lo = std::max(f_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalSearch));
+  // Paths below the lower layer's peak pieces, which stay, for each number dropped.
+  std::vector<std::vector<double>> fixed_paths(droppable + 1);
+  for (std::size_t d = 0; d <= droppable; ++d) {
+    const std::vector<Piece> fixed(pieces.begin(), pieces.begin() + static_cast<long>(prev.peak_begin - d));
+    for (const Observation& o : obs) {
+      bool reflected = false;
+      fixed_paths[d].push_back(path_through(fixed, o.f, o.wave, field, &reflected));
+    }
+  }
+  const std::size_t n = prev.node_fh.size();
+  const double f_lowest_last = prev.node_fh[n - 1 - droppable].first;
+  const double lo = std::max(f_lowest_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalSearch));
   const double hi = std::min(start_pts.front().f * (1.0 - kCriticalGap), prev.fc * (1.0 + kCriticalSearch));
   const StartFit* warm = &first_fit;
   const auto trial = [&](double fc) {
-    RefinedPeak r{build_peak(prev.layer->layer, prev.node_fh, fc, settings), {}, {}};
+    std::size_t d = 0;
+    while (d < droppable && prev.node_fh[n - 1 - d].first * (1.0 + kCriticalGap) > fc) ++d;
+    const std::vector<std::pair<double, double>> kept(prev.node_fh.begin(),
+                                                      prev.node_fh.end() - static_cast<long>(d));
+    RefinedPeak r{build_peak(prev.layer->layer, kept, fc, settings), {}, {}, d};
     std::vector<Observation> o2 = obs;
     for (std::size_t i = 0; i < obs.size(); ++i) {
-      std::vector<Piece> peak = r.peak.pieces;
       bool reflected = false;
-      o2[i].below_path = fixed_paths[i] + path_through(peak, obs[i].f, obs[i].wave, field, &reflected);
+      o2[i].below_path = fixed_paths[d][i] + path_through(r.peak.pieces, obs[i].f, obs[i].wave, field, &reflected);
       r.below_paths.push_back(o2[i].below_path);
     }
     r.fit = fit_layer_start(L.fc, start_pts, o2, r.peak.below, x_decides, settings, field, warm);
@@ -545,12 +565,20 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     if (below && prev && settings.refine_critical && !(rms < kConsistentRmsKm)) {
       // The lower layer's critical frequency as the lowest echoes of this one want it.
       const RefinedPeak best = refine_critical(*prev, L, start_pts, obs, x_decides, settings, field, pieces, fit);
-      pieces.resize(prev->peak_begin);
+      pieces.resize(prev->peak_begin - best.dropped);
       for (const Piece& pc : best.peak.pieces) pieces.push_back(pc);
       for (std::size_t i = 0; i < obs.size(); ++i) obs[i].below_path = best.below_paths[i];
       fit = best.fit;
       below = best.peak.below;
       LayerPeak& lp = out.peaks.back();
+      if (best.dropped > 0) {
+        lp.points_used -= static_cast<int>(best.dropped);
+        lp.points_rejected += static_cast<int>(best.dropped);
+        out.assumptions.notes.push_back(format(
+            "the last %zu echo(es) of the %s trace above its refined critical frequency left out "
+            "(of the %s trace, most retarded)",
+            best.dropped, layer_name(lp.layer), layer_name(L.layer)));
+      }
       if (std::abs(best.peak.below.fc - lp.critical_mhz) > kCriticalNoteMhz)
         out.assumptions.notes.push_back(format(
             "critical frequency of %s refined from %.3f to %.3f MHz by the %s trace's lowest echoes",
