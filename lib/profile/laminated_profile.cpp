@@ -15,6 +15,7 @@ namespace snd::trueheight {
 namespace {
 
 constexpr double kMinQ = 1e-14;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kGyroIterations = 6;
 // Below this X across a piece the group index is nearly 1 + X/2: four points integrate it.
 constexpr double kSmoothX = 0.5;
@@ -83,18 +84,32 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
     return below ? std::acosh(std::max(1.0, u / r)) : std::asinh(u / r);
   };
   const double fc2_f2 = fc * fc / (f * f);
-  const bool field_on = field.has_field();
-  const double inv_f = 1.0 / f;
-  // The integrand at t given e^t and e^-t, the nodes' exponentials coming from the rule.
-  const auto integrand = [&](double e, double inv_e) {
-    const double ch = 0.5 * (e + inv_e), sh = 0.5 * (e - inv_e);
-    const double u = below ? r * ch : r * sh;
-    const double du_dt = below ? r * sh : r * ch;  // also sqrt(u^2 + q)
-    const double eps = extraordinary ? fc2_f2 * (u * u + q_o) : fc2_f2 * du_dt * du_dt;
-    if (!(eps > 0.0)) return std::numeric_limits<double>::infinity();
-    if (!field_on) return du_dt / std::sqrt(eps);
-    const double y = field.gyrofrequency_at(height_at_u(u)) * inv_f;
-    return group_index_y(wave, eps, y, field) * du_dt;
+  // The integrand over the rule's nodes, in stages over all of them so that the nodes' chains of
+  // divisions and roots overlap.
+  const auto integrate = [&](const ExpNodes& nodes) {
+    constexpr std::size_t kCap = ExpNodes::kCapacity;
+    std::array<double, kCap> du_dt{}, eps{}, y{};
+    const double gyro_per_f = field.has_field() ? 1.0 / f : 0.0;
+    for (std::size_t k = 0; k < nodes.size; ++k) {
+      const double ch = 0.5 * (nodes.e[k] + nodes.inv_e[k]);
+      const double sh = 0.5 * (nodes.e[k] - nodes.inv_e[k]);
+      const double u = below ? r * ch : r * sh;
+      du_dt[k] = below ? r * sh : r * ch;  // also sqrt(u^2 + q)
+      eps[k] = extraordinary ? fc2_f2 * (u * u + q_o) : fc2_f2 * du_dt[k] * du_dt[k];
+      y[k] = field.gyrofrequency_at(height_at_u(u)) * gyro_per_f;
+    }
+    double sum = 0.0;
+    if (!field.has_field()) {
+      for (std::size_t k = 0; k < nodes.size; ++k)
+        sum += nodes.weight[k] * (eps[k] > 0.0 ? du_dt[k] / std::sqrt(eps[k]) : kInfinity);
+    } else if (extraordinary) {
+      for (std::size_t k = 0; k < nodes.size; ++k)
+        sum += nodes.weight[k] * group_index_y(Wave::extraordinary, eps[k], y[k], field) * du_dt[k];
+    } else {
+      for (std::size_t k = 0; k < nodes.size; ++k)
+        sum += nodes.weight[k] * group_index_y(Wave::ordinary, eps[k], y[k], field) * du_dt[k];
+    }
+    return sum;
   };
   double integral = 0.0;
   if (dh_du == 0.0) {
@@ -109,18 +124,21 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
   if (!(t1 > t0)) return {0.0, reflected, reflected ? height_at_u(u_r) : 0.0};
   const double fn_max = std::max(p.fn_lo_mhz, p.fn_hi_mhz);
   const double x_max = fn_max * fn_max / (f * f);
+  ExpNodes nodes;
   if (reflected) {
     // Graded towards the reflection, where the field's transition from quasi-longitudinal to
     // quasi-transverse propagation is sharpest.
     const double span = t1 - t0;
-    integral = gauss8_exp(t0, t0 + span / 8, integrand) + gauss8_exp(t0 + span / 8, t1, integrand);
+    nodes.add(t0, t0 + span / 8, kGaussNodes8, kGaussWeights8);
+    nodes.add(t0 + span / 8, t1, kGaussNodes8, kGaussWeights8);
   } else if (x_max < kFlatX) {
-    integral = gauss2_exp(t0, t1, integrand);
+    nodes.add(t0, t1, kGaussNodes2, kGaussWeights2);
   } else if (x_max < kSmoothX) {
-    integral = gauss4_exp(t0, t1, integrand);
+    nodes.add(t0, t1, kGaussNodes4, kGaussWeights4);
   } else {
-    integral = gauss8_exp(t0, t1, integrand);
+    nodes.add(t0, t1, kGaussNodes8, kGaussWeights8);
   }
+  integral = integrate(nodes);
   PiecePath out{integral * dh_du, reflected, 0.0};
   if (reflected) out.reflection_km = height_at_u(u_r);
   return out;

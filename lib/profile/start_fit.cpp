@@ -21,6 +21,7 @@ constexpr double kFirstDamping = 1e-3;
 constexpr double kWarmDamping = 1e-7;
 constexpr double kDerivStepKm = 1e-3;
 constexpr int kBisections = 60;
+constexpr double kCrossingTolerance = 1e-14;  // relative, in plasma frequency
 constexpr int kTopsideCells = 32;
 constexpr double kChapmanTopsideSpanYm = 4.0;  // the Chapman topside is down to 3% of its peak density there
 // Thicknesses (km) tried for the first guess of a fit that cannot be solved directly.
@@ -56,10 +57,20 @@ Junction junction_of(const Underside& us, const std::optional<PeakBelow>& below)
     j.fn_end = j.top_end < pb.height(fn_empty) ? pb.plasma(j.top_end) : fn_empty;
     return j;
   }
-  double lo = lo0, hi = pb.fc;  // gap(lo) < 0 < gap(hi)
-  for (int i = 0; i < kBisections; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (gap(mid) < 0.0 ? lo : hi) = mid;
+  // Regula falsi (Illinois) on gap(lo) < 0 < gap(hi), to the bisection's precision.
+  double lo = lo0, hi = pb.fc;
+  double g_lo = gap(lo), g_hi = gap(hi);
+  for (int i = 0; i < kBisections && hi - lo > kCrossingTolerance * hi; ++i) {
+    const double mid = std::clamp(hi - g_hi * (hi - lo) / (g_hi - g_lo), lo, hi);
+    const double g = gap(mid);
+    if (g < 0.0) {
+      lo = mid, g_lo = g;
+      g_hi *= 0.5;
+    } else {
+      hi = mid, g_hi = g;
+      g_lo *= 0.5;
+    }
+    if (g == 0.0) lo = hi = mid;
   }
   j.kind = Junction::Kind::crossing;
   j.fn0 = 0.5 * (lo + hi);
