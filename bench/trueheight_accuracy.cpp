@@ -4,9 +4,10 @@
 // and E O traces. Days the scaler was not tuned on unless others are given:
 //   bench_trueheight_accuracy [--tiers T,..] [--dates D,..] [--seeds N,..] [--sites S,..] [--show N]
 //                             [--detail] [--model-critical] [--tune] [--repeat N]
-// --show N prints the Nth inverted profile of the first tier against its model; --detail each
-// sounding whose hmF2 is more than 10 km off; --model-critical inverts with the model's critical
-// frequencies in place of the scaled ones (how much the scaled ones cost).
+// --show N prints the Nth inverted profile of the first tier against its model, and the scaled
+// traces (every fourth point, frequency:scaled/model virtual height); --detail each sounding whose
+// hmF2 is more than 10 km off, with its --show index; --model-critical inverts with the model's
+// critical frequencies in place of the scaled ones (how much the scaled ones cost).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
