@@ -116,8 +116,9 @@ void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
   const double f_first = start_pts.front().f;
   if (us.kind == StartShapeKind::chapman && fn0 > 0.0 && fn0 < f_first) {
     const double w0 = chapman_depth(fn0 / us.fc), w1 = chapman_depth(f_first / us.fc);
-    for (int j = 1; j < kTailPieces; ++j) {
-      const double w = w0 + (w1 - w0) * j / kTailPieces;
+    const int n = in_valley ? kValleyTailPieces : kTailPieces;
+    for (int j = 1; j < n; ++j) {
+      const double w = w0 + (w1 - w0) * j / n;
       add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false);
     }
   }

@@ -33,8 +33,9 @@ struct TraceSet {
 
 // The shape assumed under each layer's first echo (down to the ground or into the valley below):
 // the layer's own parabolic shape, an alpha-Chapman underside, or whichever of the two the X
-// trace fits better where it reaches below the first O echo (the parabolic one where it does not).
-enum class StartShapeKind { parabolic, chapman, from_x };
+// trace fits better where it reaches below the first O echo (the parabolic one where it does not),
+// or whichever fits the start's echoes better.
+enum class StartShapeKind { parabolic, chapman, from_x, best_fit };
 const char* start_shape_name(StartShapeKind kind);
 
 // The lower layer's topside in a valley: a parabola (empty at hm + ym), an alpha-Chapman layer
@@ -49,6 +50,13 @@ struct InversionSettings {
   int start_points = 3;             // ordinary points that fit the start and each valley, at least
   double start_span = 0.15;         // and all in this lowest share of the layer's frequencies
   StartShapeKind start_shape = StartShapeKind::from_x;
+  // The underside of a layer above a valley, parabolic or Chapman (whose long tail into the valley
+  // the parabola lacks: in its place the parabolic fit makes the valley too deep and wide), fitted
+  // through the lowest valley_span of the layer's frequencies: more points than a start from the
+  // ground needs, for the valley's depth and width trade against each other in the lowest
+  // echoes' delays, and only more points tell them apart.
+  StartShapeKind valley_shape = StartShapeKind::best_fit;
+  double valley_span = 0.25;
   TopsideKind valley_topside = TopsideKind::from_peak;
   // The critical frequency of a layer with another above it refined (within 1% of the scaled one
   // and between the two traces) to the value the upper layer's lowest echoes fit best: their

@@ -162,6 +162,45 @@ INSTANTIATE_TEST_SUITE_P(Valleys, TwoLayers,
                                            ValleyCase{"gap", {3.0, 110.0, 20.0}, {9.0, 280.0, 120.0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// E and F2 as two Chapman layers (the E's Chapman topside assumed), the F2's long underside
+// filling the valley: its few lowest echoes above foE fix the valley only when more of them are
+// fitted with the Chapman underside.
+// A flat X trace of sporadic E at the E's height, taken for the E's, reaches into the F2's start
+// frequencies: it must not pull the F2 underside down to it.
+TEST(Inversion, ChapmanValleyReturnsTheF2AndIgnoresAFlatXTraceBelowIt) {
+  const FieldModel field(kField);
+  const Chapman e{3.0, 110.0, 10.0}, f2{8.0, 290.0, 45.0};
+  const TabulatedProfile truth =
+      tabulate([&](double h) { return std::max(e.fn2(h), f2.fn2(h)); }, 0.02);
+  TraceSet traces;
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::E, Wave::ordinary, 1.5, 0.98 * e.fc, 0.05, field, e.fc));
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::F2, Wave::ordinary, e.fc + 0.05, f2.fc - 0.05, 0.05, field, f2.fc));
+  InversionSettings settings;
+  settings.field = kField;
+  settings.valley_topside = TopsideKind::chapman;
+  const TrueHeightProfile prof = invert(traces, settings);
+  ASSERT_TRUE(prof.ok()) << status_name(prof.status);
+  ASSERT_TRUE(prof.hmF2);
+  EXPECT_NEAR(*prof.hmF2, f2.hm, 2.0);
+  // The lowest echoes, just above foE, least exactly.
+  EXPECT_LT(worst_height_error(prof, truth, traces.ordinary[1]), 4.0);
+  ASSERT_EQ(prof.assumptions.valleys.size(), 1u);
+  EXPECT_EQ(prof.assumptions.valleys[0].shape, StartShapeKind::chapman);
+
+  LayerTrace es_x{Layer::E, {}, {}, std::nullopt};
+  for (double f = 2.5; f <= 6.0; f += 0.05) {
+    es_x.freq_mhz.push_back(f);
+    es_x.virtual_km.push_back(112.0);
+  }
+  traces.extraordinary.push_back(es_x);
+  const TrueHeightProfile with_es = invert(traces, settings);
+  ASSERT_TRUE(with_es.ok() && with_es.hmF2);
+  EXPECT_NEAR(*with_es.hmF2, *prof.hmF2, 0.5);
+  EXPECT_EQ(with_es.assumptions.valleys[0].extraordinary_points, 0);
+}
+
 // A Chapman layer has more ionization under its lowest echo than a parabola: the X trace, which
 // reflects lower at the same frequency, chooses the Chapman start; so does the setting.
 struct ChapmanCase {
