@@ -49,7 +49,9 @@ struct InversionSettings {
   int max_points_per_layer = 24;    // longer traces are thinned evenly in frequency
   int start_points = 3;             // ordinary points that fit the start and each valley, at least
   double start_span = 0.15;         // and all in this lowest share of the layer's frequencies
-  StartShapeKind start_shape = StartShapeKind::from_x;
+  // The underside from the ground: of the two shapes the one the lowest O (and X) echoes fit
+  // better; a Chapman E's long tail below fmin retards them more than a parabola's.
+  StartShapeKind start_shape = StartShapeKind::best_fit;
   // The underside of a layer above a valley, parabolic or Chapman (whose long tail into the valley
   // the parabola lacks: in its place the parabolic fit makes the valley too deep and wide), fitted
   // through the lowest valley_span of the layer's frequencies: more points than a start from the
@@ -108,8 +110,9 @@ struct LayerPeak {
   PeakShape shape = PeakShape::parabolic;
 };
 
-// The start below the first echo: from fmin down to zero density at a base height, the first
-// layer's parabolic shape (height linear in u) fitted through the lowest points.
+// The start below the first echo: from fmin down to a base height, the first layer's parabolic
+// (height linear in u, down to no electrons) or alpha-Chapman underside (down to 5% of fmin)
+// fitted through the lowest points.
 struct StartAssumption {
   StartShapeKind shape = StartShapeKind::parabolic;
   double fmin_mhz = 0.0;
