@@ -15,6 +15,9 @@ namespace snd::trueheight::detail {
 namespace {
 
 constexpr int kFitIterations = 20;
+// A warm start (the critical frequency's refinement, from the fit at a neighbouring value) is a few
+// Gauss-Newton steps from its minimum; more only polish what the next trial replaces.
+constexpr int kWarmFitIterations = 3;
 constexpr int kLinearFitIterations = 3;
 constexpr double kFitStepKm = 1e-3;
 constexpr double kFitCostStep = 1e-4;  // relative: a smaller fall of the cost ends the fit
@@ -409,7 +412,7 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
   double cost = cost_of(r0);
   // A warm start is near its minimum: Gauss-Newton steps, damped only when they fail.
   double lambda = scan ? kFirstDamping : kWarmDamping;
-  for (int it = 0; it < kFitIterations && std::isfinite(cost); ++it) {
+  for (int it = 0; it < (scan ? kFitIterations : kWarmFitIterations) && std::isfinite(cost); ++it) {
     const double da = kDerivStepKm * std::max(1.0, std::abs(us.a));
     const double db = kDerivStepKm * std::max(1.0, std::abs(us.b));
     Underside ta = us, tb = us;
