@@ -29,6 +29,8 @@ constexpr double kDerivStepKm = 1e-3;
 constexpr double kSameOutcomeShare = 0.25;
 constexpr double kSameStepShare = 0.05;  // and the two steps differ by less than this share
 constexpr int kBisections = 60;
+constexpr int kChapmanIterations = 30;
+constexpr double kChapmanTolerance = 1e-12;
 constexpr double kCrossingTolerance = 1e-14;  // relative, in plasma frequency
 constexpr int kTopsideCells = 32;
 constexpr double kChapmanTopsideSpanYm = 4.0;  // the Chapman topside is down to 3% of its peak density there
@@ -109,8 +111,9 @@ void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
                    const std::vector<Point>& start_pts, std::vector<Piece>& out) {
   double h_prev = h0, fn_prev = fn0;
   const PointSource assumed = in_valley ? PointSource::valley_model : PointSource::start_model;
-  const auto add = [&](double fn, PointSource src, bool node) {
-    const double h = std::max(h_prev, fn0 >= fn ? h_prev : us.height(fn));
+  // The piece up to plasma frequency fn, whose height is h_fn where it is known already.
+  const auto add = [&](double fn, PointSource src, bool node, std::optional<double> h_fn = {}) {
+    const double h = std::max(h_prev, fn0 >= fn ? h_prev : h_fn ? *h_fn : us.height(fn));
     out.push_back({{us.fc, h_prev, h, fn_prev, fn}, src, node});
     h_prev = h;
     fn_prev = fn;
@@ -122,7 +125,7 @@ void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
     const int n = in_valley ? kValleyTailPieces : kTailPieces;
     for (int j = 1; j < n; ++j) {
       const double w = w0 + (w1 - w0) * j / n;
-      add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false);
+      add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false, us.a + us.b * w);
     }
   }
   add(f_first, assumed, true);
@@ -284,16 +287,28 @@ double u_of(double fn, double fc) {
   return std::sqrt(std::max(0.0, 1.0 - r * r));
 }
 
-// e^w - w - 1 = -4 ln r = L below the peak, solved by Newton from above.
+namespace {
+
+// Halley's step for g(x) = 0 from g, g' and g'' (Newton's where the correction is not small).
+double halley_step(double g, double dg, double d2g) {
+  const double newton = g / dg;
+  const double denom = 1.0 - 0.5 * newton * d2g / dg;
+  return denom > 0.5 ? newton / denom : newton;
+}
+
+}  // namespace
+
+// e^w - w - 1 = -4 ln r = L below the peak, solved by Halley's method from above.
 double chapman_depth(double r) {
   if (!(r < 1.0)) return 0.0;
   const double L = -4.0 * std::log(std::max(r, 1e-300));
   double w = L < 1.0 ? std::sqrt(2.0 * L) : std::log(L + 1.0) + 1.0;
-  for (int i = 0; i < 30; ++i) {
-    const double g = std::exp(w) - w - 1.0 - L, dg = std::exp(w) - 1.0;
+  for (int i = 0; i < kChapmanIterations; ++i) {
+    const double e = std::exp(w);
+    const double g = e - w - 1.0 - L, dg = e - 1.0;
     if (!(dg > 0.0)) break;
-    const double next = std::max(0.5 * w, w - g / dg);
-    if (std::abs(next - w) < 1e-12) break;
+    const double next = std::max(0.5 * w, w - halley_step(g, dg, e));
+    if (std::abs(next - w) < kChapmanTolerance) break;
     w = next;
   }
   return w;
@@ -304,11 +319,12 @@ double chapman_rise(double r) {
   if (!(r < 1.0)) return 0.0;
   const double L = -4.0 * std::log(std::max(r, 1e-300));
   double z = L < 1.0 ? std::sqrt(2.0 * L) : L + 1.0;
-  for (int i = 0; i < 30; ++i) {
-    const double g = z + std::exp(-z) - 1.0 - L, dg = 1.0 - std::exp(-z);
+  for (int i = 0; i < kChapmanIterations; ++i) {
+    const double e = std::exp(-z);
+    const double g = z + e - 1.0 - L, dg = 1.0 - e;
     if (!(dg > 0.0)) break;
-    const double next = std::max(0.5 * z, z - g / dg);
-    if (std::abs(next - z) < 1e-12) break;
+    const double next = std::max(0.5 * z, z - halley_step(g, dg, e));
+    if (std::abs(next - z) < kChapmanTolerance) break;
     z = next;
   }
   return z;
