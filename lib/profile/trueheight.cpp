@@ -234,8 +234,8 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
       wanted == StartShapeKind::chapman || wanted == StartShapeKind::best_fit ||
       (wanted == StartShapeKind::from_x && x_decides);
   if (warm) {
-    StartFit again = fit_start(warm->us, below, start_pts, obs, field, false);
-    return again.ok ? again : *warm;
+    // A failed refit is a failed trial: the warm fit's cost belongs to other paths below.
+    return fit_start(warm->us, below, start_pts, obs, field, false);
   }
   if (wanted == StartShapeKind::chapman && below) {
     // Only the Chapman underside, from the scan of first guesses.
