@@ -33,6 +33,14 @@ constexpr int kMaxStartXPoints = 4;
 constexpr double kStartXMarginKm = 25.0;
 constexpr int kPeakPieces = 4;
 constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
+// Where the refined fit stays poor (rms above kRescanRmsKm), a scaled critical frequency further
+// off (most often too high: the lower trace runs on into the upper one's first echoes) is sought
+// down to kCriticalWideSearch below it, from kCoarseTrials fits of their own: a trial warm-started
+// from a fit at a distant critical frequency keeps that fit's kind of valley and misses the
+// minimum.
+constexpr double kCriticalWideSearch = 0.03;
+constexpr int kCoarseTrials = 6;
+constexpr double kRescanRmsKm = 3.0;
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
 constexpr int kCriticalSteps = 4;  // parabola vertices tried after the first three trials
 constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
@@ -379,7 +387,8 @@ RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
   }
   const std::size_t n = prev.node_fh.size();
   const double f_lowest_last = prev.node_fh[n - 1 - droppable].first;
-  const double lo = std::max(f_lowest_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalSearch));
+  const double lo_wide = std::max(f_lowest_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalWideSearch));
+  const double lo = std::max(lo_wide, prev.fc * (1.0 - kCriticalSearch));
   const double hi = std::min(start_pts.front().f * (1.0 - kCriticalGap), prev.fc * (1.0 + kCriticalSearch));
   const StartFit* warm = &first_fit;
   const auto trial = [&](double fc) {
@@ -398,7 +407,27 @@ RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
     if (!r.fit.ok) r.fit.cost = std::numeric_limits<double>::infinity();
     return r;
   };
-  return minimise_critical(lo, hi, prev.fc, kCriticalStep * prev.fc, kCriticalSteps, trial);
+  RefinedPeak best = minimise_critical(lo, hi, prev.fc, kCriticalStep * prev.fc, kCriticalSteps, trial);
+  const double rms = std::sqrt(best.fit.cost / static_cast<double>(std::max<std::size_t>(1, obs.size())));
+  if (rms < kRescanRmsKm || !(hi > lo_wide)) return best;
+  // The wide search: coarse trials fitted afresh, then the vertices from the best of them.
+  warm = nullptr;
+  std::optional<RefinedPeak> coarse;
+  double centre = prev.fc;
+  for (int k = 0; k < kCoarseTrials; ++k) {
+    const double x = lo_wide + (hi - lo_wide) * (k + 0.5) / kCoarseTrials;
+    RefinedPeak r = trial(x);
+    if (!coarse || r.fit.cost < coarse->fit.cost) coarse = std::move(r), centre = x;
+  }
+  if (coarse->fit.ok) {
+    const StartFit coarse_fit = coarse->fit;
+    warm = &coarse_fit;
+    RefinedPeak r = minimise_critical(lo_wide, hi, centre, 0.5 * (hi - lo_wide) / kCoarseTrials,
+                                      kCriticalSteps, trial);
+    if (r.fit.cost < best.fit.cost) best = std::move(r);
+  }
+  if (coarse->fit.cost < best.fit.cost) best = std::move(*coarse);
+  return best;
 }
 
 void set_peak_height(TrueHeightProfile& out, Layer layer, double hm, double ym) {

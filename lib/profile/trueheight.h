@@ -60,10 +60,11 @@ struct InversionSettings {
   StartShapeKind valley_shape = StartShapeKind::best_fit;
   double valley_span = 0.25;
   TopsideKind valley_topside = TopsideKind::from_peak;
-  // The critical frequency of a layer with another above it refined (within 1% of the scaled one
-  // and below the upper trace's first echo) to the value the upper layer's lowest echoes fit best:
-  // their retardation near the cusp is far more exact than any scaled value. It may fall below
-  // the lower trace's last two echoes, which are then taken for the upper layer's and left out.
+  // The critical frequency of a layer with another above it refined (within 1% of the scaled one,
+  // or down to 3% below it where no value that near fits, and below the upper trace's first echo)
+  // to the value the upper layer's lowest echoes fit best: their retardation near the cusp is far
+  // more exact than any scaled value. It may fall below the lower trace's last two echoes, which
+  // are then taken for the upper layer's and left out.
   bool refine_critical = true;
   int peak_points = 4;              // last true heights through which each peak is fitted
   double topside_extent_ymf2 = 2.0; // the topside model reaches hmF2 + this many ymF2

@@ -201,6 +201,32 @@ TEST(Inversion, ChapmanValleyReturnsTheF2AndIgnoresAFlatXTraceBelowIt) {
   EXPECT_EQ(with_es.assumptions.valleys[0].extraordinary_points, 0);
 }
 
+// A lower trace scaled on past its cusp into the upper layer's first echoes, its critical
+// frequency too high by 2%: the E-F1 valley, 35 km wide, is found from the F1's lowest echoes all
+// the same, not closed up with the F1 laid down on the E's peak.
+TEST(Inversion, LowerCriticalFrequencyScaledTooHighStillGivesTheValley) {
+  const FieldModel field(kField);
+  const Chapman e{3.17, 112.8, 10.0};
+  const Parabola f1{4.72, 185.0, 50.0};
+  const TabulatedProfile truth =
+      tabulate([&](double h) { return std::max(e.fn2(h), f1.fn2(h)); }, 0.02);
+  const double scaled_foe = 1.02 * e.fc;
+  TraceSet traces;
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::E, Wave::ordinary, 1.6, scaled_foe - 0.01, 0.01, field, scaled_foe));
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::F1, Wave::ordinary, scaled_foe + 0.005, f1.fc - 0.02, 0.01, field, f1.fc));
+  InversionSettings settings;
+  settings.field = kField;
+  const TrueHeightProfile prof = invert(traces, settings);
+  ASSERT_TRUE(prof.ok()) << status_name(prof.status);
+  ASSERT_TRUE(prof.hmF1);
+  EXPECT_NEAR(*prof.hmF1, f1.hm, 3.0);
+  EXPECT_LT(worst_height_error(prof, truth, traces.ordinary[1]), 5.0);
+  ASSERT_EQ(prof.assumptions.valleys.size(), 1u);
+  EXPECT_GT(prof.assumptions.valleys[0].width_km, 15.0);
+}
+
 // A Chapman layer has more ionization under its lowest echo than a parabola: the X trace, which
 // reflects lower at the same frequency, chooses the Chapman start; so does the setting.
 struct ChapmanCase {
