@@ -39,7 +39,7 @@ constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, e
 // from a fit at a distant critical frequency keeps that fit's kind of valley and misses the
 // minimum.
 constexpr double kCriticalWideSearch = 0.03;
-constexpr int kCoarseTrials = 4;
+constexpr int kCoarseTrials = 6;
 constexpr double kRescanRmsKm = 3.0;
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
 constexpr int kCriticalSteps = 4;  // parabola vertices tried after the first three trials
