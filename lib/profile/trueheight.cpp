@@ -41,6 +41,9 @@ constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, e
 constexpr double kCriticalWideSearch = 0.03;
 constexpr int kCoarseTrials = 6;
 constexpr double kRescanRmsKm = 3.0;
+// The wide search's value is taken only where it fits at least this much better (cost): noisy
+// lowest echoes fit poorly at any critical frequency, and a lesser gain moves it by chance.
+constexpr double kWideGain = 0.25;
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
 constexpr int kCriticalSteps = 4;  // parabola vertices tried after the first three trials
 constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
@@ -411,6 +414,8 @@ RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
   const double rms = std::sqrt(best.fit.cost / static_cast<double>(std::max<std::size_t>(1, obs.size())));
   if (rms < kRescanRmsKm || !(hi > lo_wide)) return best;
   // The wide search: coarse trials fitted afresh, then the vertices from the best of them.
+  const double narrow_cost = best.fit.cost;
+  RefinedPeak wide = best;
   warm = nullptr;
   std::optional<RefinedPeak> coarse;
   double centre = prev.fc;
@@ -424,10 +429,10 @@ RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
     warm = &coarse_fit;
     RefinedPeak r = minimise_critical(lo_wide, hi, centre, 0.5 * (hi - lo_wide) / kCoarseTrials,
                                       kCriticalSteps, trial);
-    if (r.fit.cost < best.fit.cost) best = std::move(r);
+    if (r.fit.cost < wide.fit.cost) wide = std::move(r);
   }
-  if (coarse->fit.cost < best.fit.cost) best = std::move(*coarse);
-  return best;
+  if (coarse->fit.cost < wide.fit.cost) wide = std::move(*coarse);
+  return wide.fit.cost < kWideGain * narrow_cost ? wide : best;
 }
 
 void set_peak_height(TrueHeightProfile& out, Layer layer, double hm, double ym) {
