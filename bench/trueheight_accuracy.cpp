@@ -4,9 +4,10 @@
 // and E O traces. Days the scaler was not tuned on unless others are given:
 //   bench_trueheight_accuracy [--tiers T,..] [--dates D,..] [--seeds N,..] [--sites S,..] [--show N]
 //                             [--detail] [--model-critical] [--tune] [--repeat N]
-// --show N prints the Nth inverted profile of the first tier against its model; --detail each
-// sounding whose hmF2 is more than 10 km off; --model-critical inverts with the model's critical
-// frequencies in place of the scaled ones (how much the scaled ones cost).
+// --show N prints the Nth inverted profile of the first tier against its model, and the scaled
+// traces (every fourth point, frequency:scaled/model virtual height); --detail each sounding whose
+// hmF2 is more than 10 km off, with its --show index; --model-critical inverts with the model's
+// critical frequencies in place of the scaled ones (how much the scaled ones cost).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "profile.h"
 #include "scale_file.h"
 #include "scaled_profile.h"
+#include "virtual_height.h"
 
 namespace {
 
@@ -97,6 +99,23 @@ void compare_layer(const th::TrueHeightProfile& p, const snd::scaler::ScaleResul
     ++n;
   }
   out.add_sounding(s2, n);
+}
+
+// The scaled O and X traces beside the model's virtual heights at their frequencies (every
+// fourth point): where they differ the trace, not the inversion, is wrong.
+void show_traces(const snd::scaler::ScaleResult& r, const sndmodel::DaySounding& s) {
+  const sndmodel::Profile profile(s.conditions.layers, s.conditions.field);
+  const sndmodel::VirtualHeights vh(profile);
+  for (const snd::scaler::Trace& t : r.traces) {
+    const bool o = t.polarization == snd::scaler::Polarization::O;
+    std::printf("  trace %s %s:", std::string(snd::scaler::layer_name(t.layer)).c_str(), o ? "O" : "X");
+    for (std::size_t i = 0; i < t.points.size(); i += 4) {
+      const auto& pt = t.points[i];
+      const auto m = vh.reflect(o ? sndmodel::Mode::Ordinary : sndmodel::Mode::Extraordinary, pt.freq_mhz);
+      std::printf(" %.2f:%.0f/%.0f", pt.freq_mhz, pt.range_km, m ? m->virtual_km : NAN);
+    }
+    std::printf("\n");
+  }
 }
 
 void show(const th::TrueHeightProfile& p, const sndmodel::DaySounding& s) {
@@ -217,7 +236,11 @@ int main(int argc, char** argv) {
             th::TrueHeightProfile p = th::profile_of(scaled.result, field);
             for (int k = 1; k < repeat; ++k) p = th::profile_of(scaled.result, field);
             t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeat;
-            if (show_index >= 0 && tier == tiers.front() && shown++ == show_index) show(p, s);
+            const int index = tier == tiers.front() ? shown++ : -1;
+            if (show_index >= 0 && index == show_index) {
+              show(p, s);
+              show_traces(scaled.result, s);
+            }
             if (!p.hmF2) return;
             ++t.inverted;
             const double err = std::abs(*p.hmF2 - s.conditions.layers[2].hm_km);
@@ -226,12 +249,18 @@ int main(int argc, char** argv) {
             t.hm_loose += err <= 20.0;
             if (detail && err > 10.0) {
               const auto& L = s.conditions.layers;
-              std::printf("  %s %s: hmF2 %.1f model %.1f; foF2 %.2f (%.2f) ym %.1f (%.1f %s); E %s%.2f F1 %s%.2f; %s\n",
-                          sndmodel::tier_name(tier), s.name.c_str(), *p.hmF2, L[2].hm_km,
+              using snd::scaler::Characteristic;
+              const auto scaled_fc = [&](Characteristic c) {
+                return scaled.result[c].has() ? scaled.result[c].value : NAN;
+              };
+              std::printf("  #%d %s %s: hmF2 %.1f model %.1f; foF2 %.2f (%.2f) ym %.1f (%.1f %s); "
+                          "foE %.2f (%s%.2f) foF1 %.2f (%s%.2f); %s\n",
+                          index, sndmodel::tier_name(tier), s.name.c_str(), *p.hmF2, L[2].hm_km,
                           scaled.result[snd::scaler::Characteristic::foF2].value, L[2].fc_mhz,
                           p.ymF2.value_or(NAN), L[2].ym_km,
                           L[2].shape == sndmodel::LayerShape::Chapman ? "Chapman" : "parabolic",
-                          L[0].present ? "" : "-", L[0].fc_mhz, L[1].present ? "" : "-", L[1].fc_mhz,
+                          scaled_fc(Characteristic::foE), L[0].present ? "" : "-", L[0].fc_mhz,
+                          scaled_fc(Characteristic::foF1), L[1].present ? "" : "-", L[1].fc_mhz,
                           p.assumptions.notes.empty() ? "" : p.assumptions.notes[0].c_str());
             }
             const ModelHeights truth(s.conditions);

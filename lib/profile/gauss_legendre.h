@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 
 namespace snd::trueheight {
 
@@ -47,5 +49,36 @@ template <typename Fn>
 double gauss4(double a, double b, Fn&& fn) {
   return gauss_rule(a, b, kGaussNodes4, kGaussWeights4, fn);
 }
+
+// The nodes of one or more rules over t, each as e^t, e^-t and its weight (times the half-width
+// of its interval), for integrands evaluated over all nodes at once; the symmetric nodes
+// mid -+ dx share e^mid and e^dx.
+struct ExpNodes {
+  static constexpr std::size_t kCapacity = 16;
+  std::array<double, kCapacity> e{}, inv_e{}, weight{};
+  std::size_t size = 0;
+
+  template <std::size_t N>
+  void add(double a, double b, const std::array<double, N>& nodes,
+           const std::array<double, N>& weights) {
+    static_assert(2 * N <= kCapacity);
+    const double mid = 0.5 * (a + b);
+    const double half = 0.5 * (b - a);
+    const double e_mid = std::exp(mid), inv_e_mid = 1.0 / e_mid;
+    for (std::size_t i = 0; i < N && size + 2 <= kCapacity; ++i) {
+      const double e_dx = std::exp(half * nodes[i]), inv_e_dx = 1.0 / e_dx;
+      push(e_mid * inv_e_dx, inv_e_mid * e_dx, weights[i] * half);
+      push(e_mid * e_dx, inv_e_mid * inv_e_dx, weights[i] * half);
+    }
+  }
+
+ private:
+  void push(double ev, double inv_ev, double w) {
+    e[size] = ev;
+    inv_e[size] = inv_ev;
+    weight[size] = w;
+    ++size;
+  }
+};
 
 }  // namespace snd::trueheight

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "gauss_legendre.h"
 
@@ -14,6 +15,7 @@ namespace snd::trueheight {
 namespace {
 
 constexpr double kMinQ = 1e-14;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kGyroIterations = 6;
 // Below this X across a piece the group index is nearly 1 + X/2: four points integrate it.
 constexpr double kSmoothX = 0.5;
@@ -82,14 +84,32 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
     return below ? std::acosh(std::max(1.0, u / r)) : std::asinh(u / r);
   };
   const double fc2_f2 = fc * fc / (f * f);
-  const auto integrand = [&](double t) {
-    const double e = std::exp(t), inv_e = 1.0 / e;
-    const double ch = 0.5 * (e + inv_e), sh = 0.5 * (e - inv_e);
-    const double u = below ? r * ch : r * sh;
-    const double du_dt = below ? r * sh : r * ch;  // also sqrt(u^2 + q)
-    const double eps = extraordinary ? fc2_f2 * (u * u + q_o) : fc2_f2 * du_dt * du_dt;
-    const double fh = field.gyrofrequency_at(height_at_u(u));
-    return group_index(wave, f, eps, fh, field) * du_dt;
+  // The integrand over the rule's nodes, in stages over all of them so that the nodes' chains of
+  // divisions and roots overlap.
+  const auto integrate = [&](const ExpNodes& nodes) {
+    constexpr std::size_t kCap = ExpNodes::kCapacity;
+    std::array<double, kCap> du_dt{}, eps{}, y{};
+    const double gyro_per_f = field.has_field() ? 1.0 / f : 0.0;
+    for (std::size_t k = 0; k < nodes.size; ++k) {
+      const double ch = 0.5 * (nodes.e[k] + nodes.inv_e[k]);
+      const double sh = 0.5 * (nodes.e[k] - nodes.inv_e[k]);
+      const double u = below ? r * ch : r * sh;
+      du_dt[k] = below ? r * sh : r * ch;  // also sqrt(u^2 + q)
+      eps[k] = extraordinary ? fc2_f2 * (u * u + q_o) : fc2_f2 * du_dt[k] * du_dt[k];
+      y[k] = field.gyrofrequency_at(height_at_u(u)) * gyro_per_f;
+    }
+    double sum = 0.0;
+    if (!field.has_field()) {
+      for (std::size_t k = 0; k < nodes.size; ++k)
+        sum += nodes.weight[k] * (eps[k] > 0.0 ? du_dt[k] / std::sqrt(eps[k]) : kInfinity);
+    } else if (extraordinary) {
+      for (std::size_t k = 0; k < nodes.size; ++k)
+        sum += nodes.weight[k] * group_index_y(Wave::extraordinary, eps[k], y[k], field) * du_dt[k];
+    } else {
+      for (std::size_t k = 0; k < nodes.size; ++k)
+        sum += nodes.weight[k] * group_index_y(Wave::ordinary, eps[k], y[k], field) * du_dt[k];
+    }
+    return sum;
   };
   double integral = 0.0;
   if (dh_du == 0.0) {
@@ -104,18 +124,21 @@ PiecePath piece_group_path(const ProfilePiece& p, double f, Wave wave, const Fie
   if (!(t1 > t0)) return {0.0, reflected, reflected ? height_at_u(u_r) : 0.0};
   const double fn_max = std::max(p.fn_lo_mhz, p.fn_hi_mhz);
   const double x_max = fn_max * fn_max / (f * f);
+  ExpNodes nodes;
   if (reflected) {
     // Graded towards the reflection, where the field's transition from quasi-longitudinal to
     // quasi-transverse propagation is sharpest.
     const double span = t1 - t0;
-    integral = gauss8(t0, t0 + span / 8, integrand) + gauss8(t0 + span / 8, t1, integrand);
+    nodes.add(t0, t0 + span / 8, kGaussNodes8, kGaussWeights8);
+    nodes.add(t0 + span / 8, t1, kGaussNodes8, kGaussWeights8);
   } else if (x_max < kFlatX) {
-    integral = gauss2(t0, t1, integrand);
+    nodes.add(t0, t1, kGaussNodes2, kGaussWeights2);
   } else if (x_max < kSmoothX) {
-    integral = gauss4(t0, t1, integrand);
+    nodes.add(t0, t1, kGaussNodes4, kGaussWeights4);
   } else {
-    integral = gauss8(t0, t1, integrand);
+    nodes.add(t0, t1, kGaussNodes8, kGaussWeights8);
   }
+  integral = integrate(nodes);
   PiecePath out{integral * dh_du, reflected, 0.0};
   if (reflected) out.reflection_km = height_at_u(u_r);
   return out;

@@ -8,19 +8,30 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace snd::trueheight::detail {
 
 namespace {
 
 constexpr int kFitIterations = 20;
+// A warm start (the critical frequency's refinement, from the fit at a neighbouring value) is a few
+// Gauss-Newton steps from its minimum; more only polish what the next trial replaces.
+constexpr int kWarmFitIterations = 3;
 constexpr int kLinearFitIterations = 3;
 constexpr double kFitStepKm = 1e-3;
 constexpr double kFitCostStep = 1e-4;  // relative: a smaller fall of the cost ends the fit
 constexpr double kFirstDamping = 1e-3;
 constexpr double kWarmDamping = 1e-7;
 constexpr double kDerivStepKm = 1e-3;
+// A damped step is not tried where its cost, predicted from the last failed one, differs from
+// that one's by less than this share of the amount by which it failed.
+constexpr double kSameOutcomeShare = 0.25;
+constexpr double kSameStepShare = 0.05;  // and the two steps differ by less than this share
 constexpr int kBisections = 60;
+constexpr int kChapmanIterations = 30;
+constexpr double kChapmanTolerance = 1e-12;
+constexpr double kCrossingTolerance = 1e-14;  // relative, in plasma frequency
 constexpr int kTopsideCells = 32;
 constexpr double kChapmanTopsideSpanYm = 4.0;  // the Chapman topside is down to 3% of its peak density there
 // Thicknesses (km) tried for the first guess of a fit that cannot be solved directly.
@@ -56,10 +67,20 @@ Junction junction_of(const Underside& us, const std::optional<PeakBelow>& below)
     j.fn_end = j.top_end < pb.height(fn_empty) ? pb.plasma(j.top_end) : fn_empty;
     return j;
   }
-  double lo = lo0, hi = pb.fc;  // gap(lo) < 0 < gap(hi)
-  for (int i = 0; i < kBisections; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (gap(mid) < 0.0 ? lo : hi) = mid;
+  // Regula falsi (Illinois) on gap(lo) < 0 < gap(hi), to the bisection's precision.
+  double lo = lo0, hi = pb.fc;
+  double g_lo = gap(lo), g_hi = gap(hi);
+  for (int i = 0; i < kBisections && hi - lo > kCrossingTolerance * hi; ++i) {
+    const double mid = std::clamp(hi - g_hi * (hi - lo) / (g_hi - g_lo), lo, hi);
+    const double g = gap(mid);
+    if (g < 0.0) {
+      lo = mid, g_lo = g;
+      g_hi *= 0.5;
+    } else {
+      hi = mid, g_hi = g;
+      g_lo *= 0.5;
+    }
+    if (g == 0.0) lo = hi = mid;
   }
   j.kind = Junction::Kind::crossing;
   j.fn0 = 0.5 * (lo + hi);
@@ -90,8 +111,9 @@ void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
                    const std::vector<Point>& start_pts, std::vector<Piece>& out) {
   double h_prev = h0, fn_prev = fn0;
   const PointSource assumed = in_valley ? PointSource::valley_model : PointSource::start_model;
-  const auto add = [&](double fn, PointSource src, bool node) {
-    const double h = std::max(h_prev, fn0 >= fn ? h_prev : us.height(fn));
+  // The piece up to plasma frequency fn, whose height is h_fn where it is known already.
+  const auto add = [&](double fn, PointSource src, bool node, std::optional<double> h_fn = {}) {
+    const double h = std::max(h_prev, fn0 >= fn ? h_prev : h_fn ? *h_fn : us.height(fn));
     out.push_back({{us.fc, h_prev, h, fn_prev, fn}, src, node});
     h_prev = h;
     fn_prev = fn;
@@ -100,9 +122,10 @@ void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
   const double f_first = start_pts.front().f;
   if (us.kind == StartShapeKind::chapman && fn0 > 0.0 && fn0 < f_first) {
     const double w0 = chapman_depth(fn0 / us.fc), w1 = chapman_depth(f_first / us.fc);
-    for (int j = 1; j < kTailPieces; ++j) {
-      const double w = w0 + (w1 - w0) * j / kTailPieces;
-      add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false);
+    const int n = in_valley ? kValleyTailPieces : kTailPieces;
+    for (int j = 1; j < n; ++j) {
+      const double w = w0 + (w1 - w0) * j / n;
+      add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false, us.a + us.b * w);
     }
   }
   add(f_first, assumed, true);
@@ -264,16 +287,28 @@ double u_of(double fn, double fc) {
   return std::sqrt(std::max(0.0, 1.0 - r * r));
 }
 
-// e^w - w - 1 = -4 ln r = L below the peak, solved by Newton from above.
+namespace {
+
+// Halley's step for g(x) = 0 from g, g' and g'' (Newton's where the correction is not small).
+double halley_step(double g, double dg, double d2g) {
+  const double newton = g / dg;
+  const double denom = 1.0 - 0.5 * newton * d2g / dg;
+  return denom > 0.5 ? newton / denom : newton;
+}
+
+}  // namespace
+
+// e^w - w - 1 = -4 ln r = L below the peak, solved by Halley's method from above.
 double chapman_depth(double r) {
   if (!(r < 1.0)) return 0.0;
   const double L = -4.0 * std::log(std::max(r, 1e-300));
   double w = L < 1.0 ? std::sqrt(2.0 * L) : std::log(L + 1.0) + 1.0;
-  for (int i = 0; i < 30; ++i) {
-    const double g = std::exp(w) - w - 1.0 - L, dg = std::exp(w) - 1.0;
+  for (int i = 0; i < kChapmanIterations; ++i) {
+    const double e = std::exp(w);
+    const double g = e - w - 1.0 - L, dg = e - 1.0;
     if (!(dg > 0.0)) break;
-    const double next = std::max(0.5 * w, w - g / dg);
-    if (std::abs(next - w) < 1e-12) break;
+    const double next = std::max(0.5 * w, w - halley_step(g, dg, e));
+    if (std::abs(next - w) < kChapmanTolerance) break;
     w = next;
   }
   return w;
@@ -284,11 +319,12 @@ double chapman_rise(double r) {
   if (!(r < 1.0)) return 0.0;
   const double L = -4.0 * std::log(std::max(r, 1e-300));
   double z = L < 1.0 ? std::sqrt(2.0 * L) : L + 1.0;
-  for (int i = 0; i < 30; ++i) {
-    const double g = z + std::exp(-z) - 1.0 - L, dg = 1.0 - std::exp(-z);
+  for (int i = 0; i < kChapmanIterations; ++i) {
+    const double e = std::exp(-z);
+    const double g = z + e - 1.0 - L, dg = 1.0 - e;
     if (!(dg > 0.0)) break;
-    const double next = std::max(0.5 * z, z - g / dg);
-    if (std::abs(next - z) < 1e-12) break;
+    const double next = std::max(0.5 * z, z - halley_step(g, dg, e));
+    if (std::abs(next - z) < kChapmanTolerance) break;
     z = next;
   }
   return z;
@@ -376,7 +412,7 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
   double cost = cost_of(r0);
   // A warm start is near its minimum: Gauss-Newton steps, damped only when they fail.
   double lambda = scan ? kFirstDamping : kWarmDamping;
-  for (int it = 0; it < kFitIterations && std::isfinite(cost); ++it) {
+  for (int it = 0; it < (scan ? kFitIterations : kWarmFitIterations) && std::isfinite(cost); ++it) {
     const double da = kDerivStepKm * std::max(1.0, std::abs(us.a));
     const double db = kDerivStepKm * std::max(1.0, std::abs(us.b));
     Underside ta = us, tb = us;
@@ -385,11 +421,16 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
     residuals(ta, ra);
     residuals(tb, rb);
     double jaa = 0, jab = 0, jbb = 0, ga = 0, gb = 0;
+    std::vector<double>& ja = ra;  // the Jacobian's columns, in place of the residuals
+    std::vector<double>& jb = rb;
     for (std::size_t i = 0; i < r0.size(); ++i) {
-      const double ja = (ra[i] - r0[i]) / da, jb = (rb[i] - r0[i]) / db;
-      jaa += ja * ja, jab += ja * jb, jbb += jb * jb, ga += ja * r0[i], gb += jb * r0[i];
+      ja[i] = (ra[i] - r0[i]) / da, jb[i] = (rb[i] - r0[i]) / db;
+      jaa += ja[i] * ja[i], jab += ja[i] * jb[i], jbb += jb[i] * jb[i];
+      ga += ja[i] * r0[i], gb += jb[i] * r0[i];
     }
     bool improved = false;
+    std::optional<Underside> failed;  // the last step tried, which raised the cost to failed_cost
+    double failed_cost = 0.0;         // (its residuals are in rn)
     for (int tries = 0; tries < 8 && !improved; ++tries) {
       const double maa = jaa * (1 + lambda), mbb = jbb * (1 + lambda);
       const double det = maa * mbb - jab * jab;
@@ -398,6 +439,22 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
       next.a -= (mbb * ga - jab * gb) / det;
       next.b -= (maa * gb - jab * ga) / det;
       if (next.b >= -kMinThicknessKm) next.b = 0.5 * (us.b - kMinThicknessKm);
+      if (failed && std::isfinite(failed_cost)) {
+        // A little more damping often hardly moves the step: where it is still close to the
+        // failed one and the cost there, to first order in the residuals, stays well above the
+        // present one, it would fail as well.
+        const double step_a = next.a - failed->a, step_b = next.b - failed->b;
+        const double moved_from_failed = std::abs(step_a) + std::abs(step_b);
+        const double moved = std::abs(next.a - us.a) + std::abs(next.b - us.b);
+        double predicted = 0.0;
+        for (std::size_t i = 0; i < rn.size(); ++i)
+          predicted += std::pow(rn[i] + ja[i] * step_a + jb[i] * step_b, 2);
+        if (moved_from_failed < kSameStepShare * moved &&
+            std::abs(predicted - failed_cost) < kSameOutcomeShare * (failed_cost - cost)) {
+          lambda *= 10.0;
+          continue;
+        }
+      }
       residuals(next, rn);
       const double cn = cost_of(rn);
       if (std::isfinite(cn) && cn <= cost) {
@@ -410,6 +467,8 @@ StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below
         improved = true;
         if (settled) return {us, cost, true};
       } else {
+        failed = next;
+        failed_cost = cn;
         lambda *= 10.0;
       }
     }

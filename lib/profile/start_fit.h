@@ -16,6 +16,8 @@ inline constexpr double kMinThicknessKm = 1.0;
 inline constexpr double kDefaultThicknessKm = 30.0;
 inline constexpr double kTailFloor = 0.05;  // of the first echo's frequency (or of a topside's peak)
 inline constexpr int kTailPieces = 16;
+// A Chapman underside in a valley starts much nearer its first echo's frequency: fewer pieces do.
+inline constexpr int kValleyTailPieces = 8;
 
 struct Point {
   double f;

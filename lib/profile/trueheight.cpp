@@ -30,12 +30,25 @@ constexpr double kMinPointSpacingKm = 0.05;
 // The Chapman peak is taken only where it fits the last heights clearly better.
 constexpr double kPeakShapeMargin = 0.5;
 constexpr int kMaxStartXPoints = 4;
+constexpr double kStartXMarginKm = 25.0;
 constexpr int kPeakPieces = 4;
 constexpr double kCriticalSearch = 0.01;  // of the scaled critical frequency, either way
+// Where the refined fit stays poor (rms above kRescanRmsKm), a scaled critical frequency further
+// off (most often too high: the lower trace runs on into the upper one's first echoes) is sought
+// down to kCriticalWideSearch below it, from kCoarseTrials fits of their own: a trial warm-started
+// from a fit at a distant critical frequency keeps that fit's kind of valley and misses the
+// minimum.
+constexpr double kCriticalWideSearch = 0.03;
+constexpr int kCoarseTrials = 6;
+constexpr double kRescanRmsKm = 3.0;
+// The wide search's value is taken only where it fits at least this much better (cost): noisy
+// lowest echoes fit poorly at any critical frequency, and a lesser gain moves it by chance.
+constexpr double kWideGain = 0.25;
 constexpr double kCriticalGap = 0.0005;   // kept from the traces' last and first echoes
-constexpr int kCriticalSteps = 2;
+constexpr int kCriticalSteps = 4;  // parabola vertices tried after the first three trials
 constexpr double kCriticalStep = 0.002;  // of the scaled critical frequency, the first step
 constexpr double kCriticalNoteMhz = 0.0005;
+constexpr std::size_t kMaxDroppedEchoes = 2;
 // A start fit this close needs no refined critical frequency below it.
 constexpr double kConsistentRmsKm = 0.3;
 
@@ -227,12 +240,20 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
   const double base0 = r1 - beta * i1;
   const Underside parabolic{base0 + beta, -beta, StartShapeKind::parabolic, fc,
                             kTailFloor * start_pts.front().f};
-  const StartShapeKind wanted = settings.start_shape;
+  const StartShapeKind wanted = below ? settings.valley_shape : settings.start_shape;
   const bool try_chapman =
-      wanted == StartShapeKind::chapman || (wanted == StartShapeKind::from_x && x_decides);
+      wanted == StartShapeKind::chapman || wanted == StartShapeKind::best_fit ||
+      (wanted == StartShapeKind::from_x && x_decides);
   if (warm) {
-    StartFit again = fit_start(warm->us, below, start_pts, obs, field, false);
-    return again.ok ? again : *warm;
+    // A failed refit is a failed trial: the warm fit's cost belongs to other paths below.
+    return fit_start(warm->us, below, start_pts, obs, field, false);
+  }
+  if (wanted == StartShapeKind::chapman && below) {
+    // Only the Chapman underside, from the scan of first guesses.
+    Underside chapman = parabolic;
+    chapman.kind = StartShapeKind::chapman;
+    const StartFit fit = fit_start(chapman, below, start_pts, obs, field, true);
+    if (fit.ok) return fit;
   }
   StartFit fit = fit_start(parabolic, below, start_pts, obs, field, true);
   if (try_chapman) {
@@ -250,6 +271,79 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
   return fit;
 }
 
+// The model E: an alpha-Chapman layer of scale height ymE/2, laid from kTailFloor of foE in
+// pieces evenly in height; the pieces replace `pieces`.
+PeakBelow lay_model_e(const ModelEAssumption& e, std::vector<Piece>& pieces) {
+  pieces.clear();
+  const double scale_h = 0.5 * e.ym_km;
+  const double w0 = chapman_depth(kTailFloor);
+  double h_prev = e.hm_km - scale_h * w0, fn_prev = kTailFloor * e.critical_mhz;
+  pieces.push_back({{0.0, 0.0, h_prev, 0.0, 0.0}, PointSource::start_model, false});
+  for (int j = 1; j <= kTailPieces; ++j) {
+    const double w = w0 * (1.0 - static_cast<double>(j) / kTailPieces);
+    const double fn = e.critical_mhz * std::exp(0.25 * (1.0 + w - std::exp(w)));
+    const double h = e.hm_km - scale_h * w;
+    pieces.push_back({{e.critical_mhz, h_prev, h, fn_prev, fn}, PointSource::start_model, false});
+    h_prev = h;
+    fn_prev = fn;
+  }
+  return PeakBelow{Layer::E, e.critical_mhz, e.hm_km, e.ym_km, TopsideKind::chapman};
+}
+
+// The minimum over [lo, hi] of a trial's cost (trial(x).fit.cost) by successive parabolic
+// interpolation: the centre and a step either way, then each time one trial at the vertex of the
+// parabola through the three best (a step beyond the best one where they are not convex).
+template <class Trial>
+auto minimise_critical(double lo, double hi, double centre, double step, int vertices,
+                       const Trial& trial) {
+  centre = std::clamp(centre, lo, hi);
+  auto best = trial(centre);
+  if (!(hi > lo)) return best;
+  struct Sample {
+    double x, y;
+  };
+  std::array<Sample, 3> s = {Sample{centre, best.fit.cost}, Sample{}, Sample{}};
+  const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
+  for (int k = 1; k <= 2; ++k) {
+    const double x = k == 1 ? x0 : x2;
+    auto r = trial(x);
+    s[k] = {x, r.fit.cost};
+    if (r.fit.cost < best.fit.cost) best = std::move(r);
+  }
+  const double tiny = 1e-6 * std::max(1.0, std::abs(centre));
+  for (int i = 0; i < vertices; ++i) {
+    std::sort(s.begin(), s.end(), [](const Sample& a, const Sample& b) { return a.x < b.x; });
+    const Sample& a = s[0];
+    const Sample& m = s[1];
+    const Sample& c = s[2];
+    const double d0 = m.x - a.x, d2 = c.x - m.x;
+    const double num = d0 * d0 * (m.y - c.y) - d2 * d2 * (m.y - a.y);
+    const double den = d0 * (m.y - c.y) + d2 * (m.y - a.y);
+    const Sample* low = &s[0];
+    for (const Sample& q : s)
+      if (q.y < low->y) low = &q;
+    double next;
+    if (std::isfinite(num) && std::isfinite(den) && den < 0.0 && low == &s[1]) {
+      next = m.x - 0.5 * num / den;
+    } else {
+      // Not bracketed: a step beyond the best end.
+      next = low == &s[0] ? a.x - (c.x - a.x) : low == &s[2] ? c.x + (c.x - a.x) : m.x;
+    }
+    next = std::clamp(next, lo, hi);
+    bool known = false;
+    for (const Sample& q : s) known |= std::abs(q.x - next) < tiny;
+    if (known) break;
+    auto r = trial(next);
+    // The new sample replaces the worst of the three.
+    Sample* worst = &s[0];
+    for (Sample& q : s)
+      if (q.y > worst->y) worst = &q;
+    *worst = {next, r.fit.cost};
+    if (r.fit.cost < best.fit.cost) best = std::move(r);
+  }
+  return best;
+}
+
 // The layer below as laminated: its true heights, where its peak pieces begin, its critical
 // frequency as scaled.
 struct LowerLayer {
@@ -263,67 +357,82 @@ struct RefinedPeak {
   PeakModel peak;
   StartFit fit;
   std::vector<double> below_paths;
+  std::size_t dropped = 0;  // the lower layer's last true heights left above its critical frequency
 };
 
 // The lower layer's critical frequency, between its last echo and this layer's first and within
-// kCriticalSearch of the scaled value, that gives the start fit of least cost.
+// kCriticalSearch of the scaled value, that gives the start fit of least cost. It may fall below
+// the lower trace's last echoes (at most kMaxDroppedEchoes, each laminated on its own): a scaled
+// critical frequency above the upper trace's first, most retarded, echo takes that echo into the
+// lower trace, and no critical frequency below it could be tried otherwise. Those echoes' true
+// heights are then left out.
 RefinedPeak refine_critical(const LowerLayer& prev, const PreparedLayer& L,
                             const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
                             bool x_decides, const InversionSettings& settings,
                             const FieldModel& field, const std::vector<Piece>& pieces,
                             const StartFit& first_fit) {
-  // Paths below the lower layer's peak pieces, which stay.
-  const std::vector<Piece> fixed(pieces.begin(), pieces.begin() + static_cast<long>(prev.peak_begin));
-  std::vector<double> fixed_paths;
-  for (const Observation& o : obs) {
-    bool reflected = false;
-    fixed_paths.push_back(path_through(fixed, o.f, o.wave, field, &reflected));
+  // How many of the last true heights may go: laminated pieces of their own, enough left.
+  std::size_t droppable = 0;
+  while (droppable < kMaxDroppedEchoes && prev.node_fh.size() > droppable + kMinLayerPoints &&
+         prev.peak_begin > droppable) {
+    const Piece& pc = pieces[prev.peak_begin - 1 - droppable];
+    if (pc.source != PointSource::laminated || !pc.top_is_node) break;
+    ++droppable;
   }
-  const double f_last = prev.node_fh.back().first;
-  const double lo = std::max(f_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalSearch));
+  // Paths below the lower layer's peak pieces, which stay, for each number dropped.
+  std::vector<std::vector<double>> fixed_paths(droppable + 1);
+  for (std::size_t d = 0; d <= droppable; ++d) {
+    const std::vector<Piece> fixed(pieces.begin(), pieces.begin() + static_cast<long>(prev.peak_begin - d));
+    for (const Observation& o : obs) {
+      bool reflected = false;
+      fixed_paths[d].push_back(path_through(fixed, o.f, o.wave, field, &reflected));
+    }
+  }
+  const std::size_t n = prev.node_fh.size();
+  const double f_lowest_last = prev.node_fh[n - 1 - droppable].first;
+  const double lo_wide = std::max(f_lowest_last * (1.0 + kCriticalGap), prev.fc * (1.0 - kCriticalWideSearch));
+  const double lo = std::max(lo_wide, prev.fc * (1.0 - kCriticalSearch));
   const double hi = std::min(start_pts.front().f * (1.0 - kCriticalGap), prev.fc * (1.0 + kCriticalSearch));
   const StartFit* warm = &first_fit;
   const auto trial = [&](double fc) {
-    RefinedPeak r{build_peak(prev.layer->layer, prev.node_fh, fc, settings), {}, {}};
+    std::size_t d = 0;
+    while (d < droppable && prev.node_fh[n - 1 - d].first * (1.0 + kCriticalGap) > fc) ++d;
+    const std::vector<std::pair<double, double>> kept(prev.node_fh.begin(),
+                                                      prev.node_fh.end() - static_cast<long>(d));
+    RefinedPeak r{build_peak(prev.layer->layer, kept, fc, settings), {}, {}, d};
     std::vector<Observation> o2 = obs;
     for (std::size_t i = 0; i < obs.size(); ++i) {
-      std::vector<Piece> peak = r.peak.pieces;
       bool reflected = false;
-      o2[i].below_path = fixed_paths[i] + path_through(peak, obs[i].f, obs[i].wave, field, &reflected);
+      o2[i].below_path = fixed_paths[d][i] + path_through(r.peak.pieces, obs[i].f, obs[i].wave, field, &reflected);
       r.below_paths.push_back(o2[i].below_path);
     }
     r.fit = fit_layer_start(L.fc, start_pts, o2, r.peak.below, x_decides, settings, field, warm);
     if (!r.fit.ok) r.fit.cost = std::numeric_limits<double>::infinity();
     return r;
   };
-  RefinedPeak best = trial(std::clamp(prev.fc, lo, hi));
-  if (!(hi > lo)) return best;
-  // Successive parabolas through the best and its neighbours, the step halved each time.
-  double centre = std::clamp(prev.fc, lo, hi);
-  double step = kCriticalStep * prev.fc;
-  for (int i = 0; i < kCriticalSteps; ++i) {
-    const double x0 = std::max(lo, centre - step), x2 = std::min(hi, centre + step);
-    RefinedPeak r0 = trial(x0), r2 = trial(x2);
-    const double y0 = r0.fit.cost, y1 = best.fit.cost, y2 = r2.fit.cost;
-    // The vertex of the parabola through (x0, y0), (centre, y1), (x2, y2).
-    const double d0 = centre - x0, d2 = x2 - centre;
-    const double num = d0 * d0 * (y1 - y2) - d2 * d2 * (y1 - y0);
-    const double den = d0 * (y1 - y2) + d2 * (y1 - y0);
-    double next = centre;
-    if (std::isfinite(num) && std::isfinite(den) && den != 0.0) next = centre - 0.5 * num / den;
-    if (y0 < y1 && y0 <= y2) next = std::min(next, x0);
-    if (y2 < y1 && y2 < y0) next = std::max(next, x2);
-    next = std::clamp(next, lo, hi);
-    for (RefinedPeak* r : {&r0, &r2})
-      if (r->fit.cost < best.fit.cost) best = std::move(*r);
-    if (std::abs(next - best.peak.below.fc) > 1e-6) {
-      RefinedPeak rn = trial(next);
-      if (rn.fit.cost < best.fit.cost) best = std::move(rn);
-    }
-    centre = best.peak.below.fc;
-    step *= 0.5;
+  RefinedPeak best = minimise_critical(lo, hi, prev.fc, kCriticalStep * prev.fc, kCriticalSteps, trial);
+  const double rms = std::sqrt(best.fit.cost / static_cast<double>(std::max<std::size_t>(1, obs.size())));
+  if (rms < kRescanRmsKm || !(hi > lo_wide)) return best;
+  // The wide search: coarse trials fitted afresh, then the vertices from the best of them.
+  const double narrow_cost = best.fit.cost;
+  RefinedPeak wide = best;
+  warm = nullptr;
+  std::optional<RefinedPeak> coarse;
+  double centre = prev.fc;
+  for (int k = 0; k < kCoarseTrials; ++k) {
+    const double x = lo_wide + (hi - lo_wide) * (k + 0.5) / kCoarseTrials;
+    RefinedPeak r = trial(x);
+    if (!coarse || r.fit.cost < coarse->fit.cost) coarse = std::move(r), centre = x;
   }
-  return best;
+  if (coarse->fit.ok) {
+    const StartFit coarse_fit = coarse->fit;
+    warm = &coarse_fit;
+    RefinedPeak r = minimise_critical(lo_wide, hi, centre, 0.5 * (hi - lo_wide) / kCoarseTrials,
+                                      kCriticalSteps, trial);
+    if (r.fit.cost < wide.fit.cost) wide = std::move(r);
+  }
+  if (coarse->fit.cost < wide.fit.cost) wide = std::move(*coarse);
+  return wide.fit.cost < kWideGain * narrow_cost ? wide : best;
 }
 
 void set_peak_height(TrueHeightProfile& out, Layer layer, double hm, double ym) {
@@ -364,6 +473,7 @@ const char* start_shape_name(StartShapeKind kind) {
     case StartShapeKind::parabolic: return "parabolic";
     case StartShapeKind::chapman: return "Chapman";
     case StartShapeKind::from_x: return "from the X trace";
+    case StartShapeKind::best_fit: return "best fitting";
   }
   return "?";
 }
@@ -430,40 +540,23 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
   std::vector<Point> x_points;
   for (const LayerTrace& t : traces.extraordinary)
     for (const Point& p : clean_points(t)) x_points.push_back(p);
+  std::sort(x_points.begin(), x_points.end(), [](const Point& a, const Point& b) { return a.f < b.f; });
 
   std::vector<Piece> pieces;
   std::optional<PeakBelow> below;
   std::optional<LowerLayer> prev;  // the layer below, whose peak the next one may refine
+  std::optional<ModelEAssumption> model_e;
   if (settings.model_e_mhz && *settings.model_e_mhz > 0.0 && layers.front().layer != Layer::E &&
       layers.front().points.front().f > *settings.model_e_mhz) {
-    const ModelEAssumption e{*settings.model_e_mhz, settings.model_e_hm_km, settings.model_e_ym_km};
-    // An alpha-Chapman layer of scale height ymE/2, laid from kTailFloor of foE in pieces evenly
-    // in height.
-    const double scale_h = 0.5 * e.ym_km;
-    const double w0 = chapman_depth(kTailFloor);
-    double h_prev = e.hm_km - scale_h * w0, fn_prev = kTailFloor * e.critical_mhz;
-    pieces.push_back({{0.0, 0.0, h_prev, 0.0, 0.0}, PointSource::start_model, false});
-    for (int j = 1; j <= kTailPieces; ++j) {
-      const double w = w0 * (1.0 - static_cast<double>(j) / kTailPieces);
-      const double fn = e.critical_mhz * std::exp(0.25 * (1.0 + w - std::exp(w)));
-      const double h = e.hm_km - scale_h * w;
-      pieces.push_back({{e.critical_mhz, h_prev, h, fn_prev, fn}, PointSource::start_model, false});
-      h_prev = h;
-      fn_prev = fn;
-    }
-    below = PeakBelow{Layer::E, e.critical_mhz, e.hm_km, e.ym_km, TopsideKind::chapman};
-    out.assumptions.model_e = e;
-    out.assumptions.notes.push_back(format(
-        "start: no E scaled, a model alpha-Chapman E below the first echo: foE %.2f MHz (from the sun's "
-        "zenith angle), hmE %.0f km, ymE %.0f km",
-        e.critical_mhz, e.hm_km, e.ym_km));
+    model_e = ModelEAssumption{*settings.model_e_mhz, settings.model_e_hm_km, settings.model_e_ym_km};
+    below = lay_model_e(*model_e, pieces);
   }
   for (const PreparedLayer& L : layers) {
     // The start's points: at least start_points, and all in the lowest start_span of the trace's
     // frequencies, so that the fit sees the underside's curvature.
     std::size_t m = static_cast<std::size_t>(std::max(2, settings.start_points));
     const double f_span_top =
-        L.points.front().f + settings.start_span * (L.points.back().f - L.points.front().f);
+        L.points.front().f + (below ? settings.valley_span : settings.start_span) * (L.points.back().f - L.points.front().f);
     while (m < L.points.size() && L.points[m].f <= f_span_top) ++m;
     m = std::min(m, L.points.size() - 1);
     const std::vector<Point> start_pts(L.points.begin(), L.points.begin() + m);
@@ -481,7 +574,13 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     if (field.has_field()) {
       const double fh = field.gyrofrequency_at(start_pts.front().hv);
       std::vector<Point> in_start;
+      // An X echo reflected in this start comes down no earlier than the start's O echoes less
+      // a margin; one well below them (the sporadic E's flat X trace most of all) is of another
+      // layer, whatever its trace is called, and fitted here it would pull the start down to it.
+      double lowest_o = std::numeric_limits<double>::infinity();
+      for (const Point& p : start_pts) lowest_o = std::min(lowest_o, p.hv);
       for (const Point& p : x_points) {
+        if (p.hv < lowest_o - kStartXMarginKm) continue;
         const double fr = reflection_plasma_frequency(Wave::extraordinary, p.f, fh);
         if (fr > f_floor && fr < f_start_top && p.f > fh) in_start.push_back(p);
       }
@@ -500,12 +599,20 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
     if (below && prev && settings.refine_critical && !(rms < kConsistentRmsKm)) {
       // The lower layer's critical frequency as the lowest echoes of this one want it.
       const RefinedPeak best = refine_critical(*prev, L, start_pts, obs, x_decides, settings, field, pieces, fit);
-      pieces.resize(prev->peak_begin);
+      pieces.resize(prev->peak_begin - best.dropped);
       for (const Piece& pc : best.peak.pieces) pieces.push_back(pc);
       for (std::size_t i = 0; i < obs.size(); ++i) obs[i].below_path = best.below_paths[i];
       fit = best.fit;
       below = best.peak.below;
       LayerPeak& lp = out.peaks.back();
+      if (best.dropped > 0) {
+        lp.points_used -= static_cast<int>(best.dropped);
+        lp.points_rejected += static_cast<int>(best.dropped);
+        out.assumptions.notes.push_back(format(
+            "the last %zu echo(es) of the %s trace above its refined critical frequency left out "
+            "(of the %s trace, most retarded)",
+            best.dropped, layer_name(lp.layer), layer_name(L.layer)));
+      }
       if (std::abs(best.peak.below.fc - lp.critical_mhz) > kCriticalNoteMhz)
         out.assumptions.notes.push_back(format(
             "critical frequency of %s refined from %.3f to %.3f MHz by the %s trace's lowest echoes",
@@ -629,6 +736,14 @@ TrueHeightProfile invert(const TraceSet& traces, const InversionSettings& settin
           layer_name(L.layer), L.fc));
     set_peak_height(out, L.layer, peak.hm_km, peak.ym_km);
     below = pm.below;
+  }
+  if (model_e) {
+    out.assumptions.model_e = *model_e;
+    out.assumptions.notes.insert(
+        out.assumptions.notes.begin(),
+        format("start: no E scaled, a model alpha-Chapman E below the first echo: foE %.2f MHz "
+               "(from the sun's zenith angle), hmE %.0f km, ymE %.0f km",
+               *settings.model_e_mhz, model_e->hm_km, model_e->ym_km));
   }
   if (out.peaks.empty()) {
     out.status = InversionStatus::inconsistent;

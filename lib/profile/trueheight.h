@@ -33,8 +33,9 @@ struct TraceSet {
 
 // The shape assumed under each layer's first echo (down to the ground or into the valley below):
 // the layer's own parabolic shape, an alpha-Chapman underside, or whichever of the two the X
-// trace fits better where it reaches below the first O echo (the parabolic one where it does not).
-enum class StartShapeKind { parabolic, chapman, from_x };
+// trace fits better where it reaches below the first O echo (the parabolic one where it does not),
+// or whichever fits the start's echoes better.
+enum class StartShapeKind { parabolic, chapman, from_x, best_fit };
 const char* start_shape_name(StartShapeKind kind);
 
 // The lower layer's topside in a valley: a parabola (empty at hm + ym), an alpha-Chapman layer
@@ -48,11 +49,22 @@ struct InversionSettings {
   int max_points_per_layer = 24;    // longer traces are thinned evenly in frequency
   int start_points = 3;             // ordinary points that fit the start and each valley, at least
   double start_span = 0.15;         // and all in this lowest share of the layer's frequencies
-  StartShapeKind start_shape = StartShapeKind::from_x;
+  // The underside from the ground: of the two shapes the one the lowest O (and X) echoes fit
+  // better; a Chapman E's long tail below fmin retards them more than a parabola's.
+  StartShapeKind start_shape = StartShapeKind::best_fit;
+  // The underside of a layer above a valley, parabolic or Chapman (whose long tail into the valley
+  // the parabola lacks: in its place the parabolic fit makes the valley too deep and wide), fitted
+  // through the lowest valley_span of the layer's frequencies: more points than a start from the
+  // ground needs, for the valley's depth and width trade against each other in the lowest
+  // echoes' delays, and only more points tell them apart.
+  StartShapeKind valley_shape = StartShapeKind::best_fit;
+  double valley_span = 0.25;
   TopsideKind valley_topside = TopsideKind::from_peak;
-  // The critical frequency of a layer with another above it refined (within 1% of the scaled one
-  // and between the two traces) to the value the upper layer's lowest echoes fit best: their
-  // retardation near the cusp is far more exact than any scaled value.
+  // The critical frequency of a layer with another above it refined (within 1% of the scaled one,
+  // or down to 3% below it where no value that near fits, and below the upper trace's first echo)
+  // to the value the upper layer's lowest echoes fit best: their retardation near the cusp is far
+  // more exact than any scaled value. It may fall below the lower trace's last two echoes, which
+  // are then taken for the upper layer's and left out.
   bool refine_critical = true;
   int peak_points = 4;              // last true heights through which each peak is fitted
   double topside_extent_ymf2 = 2.0; // the topside model reaches hmF2 + this many ymF2
@@ -100,8 +112,9 @@ struct LayerPeak {
   PeakShape shape = PeakShape::parabolic;
 };
 
-// The start below the first echo: from fmin down to zero density at a base height, the first
-// layer's parabolic shape (height linear in u) fitted through the lowest points.
+// The start below the first echo: from fmin down to a base height, the first layer's parabolic
+// (height linear in u, down to no electrons) or alpha-Chapman underside (down to 5% of fmin)
+// fitted through the lowest points.
 struct StartAssumption {
   StartShapeKind shape = StartShapeKind::parabolic;
   double fmin_mhz = 0.0;

@@ -54,6 +54,38 @@ TEST(VirtualHeight, GroupIndexLimits) {
   EXPECT_DOUBLE_EQ(reflection_plasma_frequency(Wave::extraordinary, 5.0, 4.2), 2.0);
 }
 
+// The Appleton-Hartree phase index in its textbook form, for the derivative below.
+double phase_index(Wave wave, double f, double fn, double fh, const FieldModel& field) {
+  const double x = fn * fn / (f * f), y = fh / f;
+  const double yt = y * field.sin_theta(), yl = y * field.cos_theta();
+  const double half_yt2 = yt * yt / (2.0 * (1.0 - x));
+  const double root = std::sqrt(half_yt2 * half_yt2 + yl * yl);
+  const double sign = wave == Wave::ordinary ? 1.0 : -1.0;
+  return std::sqrt(1.0 - x / (1.0 - half_yt2 + sign * root));
+}
+
+TEST(VirtualHeight, GroupIndexIsTheFrequencyDerivativeOfThePhaseIndex) {
+  // n' = d(n f)/df at fixed plasma and gyrofrequency, against a central difference, over both
+  // waves, low and high dips, far from reflection and close to it.
+  for (double dip : {20.0, 60.0, 85.0}) {
+    const FieldModel field(Field{1.3, 0.0, dip});
+    for (Wave wave : {Wave::ordinary, Wave::extraordinary})
+      for (double f : {2.0, 5.0, 9.0})
+        for (double frac : {0.2, 0.6, 0.9, 0.99}) {
+          const double fh = 1.25;
+          const double fr = reflection_plasma_frequency(wave, f, fh);
+          const double fn = frac * fr;
+          const double step = 1e-5 * f;
+          const double d = ((f + step) * phase_index(wave, f + step, fn, fh, field) -
+                            (f - step) * phase_index(wave, f - step, fn, fh, field)) /
+                           (2.0 * step);
+          const double eps = 1.0 - fn * fn / (f * f);
+          EXPECT_NEAR(group_index(wave, f, eps, fh, field), d, 1e-6 * d)
+              << "dip " << dip << " f " << f << " fn/fr " << frac;
+        }
+  }
+}
+
 TEST(VirtualHeight, ExtraordinaryReflectsWhereThePlasmaFrequencyMeetsItsCondition) {
   const FieldModel field(kField);
   const TabulatedProfile tab = tabulate([](double h) { return kF2.fn2(h); });

@@ -162,6 +162,71 @@ INSTANTIATE_TEST_SUITE_P(Valleys, TwoLayers,
                                            ValleyCase{"gap", {3.0, 110.0, 20.0}, {9.0, 280.0, 120.0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// E and F2 as two Chapman layers (the E's Chapman topside assumed), the F2's long underside
+// filling the valley: its few lowest echoes above foE fix the valley only when more of them are
+// fitted with the Chapman underside.
+// A flat X trace of sporadic E at the E's height, taken for the E's, reaches into the F2's start
+// frequencies: it must not pull the F2 underside down to it.
+TEST(Inversion, ChapmanValleyReturnsTheF2AndIgnoresAFlatXTraceBelowIt) {
+  const FieldModel field(kField);
+  const Chapman e{3.0, 110.0, 10.0}, f2{8.0, 290.0, 45.0};
+  const TabulatedProfile truth =
+      tabulate([&](double h) { return std::max(e.fn2(h), f2.fn2(h)); }, 0.02);
+  TraceSet traces;
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::E, Wave::ordinary, 1.5, 0.98 * e.fc, 0.05, field, e.fc));
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::F2, Wave::ordinary, e.fc + 0.05, f2.fc - 0.05, 0.05, field, f2.fc));
+  InversionSettings settings;
+  settings.field = kField;
+  settings.valley_topside = TopsideKind::chapman;
+  const TrueHeightProfile prof = invert(traces, settings);
+  ASSERT_TRUE(prof.ok()) << status_name(prof.status);
+  ASSERT_TRUE(prof.hmF2);
+  EXPECT_NEAR(*prof.hmF2, f2.hm, 2.0);
+  // The lowest echoes, just above foE, least exactly.
+  EXPECT_LT(worst_height_error(prof, truth, traces.ordinary[1]), 4.0);
+  ASSERT_EQ(prof.assumptions.valleys.size(), 1u);
+  EXPECT_EQ(prof.assumptions.valleys[0].shape, StartShapeKind::chapman);
+
+  LayerTrace es_x{Layer::E, {}, {}, std::nullopt};
+  for (double f = 2.5; f <= 6.0; f += 0.05) {
+    es_x.freq_mhz.push_back(f);
+    es_x.virtual_km.push_back(112.0);
+  }
+  traces.extraordinary.push_back(es_x);
+  const TrueHeightProfile with_es = invert(traces, settings);
+  ASSERT_TRUE(with_es.ok() && with_es.hmF2);
+  EXPECT_NEAR(*with_es.hmF2, *prof.hmF2, 0.5);
+  EXPECT_EQ(with_es.assumptions.valleys[0].extraordinary_points, 0);
+}
+
+// A lower trace scaled on past its cusp into the upper layer's first echoes, its critical
+// frequency too high by 2%: the E-F1 valley, 35 km wide, is found from the F1's lowest echoes all
+// the same, not closed up with the F1 laid down on the E's peak.
+TEST(Inversion, LowerCriticalFrequencyScaledTooHighStillGivesTheValley) {
+  const FieldModel field(kField);
+  const Chapman e{3.17, 112.8, 10.0};
+  const Parabola f1{4.72, 185.0, 50.0};
+  const TabulatedProfile truth =
+      tabulate([&](double h) { return std::max(e.fn2(h), f1.fn2(h)); }, 0.02);
+  const double scaled_foe = 1.02 * e.fc;
+  TraceSet traces;
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::E, Wave::ordinary, 1.6, scaled_foe - 0.01, 0.01, field, scaled_foe));
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::F1, Wave::ordinary, scaled_foe + 0.005, f1.fc - 0.02, 0.01, field, f1.fc));
+  InversionSettings settings;
+  settings.field = kField;
+  const TrueHeightProfile prof = invert(traces, settings);
+  ASSERT_TRUE(prof.ok()) << status_name(prof.status);
+  ASSERT_TRUE(prof.hmF1);
+  EXPECT_NEAR(*prof.hmF1, f1.hm, 3.0);
+  EXPECT_LT(worst_height_error(prof, truth, traces.ordinary[1]), 5.0);
+  ASSERT_EQ(prof.assumptions.valleys.size(), 1u);
+  EXPECT_GT(prof.assumptions.valleys[0].width_km, 15.0);
+}
+
 // A Chapman layer has more ionization under its lowest echo than a parabola: the X trace, which
 // reflects lower at the same frequency, chooses the Chapman start; so does the setting.
 struct ChapmanCase {
