@@ -968,28 +968,29 @@ void analyse_layers(const std::vector<Echo>& echoes, const std::vector<Followed>
   // F1.
   if (!o.f1.empty()) {
     critical(r[Characteristic::foF1], o.f1, steps, "F1");
-    if (!r[Characteristic::foF1].has() && has_cusp(o.f1))
-      if (const auto topped = with_weak_top(o.f1, o.f2, echoes)) {
+    // A cusp whose last echoes dropped out: read from a weak echo on its rise, else from its
+    // second hop; doubtful either way.
+    struct TopReading {
+      std::optional<Branch> (*read)(const Branch&, const Branch&, const std::vector<Echo>&);
+      const char* reason;
+    };
+    static constexpr TopReading kTopReadings[] = {
+        {with_weak_top, "cusp under a dropout, from a weak echo on its rise"},
+        {with_second_hop_top, "cusp under a dropout, from its second hop"},
+    };
+    for (const TopReading& reading : kTopReadings) {
+      if (r[Characteristic::foF1].has() || !has_cusp(o.f1)) break;
+      if (const auto topped = reading.read(o.f1, o.f2, echoes)) {
         Value v;
         critical(v, *topped, steps, "F1");
         if (v.has()) {
           v.qualifying = 'U';
           v.confidence = std::min(v.confidence, 0.5);
-          v.reason = "cusp under a dropout, from a weak echo on its rise";
+          v.reason = reading.reason;
           r[Characteristic::foF1] = v;
         }
       }
-    if (!r[Characteristic::foF1].has() && has_cusp(o.f1))
-      if (const auto topped = with_second_hop_top(o.f1, o.f2, echoes)) {
-        Value v;
-        critical(v, *topped, steps, "F1");
-        if (v.has()) {
-          v.qualifying = 'U';
-          v.confidence = std::min(v.confidence, 0.5);
-          v.reason = "cusp under a dropout, from its second hop";
-          r[Characteristic::foF1] = v;
-        }
-      }
+    }
     set(r[Characteristic::hpF], min_range(o.f1), 0.9);
   } else {
     none(r[Characteristic::foF1], sun_up ? "no F1 cusp" : "night: no F1 layer");

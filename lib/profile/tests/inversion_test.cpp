@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "forward_model.h"
 #include "model_profiles.h"
 #include "plasma_density.h"
 #include "trueheight.h"
-#include "forward_model.h"
 
 namespace snd::trueheight {
 namespace {
@@ -41,10 +41,23 @@ LayerTrace trace_of(const TabulatedProfile& tab, Layer layer, Wave wave, double 
 TraceSet single_layer(const TabulatedProfile& truth, double fc, double f0, double step, bool with_x,
                       double x0, const FieldModel& field) {
   TraceSet traces;
-  traces.ordinary.push_back(trace_of(truth, Layer::F2, Wave::ordinary, f0, fc - step, step, field, fc));
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::F2, Wave::ordinary, f0, fc - step, step, field, fc));
   if (with_x)
     traces.extraordinary.push_back(
         trace_of(truth, Layer::F2, Wave::extraordinary, x0, fc + 0.5, step, field, std::nullopt));
+  return traces;
+}
+
+// The O traces of an E layer, from 1.5 MHz to 0.98 of its critical frequency, and of an F2 above
+// it from a step over foE to a step under foF2.
+TraceSet e_and_f2_traces(const TabulatedProfile& truth, double foe, double fof2, double f2_step,
+                         const FieldModel& field) {
+  TraceSet traces;
+  traces.ordinary.push_back(
+      trace_of(truth, Layer::E, Wave::ordinary, 1.5, 0.98 * foe, 0.05, field, foe));
+  traces.ordinary.push_back(trace_of(truth, Layer::F2, Wave::ordinary, foe + f2_step,
+                                     fof2 - f2_step, f2_step, field, fof2));
   return traces;
 }
 
@@ -120,11 +133,7 @@ TEST_P(TwoLayers, EAndF2ReturnWithinOneKmAndTheValleyIsRecorded) {
   const Parabola e = GetParam().e, f2 = GetParam().f2;
   const TabulatedProfile truth =
       tabulate([&](double h) { return std::max(e.fn2(h), f2.fn2(h)); }, 0.02);
-  TraceSet traces;
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::E, Wave::ordinary, 1.5, 0.98 * e.fc, 0.05, field, e.fc));
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::F2, Wave::ordinary, e.fc + 0.1, f2.fc - 0.1, 0.1, field, f2.fc));
+  TraceSet traces = e_and_f2_traces(truth, e.fc, f2.fc, 0.1, field);
   InversionSettings settings;
   settings.field = kField;
   settings.valley_topside = TopsideKind::parabolic;
@@ -157,10 +166,11 @@ TEST_P(TwoLayers, EAndF2ReturnWithinOneKmAndTheValleyIsRecorded) {
   EXPECT_TRUE(noted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Valleys, TwoLayers,
-                         ::testing::Values(ValleyCase{"crossing", {3.0, 110.0, 40.0}, {9.0, 250.0, 110.0}},
-                                           ValleyCase{"gap", {3.0, 110.0, 20.0}, {9.0, 280.0, 120.0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Valleys, TwoLayers,
+    ::testing::Values(ValleyCase{"crossing", {3.0, 110.0, 40.0}, {9.0, 250.0, 110.0}},
+                      ValleyCase{"gap", {3.0, 110.0, 20.0}, {9.0, 280.0, 120.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // E and F2 as two Chapman layers (the E's Chapman topside assumed), the F2's long underside
 // filling the valley: its few lowest echoes above foE fix the valley only when more of them are
@@ -172,11 +182,7 @@ TEST(Inversion, ChapmanValleyReturnsTheF2AndIgnoresAFlatXTraceBelowIt) {
   const Chapman e{3.0, 110.0, 10.0}, f2{8.0, 290.0, 45.0};
   const TabulatedProfile truth =
       tabulate([&](double h) { return std::max(e.fn2(h), f2.fn2(h)); }, 0.02);
-  TraceSet traces;
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::E, Wave::ordinary, 1.5, 0.98 * e.fc, 0.05, field, e.fc));
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::F2, Wave::ordinary, e.fc + 0.05, f2.fc - 0.05, 0.05, field, f2.fc));
+  TraceSet traces = e_and_f2_traces(truth, e.fc, f2.fc, 0.05, field);
   InversionSettings settings;
   settings.field = kField;
   settings.valley_topside = TopsideKind::chapman;
@@ -214,8 +220,8 @@ TEST(Inversion, LowerCriticalFrequencyScaledTooHighStillGivesTheValley) {
   TraceSet traces;
   traces.ordinary.push_back(
       trace_of(truth, Layer::E, Wave::ordinary, 1.6, scaled_foe - 0.01, 0.01, field, scaled_foe));
-  traces.ordinary.push_back(
-      trace_of(truth, Layer::F1, Wave::ordinary, scaled_foe + 0.005, f1.fc - 0.02, 0.01, field, f1.fc));
+  traces.ordinary.push_back(trace_of(truth, Layer::F1, Wave::ordinary, scaled_foe + 0.005,
+                                     f1.fc - 0.02, 0.01, field, f1.fc));
   InversionSettings settings;
   settings.field = kField;
   const TrueHeightProfile prof = invert(traces, settings);
@@ -256,11 +262,11 @@ TEST_P(ChapmanLayer, StartsFromTheChapmanUnderside) {
   EXPECT_NEAR(*prof.hmF2, f2.hm, c.tolerance_km);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StartShapes, ChapmanLayer,
-    ::testing::Values(ChapmanCase{"x_trace_decides", true, StartShapeKind::from_x, 1.0},
-                      ChapmanCase{"set", false, StartShapeKind::chapman, 2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StartShapes, ChapmanLayer,
+                         ::testing::Values(ChapmanCase{"x_trace_decides", true,
+                                                       StartShapeKind::from_x, 1.0},
+                                           ChapmanCase{"set", false, StartShapeKind::chapman, 2.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Inversion, TooShortOrMissingTracesGiveNoProfile) {
   InversionSettings settings;
@@ -279,7 +285,8 @@ TEST(Inversion, TooShortOrMissingTracesGiveNoProfile) {
   EXPECT_EQ(short_trace.skipped[0], "F2: 2 usable points, 3 needed");
 
   // Points at or above the critical frequency, and damaged values, are not usable.
-  traces.ordinary[0] = {Layer::F2, {3.0, 4.0, 6.0, 6.5, NAN}, {250.0, 260.0, 300.0, 310.0, 270.0}, 6.0};
+  traces.ordinary[0] = {
+      Layer::F2, {3.0, 4.0, 6.0, 6.5, NAN}, {250.0, 260.0, 300.0, 310.0, 270.0}, 6.0};
   EXPECT_EQ(invert(traces, settings).status, InversionStatus::trace_too_short);
 }
 
