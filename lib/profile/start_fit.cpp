@@ -189,13 +189,8 @@ class StartResiduals {
                  const std::vector<Observation>& obs, const FieldModel& field)
       : below_(below), start_pts_(start_pts), obs_(obs), field_(field) {
     if (!below_) return;
-    std::vector<Piece> cells;
-    lay_topside(*below_, below_->hm + below_->span(), 0.0, cells);
+    lay_topside(*below_, below_->hm + below_->span(), 0.0, cells_);
     cumulative_.assign(obs_.size(), std::vector<double>(1, 0.0));
-    for (std::size_t i = 0; i < obs_.size(); ++i)
-      for (const Piece& c : cells)
-        cumulative_[i].push_back(cumulative_[i].back() +
-                                 piece_group_path(c.p, obs_[i].f, obs_[i].wave, field_).km);
   }
 
   // Residuals of the first n observations (all when n is 0).
@@ -226,7 +221,7 @@ class StartResiduals {
     for (std::size_t i = 0; i < count; ++i) {
       const Observation& o = obs_[i];
       bool reflected = false;
-      const double topside = whole ? cumulative_[i][whole] : 0.0;
+      const double topside = whole ? topside_path(i, whole) : 0.0;
       // A wave not reflected in the start counts as reflected at its top: the fit pulls it in.
       r.push_back(o.below_path + topside + free_km +
                   path_through(tail, o.f, o.wave, field_, &reflected) - o.hv);
@@ -234,11 +229,23 @@ class StartResiduals {
   }
 
  private:
+  // The path of observation i through the first `whole` cells. Most undersides meet the topside
+  // well below its span's top, so the cells are integrated only as far as a trial reaches.
+  double topside_path(std::size_t i, std::size_t whole) const {
+    std::vector<double>& sums = cumulative_[i];
+    while (sums.size() <= whole && sums.size() <= cells_.size()) {
+      const Piece& c = cells_[sums.size() - 1];
+      sums.push_back(sums.back() + piece_group_path(c.p, obs_[i].f, obs_[i].wave, field_).km);
+    }
+    return sums[std::min(whole, sums.size() - 1)];
+  }
+
   const std::optional<PeakBelow>& below_;
   const std::vector<Point>& start_pts_;
   const std::vector<Observation>& obs_;
   const FieldModel& field_;
-  std::vector<std::vector<double>> cumulative_;  // per observation, over whole topside cells
+  std::vector<Piece> cells_;  // the topside's whole cells from its peak
+  mutable std::vector<std::vector<double>> cumulative_;  // per observation, over the cells so far
 };
 
 // The best of a few thicknesses, each with the a that fits the first observation exactly.
