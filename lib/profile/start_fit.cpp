@@ -107,8 +107,10 @@ void lay_topside(const PeakBelow& pb, double h_end, double fn_end, std::vector<P
 }
 
 // The underside from (fn0, h0) up to the start points, the first piece assumed (start or valley).
+// start_phi: phi at the start points' frequencies where the caller has it (else computed).
 void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
-                   const std::vector<Point>& start_pts, std::vector<Piece>& out) {
+                   const std::vector<Point>& start_pts, std::vector<Piece>& out,
+                   const std::vector<double>* start_phi = nullptr) {
   double h_prev = h0, fn_prev = fn0;
   const PointSource assumed = in_valley ? PointSource::valley_model : PointSource::start_model;
   // The piece up to plasma frequency fn, whose height is h_fn where it is known already.
@@ -120,17 +122,22 @@ void lay_underside(const Underside& us, double fn0, double h0, bool in_valley,
   };
   // A Chapman underside is not of the pieces' shape: it is laid in several, evenly in height.
   const double f_first = start_pts.front().f;
+  const auto height_at_start = [&](std::size_t i) -> std::optional<double> {
+    if (!start_phi) return std::nullopt;
+    return us.a + us.b * (*start_phi)[i];
+  };
   if (us.kind == StartShapeKind::chapman && fn0 > 0.0 && fn0 < f_first) {
-    const double w0 = chapman_depth(fn0 / us.fc), w1 = chapman_depth(f_first / us.fc);
+    const double w0 = chapman_depth(fn0 / us.fc);
+    const double w1 = start_phi ? (*start_phi)[0] : chapman_depth(f_first / us.fc);
     const int n = in_valley ? kValleyTailPieces : kTailPieces;
     for (int j = 1; j < n; ++j) {
       const double w = w0 + (w1 - w0) * j / n;
       add(us.fc * std::exp(0.25 * (1.0 + w - std::exp(w))), assumed, false, us.a + us.b * w);
     }
   }
-  add(f_first, assumed, true);
-  for (std::size_t i = 1; i < start_pts.size(); ++i)
-    add(start_pts[i].f, PointSource::laminated, true);  // between scaled frequencies the fit holds
+  add(f_first, assumed, true, height_at_start(0));
+  for (std::size_t i = 1; i < start_pts.size(); ++i)  // between scaled frequencies the fit holds
+    add(start_pts[i].f, PointSource::laminated, true, height_at_start(i));
 }
 
 double cost_of(const std::vector<double>& r) {
@@ -147,14 +154,20 @@ std::optional<StartFit> fit_from_ground(Underside us, const std::vector<Point>& 
                                         const FieldModel& field) {
   for (int it = 0; it < kLinearFitIterations; ++it) {
     const StartShape shape = start_shape(us, std::nullopt, start_pts);
+    // phi at each piece's top, the same for every observation.
+    const double phi_base = us.phi(us.lowest_fn());
+    std::vector<double> phi_tops(shape.pieces.size(), 0.0);
+    for (std::size_t k = 0; k < shape.pieces.size(); ++k)
+      if (shape.pieces[k].p.fc_mhz > 0.0) phi_tops[k] = us.phi(shape.pieces[k].p.fn_hi_mhz);
     double saa = 0, sab = 0, sbb = 0, sar = 0, sbr = 0;
     for (const Observation& o : obs) {
       // The base's height is a + b phi(lowest); each piece adds its path per km times its rise.
-      double ca = 1.0, cb = us.phi(us.lowest_fn());
+      double ca = 1.0, cb = phi_base;
       double phi_prev = cb;
-      for (const Piece& pc : shape.pieces) {
+      for (std::size_t k = 0; k < shape.pieces.size(); ++k) {
+        const Piece& pc = shape.pieces[k];
         if (pc.p.fc_mhz <= 0.0) continue;
-        const double phi_top = us.phi(pc.p.fn_hi_mhz);
+        const double phi_top = phi_tops[k];
         const double dh = pc.p.h_hi_km - pc.p.h_lo_km;
         const PiecePath part = piece_group_path(pc.p, o.f, o.wave, field);
         if (dh > 0.0) cb += part.km / dh * (phi_top - phi_prev);
@@ -215,7 +228,7 @@ class StartResiduals {
         tail.push_back({{pb.fc, h, j.top_end, whole ? pb.plasma(h) : pb.fc, j.fn_end},
                         PointSource::valley_model, false});
     }
-    lay_underside(us, j.fn0, j.h0, below_.has_value(), start_pts_, tail);
+    lay_underside(us, j.fn0, j.h0, below_.has_value(), start_pts_, tail, &start_phi(us));
     const std::size_t count = n ? std::min(n, obs_.size()) : obs_.size();
     r.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -229,6 +242,16 @@ class StartResiduals {
   }
 
  private:
+  // phi at the start points for the underside's shape: a fit varies only its a and b.
+  const std::vector<double>& start_phi(const Underside& us) const {
+    if (start_phi_.empty() || phi_kind_ != us.kind || phi_fc_ != us.fc || phi_fn_min_ != us.fn_min) {
+      start_phi_.clear();
+      for (const Point& p : start_pts_) start_phi_.push_back(us.phi(p.f));
+      phi_kind_ = us.kind, phi_fc_ = us.fc, phi_fn_min_ = us.fn_min;
+    }
+    return start_phi_;
+  }
+
   // The path of observation i through the first `whole` cells. Most undersides meet the topside
   // well below its span's top, so the cells are integrated only as far as a trial reaches.
   double topside_path(std::size_t i, std::size_t whole) const {
@@ -246,6 +269,9 @@ class StartResiduals {
   const FieldModel& field_;
   std::vector<Piece> cells_;  // the topside's whole cells from its peak
   mutable std::vector<std::vector<double>> cumulative_;  // per observation, over the cells so far
+  mutable std::vector<double> start_phi_;
+  mutable StartShapeKind phi_kind_ = StartShapeKind::parabolic;
+  mutable double phi_fc_ = 0.0, phi_fn_min_ = 0.0;
 };
 
 // The best of a few thicknesses, each with the a that fits the first observation exactly.
