@@ -199,11 +199,12 @@ std::optional<StartFit> fit_from_ground(Underside us, const std::vector<Point>& 
 class StartResiduals {
  public:
   StartResiduals(const std::optional<PeakBelow>& below, const std::vector<Point>& start_pts,
-                 const std::vector<Observation>& obs, const FieldModel& field)
+                 const std::vector<Observation>& obs, const FieldModel& field,
+                 const TopsidePaths* shared)
       : below_(below), start_pts_(start_pts), obs_(obs), field_(field) {
     if (!below_) return;
-    lay_topside(*below_, below_->hm + below_->span(), 0.0, cells_);
-    cumulative_.assign(obs_.size(), std::vector<double>(1, 0.0));
+    if (!shared) own_.emplace(below, obs, field);
+    topside_ = shared ? shared : &*own_;
   }
 
   // Residuals of the first n observations (all when n is 0).
@@ -234,7 +235,7 @@ class StartResiduals {
     for (std::size_t i = 0; i < count; ++i) {
       const Observation& o = obs_[i];
       bool reflected = false;
-      const double topside = whole ? topside_path(i, whole) : 0.0;
+      const double topside = whole ? topside_->through(i, whole) : 0.0;
       // A wave not reflected in the start counts as reflected at its top: the fit pulls it in.
       r.push_back(o.below_path + topside + free_km +
                   path_through(tail, o.f, o.wave, field_, &reflected) - o.hv);
@@ -252,23 +253,12 @@ class StartResiduals {
     return start_phi_;
   }
 
-  // The path of observation i through the first `whole` cells. Most undersides meet the topside
-  // well below its span's top, so the cells are integrated only as far as a trial reaches.
-  double topside_path(std::size_t i, std::size_t whole) const {
-    std::vector<double>& sums = cumulative_[i];
-    while (sums.size() <= whole && sums.size() <= cells_.size()) {
-      const Piece& c = cells_[sums.size() - 1];
-      sums.push_back(sums.back() + piece_group_path(c.p, obs_[i].f, obs_[i].wave, field_).km);
-    }
-    return sums[std::min(whole, sums.size() - 1)];
-  }
-
   const std::optional<PeakBelow>& below_;
   const std::vector<Point>& start_pts_;
   const std::vector<Observation>& obs_;
   const FieldModel& field_;
-  std::vector<Piece> cells_;  // the topside's whole cells from its peak
-  mutable std::vector<std::vector<double>> cumulative_;  // per observation, over the cells so far
+  std::optional<TopsidePaths> own_;
+  const TopsidePaths* topside_ = nullptr;
   mutable std::vector<double> start_phi_;
   mutable StartShapeKind phi_kind_ = StartShapeKind::parabolic;
   mutable double phi_fc_ = 0.0, phi_fn_min_ = 0.0;
@@ -385,6 +375,24 @@ double PeakBelow::span() const {
   return topside == TopsideKind::parabolic ? ym : kChapmanTopsideSpanYm * ym;
 }
 
+TopsidePaths::TopsidePaths(const std::optional<PeakBelow>& below, const std::vector<Observation>& obs,
+                           const FieldModel& field)
+    : obs_(obs), field_(field) {
+  if (!below) return;
+  lay_topside(*below, below->hm + below->span(), 0.0, cells_);
+  sums_.assign(obs_.size(), std::vector<double>(1, 0.0));
+}
+
+// Most undersides meet the topside well below its span's top: cells are integrated on demand.
+double TopsidePaths::through(std::size_t i, std::size_t whole) const {
+  std::vector<double>& sums = sums_[i];
+  while (sums.size() <= whole && sums.size() <= cells_.size()) {
+    const Piece& c = cells_[sums.size() - 1];
+    sums.push_back(sums.back() + piece_group_path(c.p, obs_[i].f, obs_[i].wave, field_).km);
+  }
+  return sums[std::min(whole, sums.size() - 1)];
+}
+
 StartShape start_shape(const Underside& us, const std::optional<PeakBelow>& below,
                        const std::vector<Point>& start_pts) {
   StartShape s;
@@ -433,11 +441,11 @@ double path_through(const std::vector<Piece>& pieces, double f, Wave wave, const
 
 StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below,
                    const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
-                   const FieldModel& field, bool scan) {
+                   const FieldModel& field, bool scan, const TopsidePaths* topside) {
   if (obs.empty()) return {guess, 0.0, false};
   if (!below)
     if (const auto linear = fit_from_ground(guess, start_pts, obs, field)) return *linear;
-  const StartResiduals residuals(below, start_pts, obs, field);
+  const StartResiduals residuals(below, start_pts, obs, field, topside);
   // Levenberg-Marquardt in (a, b) from the best of the first guesses.
   Underside us = scan ? first_guess(guess, below, residuals, obs) : guess;
   std::vector<double> r0, ra, rb, rn;

@@ -84,9 +84,27 @@ struct StartFit {
   bool ok;
 };
 
-// scan: try several thicknesses for the first guess (otherwise start from `guess`).
+// The group paths of the observations through whole cells of the topside below, integrated only
+// as far as the fits reach; the fits of both shapes against one peak and set of observations
+// share them.
+class TopsidePaths {
+ public:
+  TopsidePaths(const std::optional<PeakBelow>& below, const std::vector<Observation>& obs,
+               const FieldModel& field);
+  // The path of observation i through the first `whole` cells.
+  double through(std::size_t i, std::size_t whole) const;
+
+ private:
+  const std::vector<Observation>& obs_;
+  const FieldModel& field_;
+  std::vector<Piece> cells_;
+  mutable std::vector<std::vector<double>> sums_;  // per observation, over the cells so far
+};
+
+// scan: try several thicknesses for the first guess (otherwise start from `guess`). topside: the
+// paths through the topside below for these observations, where the caller keeps them.
 StartFit fit_start(const Underside& guess, const std::optional<PeakBelow>& below,
                    const std::vector<Point>& start_pts, const std::vector<Observation>& obs,
-                   const FieldModel& field, bool scan);
+                   const FieldModel& field, bool scan, const TopsidePaths* topside = nullptr);
 
 }  // namespace snd::trueheight::detail

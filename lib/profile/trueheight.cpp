@@ -244,18 +244,19 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
   const bool try_chapman =
       wanted == StartShapeKind::chapman || wanted == StartShapeKind::best_fit ||
       (wanted == StartShapeKind::from_x && x_decides);
+  const TopsidePaths topside(below, obs, field);
   if (warm) {
     // A failed refit is a failed trial: the warm fit's cost belongs to other paths below.
-    return fit_start(warm->us, below, start_pts, obs, field, false);
+    return fit_start(warm->us, below, start_pts, obs, field, false, &topside);
   }
   if (wanted == StartShapeKind::chapman && below) {
     // Only the Chapman underside, from the scan of first guesses.
     Underside chapman = parabolic;
     chapman.kind = StartShapeKind::chapman;
-    const StartFit fit = fit_start(chapman, below, start_pts, obs, field, true);
+    const StartFit fit = fit_start(chapman, below, start_pts, obs, field, true, &topside);
     if (fit.ok) return fit;
   }
-  StartFit fit = fit_start(parabolic, below, start_pts, obs, field, true);
+  StartFit fit = fit_start(parabolic, below, start_pts, obs, field, true, &topside);
   if (try_chapman) {
     // The Chapman underside through the parabolic one's first height and base.
     Underside chapman = fit.us;
@@ -265,7 +266,7 @@ StartFit fit_layer_start(double fc, const std::vector<Point>& start_pts,
     chapman.b = -std::max(kMinThicknessKm, (h_first - fit.us.height(0.0)) /
                                                std::max(1e-3, chapman_depth(kTailFloor) - depth));
     chapman.a = h_first - chapman.b * depth;
-    const StartFit alt = fit_start(chapman, below, start_pts, obs, field, true);
+    const StartFit alt = fit_start(chapman, below, start_pts, obs, field, true, &topside);
     if (alt.ok && (wanted == StartShapeKind::chapman || alt.cost < fit.cost)) fit = alt;
   }
   return fit;
