@@ -215,6 +215,10 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 }
 
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
+  // Where a trace's last echo lies (what same_place reads).
+  struct Place {
+    double range_km, east_km, north_km;
+  };
   // The valid echoes of each step, one index for each polarization.
   const StepIndex by_polarization(echoes, steps, 2, [](const Echo& e) {
     return e.cls == EchoClass::Valid ? int(!e.ordinary) : -1;
@@ -230,12 +234,13 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
     const bool ordinary = pol == 0;
     struct Active {
       int trace;
-      int last_echo;
       int last_step;
       double last_f;
       double last_r;
       double slope;  // km per MHz (a sweep may leave out frequencies: steps are not even)
       int n;
+      // The last echo's place (kept here: the window's tests read it for every echo tried).
+      double last_east, last_north;
     };
     std::vector<Active> active;
     for (int s = 0; s < steps; ++s) {
@@ -270,7 +275,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
           double tol = 5.0 + 0.03 * r + std::fabs(slope * df);
           if (young) tol += (d < 0 ? 0.3 : 0.1) * r;
           if (d > 0) tol += rise;
-          if (std::fabs(d) <= tol && same_place(*it, echoes[std::size_t(a.last_echo)]))
+          if (std::fabs(d) <= tol && same_place(*it, Place{a.last_r, a.last_east, a.last_north}))
             pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.data()), ai});
         }
       }
@@ -292,7 +297,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         a.last_f = echoes[idx].freq_mhz;
         a.last_r = r;
         a.last_step = s;
-        a.last_echo = idx;
+        a.last_east = here[p.echo].east_km;
+        a.last_north = here[p.echo].north_km;
         ++a.n;
         out[a.trace].echoes.push_back(idx);
         echoes[idx].trace = a.trace;
@@ -302,8 +308,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         const int idx = here[ei].echo;
         out.push_back({ordinary, {idx}});
         echoes[idx].trace = int(out.size()) - 1;
-        active.push_back(
-            {int(out.size()) - 1, idx, s, echoes[idx].freq_mhz, echoes[idx].range_km, 0.0, 1});
+        active.push_back({int(out.size()) - 1, s, echoes[idx].freq_mhz, echoes[idx].range_km, 0.0, 1,
+                          echoes[idx].east_km, echoes[idx].north_km});
       }
     }
   }
