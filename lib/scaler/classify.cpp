@@ -52,15 +52,16 @@ bool same_place(const A& a, const B& b) {
   return de * de + dn * dn <= tol * tol;
 }
 
-// The first valid echo of the sign on a step within [lo, hi] km, other than `self` (and, when
-// `near` is given, arriving from about its place); -1 for none.
-int echo_within(const std::vector<Echo>& echoes, std::span<const Ranged> step, RisingSearch& search,
-                int sign, double lo, double hi, int self, double min_amplitude = 0,
+// The first echo of the sign on a step within [lo, hi] km that is still valid (`valid` by echo
+// index; null when every echo of the step is), other than `self` (and, when `near` is given,
+// arriving from about its place); -1 for none.
+int echo_within(const char* valid, std::span<const Ranged> step, RisingSearch& search, int sign,
+                double lo, double hi, int self, double min_amplitude = 0,
                 const Echo* near = nullptr) {
   const Ranged* const end = step.data() + step.size();
   for (const Ranged* it = search.first_at(step, lo); it != end && it->range_km <= hi; ++it) {
     if (it->echo != self && it->sign == sign && it->amplitude >= min_amplitude &&
-        (!near || same_place(*near, *it)) && echoes[std::size_t(it->echo)].cls == EchoClass::Valid)
+        (!near || same_place(*near, *it)) && (!valid || valid[it->echo]))
       return it->echo;
   }
   return -1;
@@ -101,6 +102,7 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
     std::vector<char> neighboured(echoes.size(), 0);
     // One search for each neighbouring step (below and above, 1 and 2 steps off), each rule
     // and sign.
+    // (Every echo of the index stays valid through this pass: the isolated are marked after it.)
     RisingSearch near_search[2][2 * kNeighbourSteps], steep_search[2][2 * kNeighbourSteps];
     auto tolerance = [](const Echo& e) { return kNeighbourKm + kNeighbourShare * e.range_km; };
     for (int i = 0; i < int(echoes.size()); ++i) {
@@ -113,7 +115,7 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
           const int s = side == 0 ? e.step - d : e.step + d;
           if (found >= 0 || s < 0 || s >= steps) continue;
           found =
-              echo_within(echoes, steps_of(e.sign)[s], near_search[e.sign > 0][2 * (d - 1) + side],
+              echo_within(nullptr, steps_of(e.sign)[s], near_search[e.sign > 0][2 * (d - 1) + side],
                           e.sign, e.range_km - tol, e.range_km + tol, i, 0, &e);
         }
       // A steep rise: a neighbour further in range but from very nearly the same place (for
@@ -124,7 +126,7 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
           const int s = side == 0 ? e.step - d : e.step + d;
           if (found >= 0 || s < 0 || s >= steps) continue;
           const int n =
-              echo_within(echoes, steps_of(e.sign)[s], steep_search[e.sign > 0][2 * (d - 1) + side],
+              echo_within(nullptr, steps_of(e.sign)[s], steep_search[e.sign > 0][2 * (d - 1) + side],
                           e.sign, e.range_km - steep, e.range_km + steep, i, 0, &e);
           if (n >= 0 && close_place(e, echoes[n])) found = n;
         }
@@ -144,6 +146,11 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
     std::vector<int> multiple, confirmed;
     // One search for each hop (twice, three times the range), each rule and sign.
     RisingSearch valid_search[2][2], isolated_search[2][2];
+    // Which echoes are still valid, in a compact array: the searches test it for echoes
+    // scattered over the sounding. (The index's echoes are valid or isolated: the isolated ones
+    // are those not valid here; neither changes before the pass ends.)
+    std::vector<char> valid(echoes.size());
+    for (std::size_t i = 0; i < echoes.size(); ++i) valid[i] = echoes[i].cls == EchoClass::Valid;
     for (int i = 0; i < int(echoes.size()); ++i) {
       const Echo& e = echoes[i];
       if (e.cls != EchoClass::Valid) continue;
@@ -151,15 +158,15 @@ void classify(std::vector<Echo>& echoes, int steps, const Settings& settings, Fl
         // |range - k lower| within tol: the lower echo within (range -+ tol) / k.
         const double tol = kHopKm + kHopShare * e.range_km;
         const double lo = (e.range_km - tol) / k, hi = (e.range_km + tol) / k;
-        int lower = echo_within(echoes, steps_of(e.sign)[e.step], valid_search[e.sign > 0][k - 2],
-                                e.sign, lo, hi, i, e.amplitude);
+        int lower = echo_within(valid.data(), steps_of(e.sign)[e.step],
+                                valid_search[e.sign > 0][k - 2], e.sign, lo, hi, i, e.amplitude);
         if (lower < 0) {
           const auto step = steps_of(e.sign)[e.step];
           const Ranged* const end = step.data() + step.size();
           for (const Ranged* it = isolated_search[e.sign > 0][k - 2].first_at(step, lo);
                it != end && it->range_km <= hi; ++it) {
             if (it->sign == e.sign && it->amplitude >= kConfirmingShare * e.amplitude &&
-                echoes[std::size_t(it->echo)].cls == EchoClass::Isolated) {
+                !valid[std::size_t(it->echo)]) {
               lower = it->echo;
               confirmed.push_back(lower);
               break;
@@ -208,6 +215,10 @@ void polarize(std::vector<Echo>& echoes, const Settings& settings, Flags& flags)
 }
 
 std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
+  // Where a trace's last echo lies (what same_place reads).
+  struct Place {
+    double range_km, east_km, north_km;
+  };
   // The valid echoes of each step, one index for each polarization.
   const StepIndex by_polarization(echoes, steps, 2, [](const Echo& e) {
     return e.cls == EchoClass::Valid ? int(!e.ordinary) : -1;
@@ -223,12 +234,13 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
     const bool ordinary = pol == 0;
     struct Active {
       int trace;
-      int last_echo;
       int last_step;
       double last_f;
       double last_r;
       double slope;  // km per MHz (a sweep may leave out frequencies: steps are not even)
       int n;
+      // The last echo's place (kept here: the window's tests read it for every echo tried).
+      double last_east, last_north;
     };
     std::vector<Active> active;
     for (int s = 0; s < steps; ++s) {
@@ -263,7 +275,7 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
           double tol = 5.0 + 0.03 * r + std::fabs(slope * df);
           if (young) tol += (d < 0 ? 0.3 : 0.1) * r;
           if (d > 0) tol += rise;
-          if (std::fabs(d) <= tol && same_place(*it, echoes[std::size_t(a.last_echo)]))
+          if (std::fabs(d) <= tol && same_place(*it, Place{a.last_r, a.last_east, a.last_north}))
             pairs.push_back({std::fabs(d) / tol + 0.1 * gap, int(it - here.data()), ai});
         }
       }
@@ -285,7 +297,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         a.last_f = echoes[idx].freq_mhz;
         a.last_r = r;
         a.last_step = s;
-        a.last_echo = idx;
+        a.last_east = here[p.echo].east_km;
+        a.last_north = here[p.echo].north_km;
         ++a.n;
         out[a.trace].echoes.push_back(idx);
         echoes[idx].trace = a.trace;
@@ -295,8 +308,8 @@ std::vector<Followed> follow_traces(std::vector<Echo>& echoes, int steps) {
         const int idx = here[ei].echo;
         out.push_back({ordinary, {idx}});
         echoes[idx].trace = int(out.size()) - 1;
-        active.push_back(
-            {int(out.size()) - 1, idx, s, echoes[idx].freq_mhz, echoes[idx].range_km, 0.0, 1});
+        active.push_back({int(out.size()) - 1, s, echoes[idx].freq_mhz, echoes[idx].range_km, 0.0, 1,
+                          echoes[idx].east_km, echoes[idx].north_km});
       }
     }
   }
