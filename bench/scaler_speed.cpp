@@ -51,10 +51,12 @@ void BM_ScaleTypicalNoon(benchmark::State& state) {
 BENCHMARK(BM_ScaleTypicalNoon)->Unit(benchmark::kMicrosecond);
 
 void BM_ScaleTypicalDays(benchmark::State& state) {
+  // The days are made before timing starts (the first call builds them).
+  const auto& soundings = days();
   for (auto _ : state)
-    for (const auto& s : days()) benchmark::DoNotOptimize(snd::scaler::scale_bytes(s.bytes));
+    for (const auto& s : soundings) benchmark::DoNotOptimize(snd::scaler::scale_bytes(s.bytes));
   state.counters["per_sounding_ms"] = benchmark::Counter(
-      double(days().size()) * 1e-3,
+      double(soundings.size()) * 1e-3,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScaleTypicalDays)->Unit(benchmark::kMillisecond);
