@@ -119,4 +119,10 @@ std::optional<Shard> parse_shard(const std::string& text) {
   return Shard{static_cast<int>(*i), static_cast<int>(*n)};
 }
 
+std::optional<Shard> parse_shard_option(const std::string& text, std::string& error) {
+  const auto shard = parse_shard(text);
+  if (!shard) error = "--shard wants I/N with 1 <= I <= N, not '" + text + "'";
+  return shard;
+}
+
 }  // namespace snd

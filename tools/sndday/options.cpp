@@ -152,11 +152,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.watch = v;
     } else if (a == "--shard") {
       if (!value(v)) return std::nullopt;
-      const auto s = snd::parse_shard(v);
-      if (!s) {
-        error = "--shard wants I/N with 1 <= I <= N, not '" + v + "'";
-        return std::nullopt;
-      }
+      const auto s = snd::parse_shard_option(v, error);
+      if (!s) return std::nullopt;
       o.shard = *s;
     } else if (a == "-j") {
       if (!value(v)) return std::nullopt;

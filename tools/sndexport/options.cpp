@@ -77,11 +77,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (is("--shard")) {
       const auto v = value("--shard", 7);
       if (!v) return std::nullopt;
-      const auto shard = snd::parse_shard(*v);
-      if (!shard) {
-        error = "--shard wants I/N with 1 <= I <= N, not '" + *v + "'";
-        return std::nullopt;
-      }
+      const auto shard = snd::parse_shard_option(*v, error);
+      if (!shard) return std::nullopt;
       o.shard = *shard;
     } else if (is("-j")) {
       const auto n = number("-j", 2, worker_count, "a number of workers from 1 to 1024");

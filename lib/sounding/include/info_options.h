@@ -66,5 +66,7 @@ struct Shard {
 };
 // "I/N" with 1 <= I <= N <= 1,000,000; nothing for anything else.
 std::optional<Shard> parse_shard(const std::string& text);
+// The same for a --shard option's value, error set to the option's message where it is none.
+std::optional<Shard> parse_shard_option(const std::string& text, std::string& error);
 
 }  // namespace snd
